@@ -1,0 +1,43 @@
+// zorarchiver: readers that extract Zor archives (zip archives), safely.
+#ifndef ZORARCHIVER_H
+#define ZORARCHIVER_H
+
+#include <boost/function.hpp>
+
+#if defined(_WIN32)
+#  if defined(ZORARCHIVER_BUILDING)
+#    define ZORARCHIVER_API __declspec(dllexport)
+#  else
+#    define ZORARCHIVER_API __declspec(dllimport)
+#  endif
+#else
+#  define ZORARCHIVER_API __attribute__((visibility("default")))
+#endif
+
+// An archive reader, used for one extraction and deleted through the virtual destructor. The
+// order of the virtual functions is a binary interface: other libraries call through the table.
+class ZorArchReader {
+public:
+    virtual ~ZorArchReader() = default;
+    // The archive format this reader extracts, such as "zip".
+    virtual const char* formatName() const = 0;
+    // Extracts archive into destination, creating it and its parents when missing.
+    // 0 on success; otherwise non-zero after messages on the error handler.
+    virtual int extractTo(const char* archive, const char* destination) = 0;
+    // Extracts archive beside itself, into a folder named after it without its last extension
+    // (pack.zor into pack/). Results as extractTo.
+    virtual int extract(const char* archive) = 0;
+
+protected:
+    ZorArchReader() = default;
+    ZorArchReader(const ZorArchReader&) = delete;
+    ZorArchReader& operator=(const ZorArchReader&) = delete;
+};
+
+// A new zip reader, owned by the caller; null when none can be made.
+ZORARCHIVER_API ZorArchReader* getZipReader();
+
+ZORARCHIVER_API void set_zorarchiver_error_handler(const boost::function1<int, const char*>& handler);
+ZORARCHIVER_API void set_zorarchiver_output_handler(const boost::function1<int, const char*>& handler);
+
+#endif  // ZORARCHIVER_H

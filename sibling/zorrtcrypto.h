@@ -1,0 +1,83 @@
+// zorrtcrypto: the decoding transforms of encoded files, and the keys they use.
+#ifndef ZORRTCRYPTO_H
+#define ZORRTCRYPTO_H
+
+#include <boost/function.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(_WIN32)
+#  if defined(ZORRTCRYPTO_BUILDING)
+#    define ZORRTCRYPTO_API __declspec(dllexport)
+#  else
+#    define ZORRTCRYPTO_API __declspec(dllimport)
+#  endif
+#else
+#  define ZORRTCRYPTO_API __attribute__((visibility("default")))
+#endif
+
+struct ZorContext;
+class ZorByteArray;
+
+// Out-record of one transform call. Whoever builds it sets flag 1, text null, ownsText 0, and
+// afterwards releases text with array delete when ownsText is 1.
+struct TransformNote {
+    unsigned char flag = 1;
+    char* text = nullptr;
+    unsigned char ownsText = 0;
+};
+
+// A transform made by getClearTransform. Its owner deletes it through the virtual destructor.
+// The order of the virtual functions and of the members is a binary interface: the readers of
+// other libraries call apply through the table and read the members directly.
+class ZorTransform {
+public:
+    // Encodes in into out (the reverse of apply). False on failure.
+    virtual bool encode(ZorByteArray* in, ZorByteArray* out, TransformNote* note) = 0;
+    // Decodes in (non-empty) into out, which was just reset. False on failure.
+    virtual bool apply(ZorByteArray* in, ZorByteArray* out, TransformNote* note) = 0;
+    // Bytes that encoding adds to a clear text.
+    virtual std::uint64_t overhead() const = 0;
+    virtual ~ZorTransform() = default;
+
+    bool emptyInputAllowed = false;   // an empty stored file decodes to empty clear bytes
+    bool emptyOutputAllowed = false;  // apply may succeed with an empty output
+    const char* name = "";            // the cipher's name
+
+protected:
+    ZorTransform() = default;
+    ZorTransform(const ZorTransform&) = delete;
+    ZorTransform& operator=(const ZorTransform&) = delete;
+};
+
+// Size of a key in bytes.
+#define ZORRTCRYPTO_KEY_SIZE 32
+
+// A new context for mode 0 decoding with key (ZORRTCRYPTO_KEY_SIZE bytes), or null. The key is
+// copied; the copy is wiped when the context is destroyed.
+ZORRTCRYPTO_API ZorContext* zorrtcryptoContextFromKey(const unsigned char* key);
+// A new context with the key read from a key file (64 hexadecimal digits, optionally followed by
+// a line end), or null after a message on the error handler.
+ZORRTCRYPTO_API ZorContext* zorrtcryptoContextFromKeyFile(const char* path);
+// A context without a key: its transforms fail to decode, with a message saying so.
+ZORRTCRYPTO_API ZorContext* zorrtcryptoContextWithoutKey();
+ZORRTCRYPTO_API void zorrtcryptoDestroyContext(ZorContext* context);
+
+// Writes a new random key file, readable by its owner only; never overwrites. False after a
+// message on the error handler.
+ZORRTCRYPTO_API bool zorrtcryptoWriteKeyFile(const char* path);
+
+// Encodes size bytes at clear into out (reset first) in the encoded-file format. False after a
+// message on the error handler; out is then empty.
+ZORRTCRYPTO_API bool zorrtcryptoEncode(ZorContext& context, const unsigned char* clear,
+                                       std::size_t size, ZorByteArray& out);
+
+// The decoding transform for context and mode (0: the default). Never null; an unknown mode or
+// a context without key gives a transform whose decoding fails. The caller owns the result.
+ZORRTCRYPTO_API ZorTransform* getClearTransform(ZorContext* context, int mode);
+
+ZORRTCRYPTO_API void set_zorrtcrypto_error_handler(const boost::function1<int, const char*>& handler);
+ZORRTCRYPTO_API void set_zorrtcrypto_output_handler(const boost::function1<int, const char*>& handler);
+
+#endif  // ZORRTCRYPTO_H

@@ -1,0 +1,78 @@
+#include "operations/platform.h"
+
+#include <libvq.h>
+#include <zorarchiver.h>
+#include <zorrt.h>
+
+#include <istream>
+#include <memory>
+
+namespace {
+
+typedef std::unique_ptr<ZorArchReader> ArchiveReader;
+
+// A temporary file made by libvq, removed with its owner, also when an exception passes.
+class TemporaryFile {
+public:
+    TemporaryFile() { made = vqTmpnam(name, sizeof name) != nullptr; }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (made) zorrt::platform::removeFile(name);
+    }
+
+    bool exists() const { return made; }
+    const char* path() const { return name; }
+
+private:
+    char name[VQ_TMPNAM_SIZE];
+    bool made = false;
+};
+
+// Copies in reads of at most 32767 bytes, each written before the next read. False when a
+// read fails before the end of data or a write fails: the copy would be truncated.
+bool copyStream(std::istream& in, std::FILE* out)
+{
+    char buffer[0x7FFF];
+    while (!in.eof()) {
+        in.read(buffer, sizeof buffer);
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        if (got != 0 && std::fwrite(buffer, 1, got, out) != got) return false;
+        if (in.fail() && !in.eof()) return false;
+    }
+    return true;
+}
+
+bool writeCopy(std::istream& in, const char* path)
+{
+    zorrt::platform::FileHandle out = zorrt::platform::openFile(path, "wb");
+    if (!out) return false;
+    const bool copied = copyStream(in, out.get());
+    const bool closed = zorrt::platform::closeFile(std::move(out));
+    return copied && closed;
+}
+
+}  // namespace
+
+bool zorrtExtractZor(const char* archivePath)
+{
+    const ArchiveReader reader(getZipReader());
+    return reader && reader->extract(archivePath) == 0;
+}
+
+bool zorrtExtractZor(const char* archivePath, const char* destination)
+{
+    const ArchiveReader reader(getZipReader());
+    return reader && reader->extractTo(archivePath, destination) == 0;
+}
+
+bool zorrtExtractZor(std::istream* archive, const char* destination)
+{
+    if (archive == nullptr) return false;
+    const TemporaryFile copy;
+    if (!copy.exists() || !writeCopy(*archive, copy.path())) return false;
+    // Declared after the copy, so the reader is gone before the copy is removed.
+    ArchiveReader reader(getZipReader());
+    return reader && reader->extractTo(copy.path(), destination) == 0;
+}
