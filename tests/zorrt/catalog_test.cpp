@@ -1,0 +1,162 @@
+#include "diagnostics/channels.h"
+#include "diagnostics/message_catalog.h"
+#include "diagnostics/message_printer.h"
+#include "support.h"
+
+#include <libvq.h>
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <cstring>
+#include <memory>
+
+using testing_support::HandlerLog;
+using testing_support::inChildProcess;
+
+namespace {
+
+const char* const expectedNames[] = {
+    "ZORRT_FILE_OPEN_FAILED",      "ZORRT_FILE_EMPTY",      "ZORRT_BAD_INPUT_FILENAME",
+    "ZORRT_UNENCRYPTED_FILE_TYPE", "ZORRT_NO_VERSION_INFO", "ZORRT_VER_INFO",
+    "ZORRT_ERROR_READING_VER_STR", "ZORRT_COULD_NOT_OPEN_FILE",
+};
+
+const char* const expectedEnglish[] = {
+    "Failed to open file '%s'.",
+    "Failed to read any information from file: '%s.' File may be empty, corrupt, or invalid.",
+    "Bad input filename: '%s'",
+    "File '%s' is of a type not typically encrypted. Version information is unavailable for unencrypted files.",
+    "File '%s' appears to be unencrypted. Version information is unavailable in non-encrypted filetypes.",
+    "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%% \n \"*** FILE VERSION INFORMATION ***\" \n FILENAME:    %s \n KPB VERSION: %s \n QOL VERSION: %s \n TRX VERSION: %s \n %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
+    "Error reading valid version string from file: %s",
+    "Could not open: %s",
+};
+
+// As a reader sees them; the library stores them as code page 932 bytes.
+const char* const expectedJapanese[] = {
+    "ファイル '%1' を開けませんでした",
+    "ファイルから何らかの情報を読み込めませんでした:'%1.'ファイルは空か、壊れているか、正しくないかもしれません",
+    "入力のファイル名が違います: '%1'",
+    "ファイル '%1'は、通常の暗号化のタイプではありません。 バージョン情報は暗号化されていないファイルに対して利用できません。",
+    "ファイル '%1'は、暗号化されていないようです。バージョン情報は非暗号化のファイルタイプでは利用できません。",
+    "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%\n\"*** ファイルバージョン情報 ***\"\nファイル名:    %1\nKPB バージョン: %2\nQOL バージョン: %3\nTRX バージョン: %4\n%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
+    "ファイルから有効なバージョン文字列を読み込み中にエラー: %1",
+    "開くことができません: %1",
+};
+
+std::string fromCodePage932(const char* text)
+{
+    const std::unique_ptr<void, int (*)(iconv_t)> converter(iconv_open("UTF-8", "CP932"),
+                                                             iconv_close);
+    std::string input(text);
+    std::string output(input.size() * 3 + 1, '\0');
+    char* in = input.data();
+    char* out = output.data();
+    std::size_t inLeft = input.size();
+    std::size_t outLeft = output.size();
+    if (iconv(converter.get(), &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1))
+        return "<not CP932>";
+    output.resize(output.size() - outLeft);
+    return output;
+}
+
+}  // namespace
+
+TEST(Catalogue, PrimaryTableHoldsTheEnglishMessagesInOrder)
+{
+    const MessageTable& table = zorrt::primaryMessageTable;
+    ASSERT_EQ(table.count, 8);
+    EXPECT_EQ(table.facility, 0x3A);
+    EXPECT_STREQ(table.reserved, "");
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(table.ids[i], 0x3A0001 + i);
+        EXPECT_STREQ(table.names[i], expectedNames[i]);
+        EXPECT_STREQ(table.templates[i], expectedEnglish[i]) << expectedNames[i];
+    }
+}
+
+TEST(Catalogue, JapaneseTableHoldsCodePage932Templates)
+{
+    const LanguageTable& table = zorrt::japaneseMessageTable;
+    ASSERT_EQ(*table.count, 8);
+    EXPECT_EQ(*table.facility, 0x3A);
+    EXPECT_EQ(*table.ids, zorrt::primaryMessageTable.ids);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(fromCodePage932((*table.templates)[i]), expectedJapanese[i]) << expectedNames[i];
+}
+
+TEST(Catalogue, BannerRuleLinesPrintAsTwentyPercentSigns)
+{
+    const std::string seen = inChildProcess([] {
+        HandlerLog log;
+        set_zorrt_error_handler(log.handler());
+        vqSetLanguage("en");
+        zorrt::messagePrinter.printMessage(zorrt::errorStream(), ZORRT_VER_INFO, "f.m", "4.0.0.0",
+                                           "1.0.0.0", "1.0.0.0", static_cast<const char*>(nullptr));
+        return log.texts.size() == 1 ? log.texts[0] : "calls: " + std::to_string(log.texts.size());
+    });
+    const std::string rule(20, '%');
+    EXPECT_EQ(seen, rule + " \n \"*** FILE VERSION INFORMATION ***\" \n FILENAME:    f.m \n"
+                    " KPB VERSION: 4.0.0.0 \n QOL VERSION: 1.0.0.0 \n TRX VERSION: 1.0.0.0 \n " +
+                        rule + "\n");
+}
+
+TEST(Catalogue, JapaneseIsPrintedWhenLibvqSpeaksIt)
+{
+    const std::string seen = inChildProcess([] {
+        HandlerLog log;
+        set_zorrt_error_handler(log.handler());
+        vqSetLanguage("ja");
+        zorrt::messagePrinter.printMessage(zorrt::errorStream(), ZORRT_COULD_NOT_OPEN_FILE, "a.p");
+        return log.texts.empty() ? std::string("nothing") : fromCodePage932(log.texts[0].c_str());
+    });
+    EXPECT_EQ(seen, "開くことができません: a.p\n");
+}
+
+TEST(Catalogue, LongestMessageIsDeliveredWholeAndLongerOnesAreCut)
+{
+    const std::string seen = inChildProcess([] {
+        HandlerLog log;
+        set_zorrt_error_handler(log.handler());
+        vqSetLanguage("en");
+        // "Could not open: " is 16 characters.
+        const std::string fits(2046 - 16, 'x');
+        const std::string tooLong(3000, 'y');
+        zorrt::messagePrinter.printMessage(zorrt::errorStream(), ZORRT_COULD_NOT_OPEN_FILE,
+                                           fits.c_str());
+        zorrt::messagePrinter.printMessage(zorrt::errorStream(), ZORRT_COULD_NOT_OPEN_FILE,
+                                           tooLong.c_str());
+        std::string result;
+        for (const std::string& text : log.texts)
+            result += std::to_string(text.size()) + (text.back() == '\n' ? "+lf " : " ");
+        return result + (zorrt::messagePrinter.registered ? "registered" : "unregistered");
+    });
+    EXPECT_EQ(seen, "2047+lf 2047+lf registered");
+}
+
+TEST(Catalogue, UnknownIdentifierPrintsNothing)
+{
+    const std::string seen = inChildProcess([] {
+        HandlerLog log;
+        set_zorrt_error_handler(log.handler());
+        zorrt::messagePrinter.printMessage(zorrt::errorStream(), zorrt::messageId(9), "x");
+        zorrt::messagePrinter.printMessage(zorrt::errorStream(), 0x3B0001, "x");
+        return std::to_string(log.texts.size());
+    });
+    EXPECT_EQ(seen, "0");
+}
+
+TEST(Catalogue, MessageWithoutCallerIsRegisteredAndFormattable)
+{
+    const std::string seen = inChildProcess([] {
+        HandlerLog log;
+        set_zorrt_error_handler(log.handler());
+        vqSetLanguage("en");
+        zorrt::messagePrinter.printMessage(zorrt::errorStream(), ZORRT_NO_VERSION_INFO, "n.m");
+        return log.texts.empty() ? std::string("nothing") : log.texts[0];
+    });
+    EXPECT_EQ(seen, "File 'n.m' appears to be unencrypted. Version information is unavailable in "
+                    "non-encrypted filetypes.\n");
+}

@@ -1,0 +1,92 @@
+#include "fake_archiver.h"
+
+#include "call_log.h"
+
+#include <zorarchiver.h>
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace fakes {
+
+ArchiverBehaviour& archiverBehaviour()
+{
+    static ArchiverBehaviour behaviour;
+    return behaviour;
+}
+
+ArchiverRecord& archiverRecord()
+{
+    static ArchiverRecord record;
+    return record;
+}
+
+void resetArchiver()
+{
+    archiverBehaviour() = ArchiverBehaviour();
+    archiverRecord() = ArchiverRecord();
+}
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+class FakeReader final : public ZorArchReader {
+public:
+    FakeReader() { ++archiverRecord().made; }
+    ~FakeReader() override
+    {
+        ++archiverRecord().destroyed;
+        archiverRecord().archiveExistedAtDestruction = !archive.empty() && exists(archive);
+    }
+
+    const char* formatName() const override { return "fake"; }
+
+    int extractTo(const char* path, const char* destination) override
+    {
+        record(path);
+        archiverRecord().calls.push_back("extractTo " + archive + " " + destination);
+        return archiverBehaviour().result;
+    }
+
+    int extract(const char* path) override
+    {
+        record(path);
+        archiverRecord().calls.push_back("extract " + archive);
+        return archiverBehaviour().result;
+    }
+
+private:
+    void record(const char* path)
+    {
+        archive = path;
+        std::ifstream in(path, std::ios::binary);
+        archiverRecord().archiveBytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string archive;
+};
+
+}  // namespace
+}  // namespace fakes
+
+ZorArchReader* getZipReader()
+{
+    if (fakes::archiverBehaviour().noReader) return nullptr;
+    return new fakes::FakeReader();
+}
+
+void set_zorarchiver_error_handler(const boost::function1<int, const char*>&)
+{
+    fakes::callLog().push_back("archiver error");
+}
+
+void set_zorarchiver_output_handler(const boost::function1<int, const char*>&)
+{
+    fakes::callLog().push_back("archiver output");
+}

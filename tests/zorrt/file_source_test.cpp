@@ -1,0 +1,125 @@
+#include "content/directory_reader.h"
+#include "content/file_reader_with_transform.h"
+#include "content/file_reader_without_transform.h"
+#include "fakes/fake_crypto.h"
+#include "operations/file_source.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zorrt;
+using testing_support::capturedStandardError;
+using testing_support::TemporaryFolder;
+
+namespace {
+
+const std::vector<std::string> encodedKinds{".m", ".p", ".auth"};
+
+class Sources : public ::testing::Test {
+protected:
+    void SetUp() override { fakes::resetCrypto(); }
+
+    ZorTransform* newTransform() { return getClearTransform(nullptr, 0); }
+
+    TemporaryFolder folder;
+};
+
+}  // namespace
+
+TEST_F(Sources, DirectoryIsOpenedWithoutStreamAndGetsTheDirectoryReader)
+{
+    FileSource source;
+    source.addRule(&encodedKinds, newTransform());
+    ASSERT_TRUE(source.open(folder.path("").c_str()));
+    EXPECT_TRUE(source.isDirectory);
+    EXPECT_EQ(source.stream, nullptr);
+    EXPECT_NE(dynamic_cast<ZorDirectoryReader*>(source.selectReader()), nullptr);
+}
+
+TEST_F(Sources, MissingPathFailsSilently)
+{
+    FileSource source;
+    const std::string path = folder.path("missing.m");
+    bool opened = true;
+    EXPECT_EQ(capturedStandardError([&] { opened = source.open(path.c_str()); }), "");
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(source.selectReader(), nullptr);
+    EXPECT_FALSE(source.open(nullptr));
+}
+
+TEST_F(Sources, ExistingPathThatCannotBeReadIsReportedOnStandardError)
+{
+    const std::string fifo = folder.path("pipe.m");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> paths{fifo};
+    if (::geteuid() != 0) {  // permissions do not stop root
+        paths.push_back(folder.write("locked.txt", "secret"));
+        ::chmod(paths.back().c_str(), 0);
+    }
+    for (const std::string& path : paths) {
+        FileSource source;
+        bool opened = true;
+        EXPECT_EQ(capturedStandardError([&] { opened = source.open(path.c_str()); }),
+                  "\nCOULD NOT OPEN FILE: " + path + "!\n");
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(source.selectReader(), nullptr);
+    }
+}
+
+TEST_F(Sources, ExtensionIsTakenFromTheLastFullStopOfTheWholePath)
+{
+    ZorTransform* const transform = newTransform();
+    TransformRule rule(&encodedKinds, std::unique_ptr<ZorTransform>(transform));
+    const struct {
+        const char* path;
+        bool decoded;
+    } cases[] = {
+        {"report.M", true},   {"a.b.p", true},         {"x.AUTH", true},
+        {"dir.x/y.m", true},  {"report.mat", false},   {"report.m.bak", false},
+        {"noextension", false}, {"ends.", false},      {"backup.m\\data", false},
+        {"dir.m/file", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rule.findTransform(c.path), c.decoded ? transform : nullptr) << c.path;
+}
+
+TEST_F(Sources, FirstRuleHoldingTheExtensionDecides)
+{
+    const std::vector<std::string> onlyM{".m"};
+    FileSource source;
+    source.addRule(&onlyM, nullptr);
+    source.addRule(&encodedKinds, newTransform());
+    const std::string m = folder.write("a.m", "x");
+    const std::string p = folder.write("a.p", "x");
+
+    ASSERT_TRUE(source.open(m.c_str()));
+    EXPECT_NE(dynamic_cast<ZorFileReaderWithoutTransform*>(source.selectReader()), nullptr);
+    source.close();
+    ASSERT_TRUE(source.open(p.c_str()));  // the same rules after close
+    EXPECT_NE(dynamic_cast<ZorFileReaderWithTransform*>(source.selectReader()), nullptr);
+}
+
+TEST_F(Sources, WithoutRulesEveryFileIsReadAsStored)
+{
+    FileSource source;
+    ASSERT_TRUE(source.open(folder.write("a.m", "x").c_str()));
+    EXPECT_NE(dynamic_cast<ZorFileReaderWithoutTransform*>(source.selectReader()), nullptr);
+}
+
+TEST_F(Sources, RulesDeleteEachTransformOnceWithTheSource)
+{
+    {
+        FileSource source;
+        source.addRule(&encodedKinds, newTransform());
+        source.addRule(&encodedKinds, newTransform());
+        source.open(folder.write("a.m", "x").c_str());
+        source.selectReader();
+        source.selectReader();
+        source.close();
+        EXPECT_EQ(fakes::cryptoRecord().deleted, 0);
+    }
+    EXPECT_EQ(fakes::cryptoRecord().deleted, 2);
+}
