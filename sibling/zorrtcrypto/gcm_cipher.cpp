@@ -1,0 +1,158 @@
+#include "gcm_cipher.h"
+
+#include "encoded_format.h"
+#include "gcrypt_setup.h"
+#include "platform.h"
+#include "zorrtcrypto.h"
+#include "zorrt.h"
+
+#include <cstring>
+
+namespace zorrtcrypto {
+namespace {
+
+std::string gcryptText(gcry_error_t error)
+{
+    return gcry_strerror(error);
+}
+
+// Wipes and empties the output on every failure path, so no unverified clear byte survives.
+class OutputGuard final {
+public:
+    explicit OutputGuard(ZorByteArray& out) noexcept : out_(out) {}
+    OutputGuard(const OutputGuard&) = delete;
+    OutputGuard& operator=(const OutputGuard&) = delete;
+    ~OutputGuard()
+    {
+        if (kept_) return;
+        platform::wipe(out_.getData(), static_cast<std::size_t>(out_.getSize()));
+        out_.reset();
+    }
+
+    void keep() noexcept { kept_ = true; }
+
+private:
+    ZorByteArray& out_;
+    bool kept_ = false;
+};
+
+// True when the size bytes at stored could be the start of a version header.
+bool startsLikeHeader(const unsigned char* stored, std::size_t size)
+{
+    std::size_t compared = size < kHeaderSize ? size : kHeaderSize;
+    return compared == 0 || std::memcmp(stored, kVersionHeader, compared) == 0;
+}
+
+}  // namespace
+
+GcmCipher::~GcmCipher()
+{
+    if (handle_ != nullptr) gcry_cipher_close(handle_);
+}
+
+bool GcmCipher::open(const unsigned char* key, std::string& reason)
+{
+    if (!gcryptReady()) {
+        reason = "libgcrypt could not be initialised";
+        return false;
+    }
+    gcry_error_t error = gcry_cipher_open(&handle_, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0);
+    if (error == 0) error = gcry_cipher_setkey(handle_, key, ZORRTCRYPTO_KEY_SIZE);
+    if (error != 0) {
+        reason = "cannot set up " + std::string(kCipherName) + ": " + gcryptText(error);
+        if (handle_ != nullptr) gcry_cipher_close(handle_);
+        handle_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+gcry_error_t GcmCipher::start(const unsigned char* nonce)
+{
+    gcry_error_t error = gcry_cipher_reset(handle_);
+    if (error == 0) error = gcry_cipher_setiv(handle_, nonce, kNonceSize);
+    if (error == 0) error = gcry_cipher_authenticate(handle_, kVersionHeader, kHeaderSize);
+    return error;
+}
+
+bool GcmCipher::encode(const unsigned char* clear, std::size_t size, ZorByteArray& out,
+                       std::string& reason)
+{
+    out.reset();
+    if (handle_ == nullptr) {
+        reason = "the cipher is not set up";
+        return false;
+    }
+    if (clear == nullptr && size != 0) {
+        reason = "cannot encode: no clear text was given";
+        return false;
+    }
+    if (size > static_cast<std::size_t>(-1) - kOverhead) {
+        reason = "cannot encode: the clear text is too large";
+        return false;
+    }
+    OutputGuard guard(out);
+    unsigned char* encoded = out.allocate(size + kOverhead);
+    std::memcpy(encoded, kVersionHeader, kHeaderSize);
+    unsigned char* nonce = encoded + kNonceOffset;
+    // A fresh random 96-bit nonce per file: with one key, nonces must never repeat.
+    gcry_randomize(nonce, kNonceSize, GCRY_STRONG_RANDOM);
+    gcry_error_t error = start(nonce);
+    if (error == 0 && size != 0)
+        error = gcry_cipher_encrypt(handle_, encoded + kCiphertextOffset, size, clear, size);
+    if (error == 0)
+        error = gcry_cipher_gettag(handle_, encoded + kCiphertextOffset + size, kTagSize);
+    if (error != 0) {
+        reason = "cannot encode: " + gcryptText(error);
+        return false;
+    }
+    guard.keep();
+    return true;
+}
+
+bool GcmCipher::decode(const unsigned char* stored, std::size_t size, ZorByteArray& out,
+                       std::string& reason)
+{
+    out.reset();
+    if (handle_ == nullptr) {
+        reason = "the cipher is not set up";
+        return false;
+    }
+    if (stored == nullptr) size = 0;
+    if (size < kHeaderSize && startsLikeHeader(stored, size)) {
+        reason = "encoded data is truncated";
+        return false;
+    }
+    if (size < kHeaderSize || std::memcmp(stored, kVersionHeader, kHeaderSize) != 0) {
+        reason = "not an encoded file (no version header)";
+        return false;
+    }
+    if (size < kOverhead) {
+        reason = "encoded data is truncated";
+        return false;
+    }
+    std::size_t clearSize = size - kOverhead;
+    OutputGuard guard(out);
+    // Decrypted straight into the output (one pass, no scratch copy); the guard wipes it again
+    // unless the tag checks out.
+    unsigned char* clear = out.allocate(clearSize);
+    gcry_error_t error = start(stored + kNonceOffset);
+    if (error == 0 && clearSize != 0)
+        error = gcry_cipher_decrypt(handle_, clear, clearSize, stored + kCiphertextOffset,
+                                    clearSize);
+    if (error != 0) {
+        reason = "decoding failed: " + gcryptText(error);
+        return false;
+    }
+    error = gcry_cipher_checktag(handle_, stored + kCiphertextOffset + clearSize, kTagSize);
+    if (error != 0) {
+        reason = gcry_err_code(error) == GPG_ERR_CHECKSUM
+                     ? "authentication failed: wrong key or damaged data"
+                     : "decoding failed: " + gcryptText(error);
+        return false;
+    }
+    guard.keep();
+    return true;
+}
+
+}  // namespace zorrtcrypto
