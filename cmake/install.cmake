@@ -20,6 +20,7 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/zorrtConfig.cmake"
               "${CMAKE_CURRENT_BINARY_DIR}/zorrtConfigVersion.cmake"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zorrt)
 
+file(RELATIVE_PATH ZORRT_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 configure_file(cmake/zorrt.pc.in "${CMAKE_CURRENT_BINARY_DIR}/zorrt.pc" @ONLY)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/zorrt.pc"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -9,6 +9,19 @@ namespace zorrt {
 
 MessagePrinter messagePrinter = {{}, false, &registerMessages};
 
+namespace {
+
+// libvq keeps pointers into the catalogue, which goes away with this library: a libvq that
+// outlives us (used by others too) must not be left holding them.
+struct CatalogueWithdrawal {
+    ~CatalogueWithdrawal()
+    {
+        if (messagePrinter.registered) unregisterMessages();
+    }
+} catalogueWithdrawal;
+
+}  // namespace
+
 int registerMessages()
 {
     vq_memory_context* const context = vqGetMemoryContext();

@@ -10,8 +10,9 @@ namespace fakes {
 
 std::vector<std::string>& callLog()
 {
-    static std::vector<std::string> log;
-    return log;
+    // Never destroyed: zorrt still calls the fakes while the process exits.
+    static auto* const log = new std::vector<std::string>;
+    return *log;
 }
 
 TransformBehaviour& transformBehaviour()

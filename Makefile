@@ -1,0 +1,55 @@
+# A newcomer's two commands: `make demo` and `make test`.
+BUILD ?= build
+SANITIZED_BUILD ?= build-sanitized
+JOBS ?= $(shell nproc)
+
+# Debian packages the build, the tests and the demo need.
+PACKAGES = cmake g++ make pkg-config libboost-dev libboost-iostreams-dev libarchive-dev \
+           libgcrypt20-dev libgtest-dev libgmock-dev libbenchmark-dev
+
+.PHONY: all deps configure build test demo sanitize bench install clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing:" $$missing; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
+	      apt-get install -y -qq --no-install-recommends $$missing; \
+	  else \
+	    echo "missing Debian packages:" $$missing; \
+	    echo "install them with: sudo apt-get install" $$missing; exit 1; \
+	  fi; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
+	cmake --build $(BUILD) -j$(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+demo: build
+	bash tools/demo.sh $(BUILD)
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks included).
+sanitize: deps
+	cmake -S . -B $(SANITIZED_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZORRT_SANITIZE=ON
+	cmake --build $(SANITIZED_BUILD) -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZED_BUILD) --output-on-failure -j$(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZORRT_BUILD_BENCH=ON -DZORRT_BUILD_TESTS=OFF
+	cmake --build build-bench -j$(JOBS)
+	./build-bench/bench/zorrt_bench
+
+install: build
+	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+
+clean:
+	rm -rf $(BUILD) $(SANITIZED_BUILD) build-bench

@@ -1,0 +1,60 @@
+// Loads the real libzorrt and unloads it, as an application would.
+#include <libvq.h>
+#include <zorrt.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef void SetHandler(const boost::function1<int, const char*>&);
+typedef bool PrintInfo(const char*);
+
+std::vector<std::string> refused;
+std::vector<std::string> offeredLater;
+
+template <typename Function>
+Function* symbol(void* library, const char* name)
+{
+    return reinterpret_cast<Function*>(::dlsym(library, name));
+}
+
+}  // namespace
+
+TEST(Unload, FailedMessageIsOfferedOnceMoreToTheHandlerInstalledThen)
+{
+    void* const library = ::dlopen(ZORRT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    auto* const setErrorHandler =
+        symbol<SetHandler>(library, "_Z23set_zorrt_error_handlerRKN5boost9function1IiPKcEE");
+    auto* const printInfo = symbol<PrintInfo>(library, "_Z21zorrtPrintQolFileInfoPKc");
+    ASSERT_NE(setErrorHandler, nullptr);
+    ASSERT_NE(printInfo, nullptr);
+
+    vqSetLanguage("en");
+    setErrorHandler([](const char* text) {
+        refused.emplace_back(text);
+        return -1;
+    });
+    printInfo("");
+    setErrorHandler([](const char* text) {
+        offeredLater.emplace_back(text);
+        return 0;
+    });
+    printInfo(nullptr);  // lost: the channel has failed
+    EXPECT_TRUE(offeredLater.empty());
+
+    ASSERT_EQ(::dlclose(library), 0);
+    EXPECT_EQ(::dlopen(ZORRT_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+    EXPECT_EQ(refused, std::vector<std::string>{"Bad input filename: ''\n"});
+    EXPECT_EQ(offeredLater, std::vector<std::string>{"Bad input filename: ''\n"});
+
+    // libvq, loaded by this test too, outlives zorrt and no longer knows its messages.
+    char buffer[64];
+    va_list none;
+    EXPECT_LT(vq_vsprintm(vqGetMessageContext(), buffer, sizeof buffer, 0x3A0003, none), 1);
+}
