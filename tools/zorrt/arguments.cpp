@@ -1,0 +1,120 @@
+#include "arguments.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace zorrt_tool {
+namespace {
+
+const OptionSpec* findLong(const std::vector<OptionSpec>& specs, const std::string& name)
+{
+    for (const auto& spec : specs)
+        if (spec.longName == name) return &spec;
+    return nullptr;
+}
+
+const OptionSpec* findShort(const std::vector<OptionSpec>& specs, char name)
+{
+    for (const auto& spec : specs)
+        if (spec.shortName != '\0' && spec.shortName == name) return &spec;
+    return nullptr;
+}
+
+class Parser {
+public:
+    Parser(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs)
+        : args_(args), specs_(specs)
+    {
+    }
+
+    ParsedArguments run()
+    {
+        bool optionsEnded = false;
+        for (index_ = 0; index_ < args_.size(); ++index_) {
+            const std::string& arg = args_[index_];
+            if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-')
+                result_.addOperand(arg);
+            else if (arg == "--")
+                optionsEnded = true;
+            else if (arg.compare(0, 2, "--") == 0)
+                takeLong(arg.substr(2));
+            else
+                takeShorts(arg.substr(1));
+        }
+        return result_;
+    }
+
+private:
+    void takeLong(const std::string& body)
+    {
+        const auto equals = body.find('=');
+        const std::string name = body.substr(0, equals);
+        const OptionSpec* spec = findLong(specs_, name);
+        if (spec == nullptr) throw UsageError("unknown option '--" + name + "'");
+        if (!spec->takesValue) {
+            if (equals != std::string::npos)
+                throw UsageError("option '--" + name + "' takes no value");
+            result_.set(name, "");
+        } else if (equals != std::string::npos) {
+            result_.set(name, body.substr(equals + 1));
+        } else {
+            result_.set(name, nextValue("--" + name));
+        }
+    }
+
+    // "-vC dir" and "-Cdir" both work, as in getopt.
+    void takeShorts(const std::string& letters)
+    {
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            const OptionSpec* spec = findShort(specs_, letters[i]);
+            if (spec == nullptr) throw UsageError(std::string("unknown option '-") + letters[i] + "'");
+            if (!spec->takesValue) {
+                result_.set(spec->longName, "");
+                continue;
+            }
+            const std::string rest = letters.substr(i + 1);
+            result_.set(spec->longName,
+                        rest.empty() ? nextValue(std::string("-") + letters[i]) : rest);
+            return;
+        }
+    }
+
+    std::string nextValue(const std::string& shown)
+    {
+        if (index_ + 1 >= args_.size()) throw UsageError("option '" + shown + "' needs a value");
+        return args_[++index_];
+    }
+
+    const std::vector<std::string>& args_;
+    const std::vector<OptionSpec>& specs_;
+    std::size_t index_ = 0;
+    ParsedArguments result_;
+};
+
+}  // namespace
+
+std::string ParsedArguments::value(const std::string& longName, const std::string& fallback) const
+{
+    const auto found = options_.find(longName);
+    return found != options_.end() ? found->second : fallback;
+}
+
+ParsedArguments parseArguments(const std::vector<std::string>& args,
+                               const std::vector<OptionSpec>& specs)
+{
+    return Parser(args, specs).run();
+}
+
+int parseInteger(const std::string& text, const std::string& name)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        throw UsageError("option '" + name + "' needs a whole number, not '" + text + "'");
+    return static_cast<int>(value);
+}
+
+}  // namespace zorrt_tool

@@ -1,0 +1,41 @@
+// A subcommand of the tool: its help, its options, and what it does.
+#ifndef ZORRT_TOOL_COMMAND_H
+#define ZORRT_TOOL_COMMAND_H
+
+#include "../arguments.h"
+
+#include <string>
+#include <vector>
+
+namespace zorrt_tool {
+
+class Console;
+
+// Exit statuses shared by every command.
+enum ExitStatus { kSuccess = 0, kFailure = 1, kUsage = 2 };
+
+struct Command {
+    const char* name;
+    const char* summary;  // one line for the overview
+    const char* help;     // the text of 'zorrt NAME --help'
+    std::vector<OptionSpec> options;
+    // Throws UsageError for a command line it cannot use.
+    int (*run)(const ParsedArguments& arguments, Console& console);
+};
+
+const Command& infoCommand();
+const Command& readCommand();
+const Command& extractCommand();
+const Command& encodeCommand();
+const Command& keygenCommand();
+
+// Options every command takes.
+std::vector<OptionSpec> withCommonOptions(std::vector<OptionSpec> options);
+
+// Throws UsageError unless there are between least and most operands.
+void expectOperands(const ParsedArguments& arguments, std::size_t least, std::size_t most,
+                    const char* what);
+
+}  // namespace zorrt_tool
+
+#endif  // ZORRT_TOOL_COMMAND_H

@@ -1,0 +1,95 @@
+#include "command.h"
+
+#include "../console.h"
+#include "../crypto_context.h"
+#include "../output_file.h"
+
+#include <zorrt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace zorrt_tool {
+namespace {
+
+const char kHelp[] =
+    "Usage: zorrt encode IN -o OUT [--key-file KEY] [--force]\n"
+    "\n"
+    "Writes IN as an encoded file OUT, with the key of the key file; 'zorrt read' decodes\n"
+    "it again when OUT is named *.m, *.p or *.auth. IN '-' reads standard input. An\n"
+    "existing OUT is kept unless --force is given; OUT is written under a temporary name\n"
+    "and renamed into place.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT   the encoded file to write\n"
+    "  --key-file KEY     key file (default: $ZORRT_KEY_FILE; one of them is needed)\n"
+    "  -f, --force        replace an existing OUT\n"
+    "  --lang en|ja       message language\n"
+    "  -h, --help         show this help\n";
+
+bool readWhole(const std::string& path, std::string& contents, Console& console)
+{
+    std::ifstream file;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+        if (!file) {
+            console.error("cannot open '" + path + "': " + std::strerror(errno));
+            return false;
+        }
+    }
+    std::istream& in = path == "-" ? std::cin : file;
+    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        console.error("cannot read '" + path + "'");
+        return false;
+    }
+    return true;
+}
+
+int run(const ParsedArguments& arguments, Console& console)
+{
+    expectOperands(arguments, 1, 1, "IN");
+    if (!arguments.has("output") || arguments.value("output").empty())
+        throw UsageError("missing -o OUT");
+    const std::string keyFile = keyFilePath(arguments);
+    if (keyFile.empty()) throw UsageError("missing key: give --key-file KEY or set ZORRT_KEY_FILE");
+    const std::string output = arguments.value("output");
+    const auto existing = arguments.has("force") ? ExistingOutput::Replace : ExistingOutput::Keep;
+    if (existing == ExistingOutput::Keep && pathExists(output)) {
+        console.error("'" + output + "' exists; give --force to overwrite it");
+        return kFailure;
+    }
+
+    ContextPointer context = contextFromKeyFile(keyFile, console);
+    if (!context) return kFailure;
+    std::string clear;
+    if (!readWhole(arguments.operands()[0], clear, console)) return kFailure;
+    ZorByteArray encoded;
+    if (!zorrtcryptoEncode(*context, reinterpret_cast<const unsigned char*>(clear.data()),
+                           clear.size(), encoded))
+        return kFailure;
+
+    std::string error;
+    if (writeOutputFile(output, encoded.getData(), static_cast<std::size_t>(encoded.getSize()),
+                        existing, error))
+        return kSuccess;
+    console.error(error);
+    return kFailure;
+}
+
+}  // namespace
+
+const Command& encodeCommand()
+{
+    static const Command command{
+        "encode", "write a file in the encoded format", kHelp,
+        withCommonOptions({{"output", 'o', true}, {"key-file", '\0', true}, {"force", 'f', false}}),
+        &run};
+    return command;
+}
+
+}  // namespace zorrt_tool

@@ -1,0 +1,51 @@
+#include "command.h"
+
+#include "../console.h"
+
+#include <zorrt.h>
+
+namespace zorrt_tool {
+namespace {
+
+const char kHelp[] =
+    "Usage: zorrt info FILE...\n"
+    "\n"
+    "Prints the version banner of each encoded file (*.m, *.p, *.qol; the case matters).\n"
+    "The banner goes to standard output, and so does the notice for a file of another\n"
+    "kind, which carries no version information (status 0). A file that cannot be opened or\n"
+    "holds no valid version header is reported on standard error (status 1); the other\n"
+    "files are still shown.\n"
+    "\n"
+    "Options:\n"
+    "  --lang en|ja   message language\n"
+    "  -h, --help     show this help\n";
+
+// The library prints the banner on its error channel; here it is the command's data, so the
+// text of a successful call goes to standard output.
+int run(const ParsedArguments& arguments, Console& console)
+{
+    expectOperands(arguments, 1, static_cast<std::size_t>(-1), "FILE");
+    for (const auto& path : arguments.operands())
+        if (path == "-")
+            throw UsageError("info needs file names: the kind of a file is told by its name");
+    int status = kSuccess;
+    for (const auto& path : arguments.operands()) {
+        console.errors().startCapture();
+        const bool shown = zorrtPrintQolFileInfo(path.c_str());
+        const std::string text = console.errors().takeCaptured();
+        (shown ? console.output() : console.errors()).receive(text.c_str());
+        if (!shown) status = kFailure;
+    }
+    return status;
+}
+
+}  // namespace
+
+const Command& infoCommand()
+{
+    static const Command command{"info", "print the version banner of encoded files", kHelp,
+                                 withCommonOptions({}), &run};
+    return command;
+}
+
+}  // namespace zorrt_tool

@@ -1,0 +1,115 @@
+#include "command.h"
+
+#include "../console.h"
+#include "../crypto_context.h"
+#include "../output_file.h"
+#include "../temporary_file.h"
+
+#include <zorrt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace zorrt_tool {
+namespace {
+
+const char kHelp[] =
+    "Usage: zorrt read FILE [-o OUT] [--key-file KEY] [--mode N]\n"
+    "       zorrt read - [--type EXT] [-o OUT] [--key-file KEY] [--mode N]\n"
+    "\n"
+    "Writes the contents of FILE to standard output or to OUT, byte for byte. Files named\n"
+    "*.m, *.p and *.auth (any case) are decoded first, with the key of the key file.\n"
+    "OUT is written under a temporary name beside it and renamed into place, so a failed\n"
+    "read leaves an existing OUT as it was. An empty file counts as a failed read.\n"
+    "\n"
+    "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
+    "stored unless --type names one (m, p or auth: decoded).\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT   write to OUT instead of standard output\n"
+    "  --key-file KEY     key file for decoding (default: $ZORRT_KEY_FILE; without a key,\n"
+    "                     decoding fails with a message saying so)\n"
+    "  --mode N           decoding mode (default 0)\n"
+    "  --type EXT         with FILE '-': read standard input as a file named *.EXT\n"
+    "  --lang en|ja       message language\n"
+    "  -h, --help         show this help\n";
+
+ContextPointer contextFor(const ParsedArguments& arguments, Console& console)
+{
+    const std::string keyFile = keyFilePath(arguments);
+    return keyFile.empty() ? contextWithoutKey() : contextFromKeyFile(keyFile, console);
+}
+
+// Standard input has no name, so it is copied to a temporary file whose name carries the kind.
+std::unique_ptr<TemporaryFile> copyStandardInput(const std::string& type, Console& console)
+{
+    const std::string suffix = type.empty() ? "" : "." + type;
+    auto copy = std::make_unique<TemporaryFile>(temporaryFolder() + "/zorrt-stdin-", suffix);
+    if (!copy->isOpen() || !copy->copyFrom(stdin) || !copy->finish(0600)) {
+        console.error(copy->error());
+        return nullptr;
+    }
+    return copy;
+}
+
+bool writeToStandardOutput(const ZorByteArray& contents, Console& console)
+{
+    const auto size = static_cast<std::size_t>(contents.getSize());
+    if (std::fwrite(contents.getData(), 1, size, stdout) == size && std::fflush(stdout) == 0)
+        return true;
+    console.error(std::string("cannot write to standard output: ") + std::strerror(errno));
+    return false;
+}
+
+int run(const ParsedArguments& arguments, Console& console)
+{
+    expectOperands(arguments, 1, 1, "FILE");
+    const int mode = parseInteger(arguments.value("mode", "0"), "--mode");
+    std::string path = arguments.operands()[0];
+    const std::string type = arguments.value("type");
+    if (arguments.has("type") && path != "-")
+        throw UsageError("--type is for standard input ('-'); a file's name tells its kind");
+    if (arguments.has("output") && arguments.value("output").empty())
+        throw UsageError("option '-o' needs a file name");
+    if (type.find('/') != std::string::npos)
+        throw UsageError("--type needs an extension such as m, not '" + type + "'");
+
+    ContextPointer context = contextFor(arguments, console);
+    if (!context) return kFailure;
+    std::unique_ptr<TemporaryFile> input;
+    if (path == "-") {
+        input = copyStandardInput(type, console);
+        if (!input) return kFailure;
+        path = input->path();
+    }
+
+    ZorByteArray contents;
+    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) return kFailure;
+    if (!arguments.has("output")) return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
+
+    std::string error;
+    if (writeOutputFile(arguments.value("output"), contents.getData(),
+                        static_cast<std::size_t>(contents.getSize()), ExistingOutput::Replace,
+                        error))
+        return kSuccess;
+    console.error(error);
+    return kFailure;
+}
+
+}  // namespace
+
+const Command& readCommand()
+{
+    static const Command command{
+        "read", "write a file's contents, decoded for the encoded kinds", kHelp,
+        withCommonOptions({{"output", 'o', true},
+                           {"key-file", '\0', true},
+                           {"mode", '\0', true},
+                           {"type", '\0', true}}),
+        &run};
+    return command;
+}
+
+}  // namespace zorrt_tool

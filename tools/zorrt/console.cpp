@@ -1,0 +1,100 @@
+#include "console.h"
+
+#include <zorrt.h>
+
+#include <langinfo.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace zorrt_tool {
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The locale named in the environment may not be installed (ja_JP.UTF-8 often is not); its
+// name still tells the character set of the terminal.
+bool localeNameSaysUtf8()
+{
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string name = lowerCase(value);
+        return name.find(".utf-8") != std::string::npos || name.find(".utf8") != std::string::npos;
+    }
+    return false;
+}
+
+bool terminalUsesUtf8()
+{
+    if (std::setlocale(LC_CTYPE, "") == nullptr) return localeNameSaysUtf8();
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+std::unique_ptr<Cp932ToUtf8> converterForTerminal()
+{
+    if (!terminalUsesUtf8()) return nullptr;
+    try {
+        return std::make_unique<Cp932ToUtf8>();
+    } catch (const std::runtime_error&) {
+        return nullptr;  // no conversion available: the bytes are shown as they come
+    }
+}
+
+int writeToStandardError(const char* text)
+{
+    std::fputs(text, stderr);
+    return 0;
+}
+
+int writeToStandardOutput(const char* text)
+{
+    std::fputs(text, stdout);
+    return 0;
+}
+
+}  // namespace
+
+Console::Console()
+    : converter_(converterForTerminal()),
+      errors_(stderr, converter_.get()),
+      output_(stdout, converter_.get())
+{
+    set_zorrt_error_handler([this](const char* text) {
+        errors_.receive(text);
+        return 0;
+    });
+    set_zorrt_output_handler([this](const char* text) {
+        output_.receive(text);
+        return 0;
+    });
+}
+
+Console::~Console()
+{
+    flush();
+    set_zorrt_error_handler(&writeToStandardError);
+    set_zorrt_output_handler(&writeToStandardOutput);
+}
+
+void Console::error(const std::string& text) { errors_.receive(("zorrt: " + text + "\n").c_str()); }
+
+void Console::warning(const std::string& text)
+{
+    errors_.receive(("zorrt: warning: " + text + "\n").c_str());
+}
+
+void Console::flush()
+{
+    output_.flush();
+    errors_.flush();
+}
+
+}  // namespace zorrt_tool

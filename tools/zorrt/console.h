@@ -1,0 +1,43 @@
+// The tool's two diagnostic channels, wired to the library's handlers for the life of main.
+#ifndef ZORRT_TOOL_CONSOLE_H
+#define ZORRT_TOOL_CONSOLE_H
+
+#include "cp932_to_utf8.h"
+#include "line_channel.h"
+
+#include <memory>
+#include <string>
+
+namespace zorrt_tool {
+
+class Console final {
+public:
+    // Sets LC_CTYPE from the environment, converts Japanese messages when its character set is
+    // UTF-8, and installs the handlers.
+    Console();
+    // Flushes and installs handlers that need no Console: the library may still hand over
+    // pending text while it unloads.
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    LineChannel& errors() { return errors_; }
+    LineChannel& output() { return output_; }
+
+    // The tool's own diagnostics, prefixed "zorrt: ".
+    void error(const std::string& text);
+    void warning(const std::string& text);
+    // Error lines shown so far, the library's and the tool's.
+    std::size_t errorsShown() const { return errors_.linesShown(); }
+
+    void flush();
+
+private:
+    std::unique_ptr<Cp932ToUtf8> converter_;
+    LineChannel errors_;
+    LineChannel output_;
+};
+
+}  // namespace zorrt_tool
+
+#endif  // ZORRT_TOOL_CONSOLE_H

@@ -1,0 +1,153 @@
+// zorrt: the command-line tool over the zorrt library.
+#include "arguments.h"
+#include "commands/command.h"
+#include "console.h"
+
+#include <libvq.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace zorrt_tool {
+namespace {
+
+const std::vector<const Command*>& allCommands()
+{
+    static const std::vector<const Command*> commands{&infoCommand(), &readCommand(),
+                                                      &extractCommand(), &encodeCommand(),
+                                                      &keygenCommand()};
+    return commands;
+}
+
+const Command* findCommand(const std::string& name)
+{
+    for (const Command* command : allCommands())
+        if (name == command->name) return command;
+    return nullptr;
+}
+
+std::string overview()
+{
+    std::string text =
+        "Usage: zorrt [--lang en|ja] COMMAND [ARGUMENTS...]\n"
+        "       zorrt --help | --version\n"
+        "\n"
+        "Reads, decodes and extracts Zor archives and encoded files.\n"
+        "\n"
+        "Commands:\n";
+    for (const Command* command : allCommands()) {
+        std::string name = command->name;
+        name.resize(10, ' ');
+        text += "  " + name + command->summary + "\n";
+    }
+    text +=
+        "\n"
+        "Options:\n"
+        "  --lang en|ja   message language (default: from LC_ALL, LC_MESSAGES, LANG)\n"
+        "  -h, --help     show this help, or a command's help after its name\n"
+        "  --version      show the version\n"
+        "\n"
+        "Data goes to standard output, diagnostics to standard error. Japanese messages are\n"
+        "converted to UTF-8 when the terminal's character set is UTF-8.\n"
+        "\n"
+        "Environment:\n"
+        "  ZORRT_KEY_FILE   key file used when --key-file is not given\n"
+        "\n"
+        "Exit status: 0 success, 1 the operation failed, 2 a usage error.\n"
+        "Run 'zorrt COMMAND --help' for the details of a command.\n";
+    return text;
+}
+
+void chooseLanguage(const ParsedArguments& arguments)
+{
+    if (!arguments.has("lang")) return;
+    const std::string language = arguments.value("lang");
+    if (language != "en" && language != "ja")
+        throw UsageError("option '--lang' takes en or ja, not '" + language + "'");
+    vqSetLanguage(language.c_str());
+}
+
+void printUsageError(const UsageError& error, const Command* command)
+{
+    std::fprintf(stderr, "zorrt: %s\nTry 'zorrt%s%s --help' for more information.\n",
+                 error.what(), command != nullptr ? " " : "",
+                 command != nullptr ? command->name : "");
+}
+
+int runCommand(const Command& command, const std::vector<std::string>& args, Console& console)
+{
+    const ParsedArguments arguments = parseArguments(args, command.options);
+    if (arguments.has("help")) {
+        std::fputs(command.help, stdout);
+        return kSuccess;
+    }
+    chooseLanguage(arguments);
+    return command.run(arguments, console);
+}
+
+// Options before the command: --help, --version and --lang.
+int runTool(const std::vector<std::string>& args, Console& console)
+{
+    const std::vector<OptionSpec> globalOptions{
+        {"help", 'h', false}, {"version", '\0', false}, {"lang", '\0', true}};
+    std::size_t first = 0;
+    while (first < args.size() && args[first].size() > 1 && args[first][0] == '-' &&
+           args[first] != "--")
+        first += args[first] == "--lang" ? 2 : 1;  // the one option before COMMAND with a value
+    first = std::min(first, args.size());
+    if (first < args.size() && args[first] == "--") ++first;  // "zorrt -- read ..."
+    std::vector<std::string> leading(args.begin(), args.begin() + static_cast<long>(first));
+    const ParsedArguments global = parseArguments(leading, globalOptions);
+    if (global.has("help")) {
+        std::fputs(overview().c_str(), stdout);
+        return kSuccess;
+    }
+    if (global.has("version")) {
+        std::puts("zorrt " ZORRT_TOOL_VERSION);
+        return kSuccess;
+    }
+    if (first == args.size()) throw UsageError("missing COMMAND");
+    chooseLanguage(global);
+
+    const Command* command = findCommand(args[first]);
+    if (command == nullptr) throw UsageError("unknown command '" + args[first] + "'");
+    const std::vector<std::string> rest(args.begin() + static_cast<long>(first) + 1, args.end());
+    try {
+        return runCommand(*command, rest, console);
+    } catch (const UsageError& error) {
+        console.flush();
+        printUsageError(error, command);
+        return kUsage;
+    }
+}
+
+}  // namespace
+}  // namespace zorrt_tool
+
+int main(int argc, char** argv)
+{
+    using namespace zorrt_tool;
+    // Nothing uses C++ streams for standard output; unsynchronised std::cin reads in blocks.
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        Console console;
+        try {
+            return runTool(args, console);
+        } catch (const UsageError& error) {
+            console.flush();
+            printUsageError(error, nullptr);
+            return kUsage;
+        } catch (const std::exception& error) {
+            console.error(error.what());
+            return kFailure;
+        }
+    } catch (const std::bad_alloc&) {
+        std::fputs("zorrt: out of memory\n", stderr);
+        return kFailure;
+    }
+}

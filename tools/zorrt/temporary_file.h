@@ -1,0 +1,49 @@
+// A new file under a unique name, removed when its owner goes unless it was put in place.
+#ifndef ZORRT_TOOL_TEMPORARY_FILE_H
+#define ZORRT_TOOL_TEMPORARY_FILE_H
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace zorrt_tool {
+
+class TemporaryFile final {
+public:
+    // Creates prefix + "XXXXXX" + suffix exclusively, readable by its owner only. Check
+    // isOpen(); error() tells why it failed.
+    TemporaryFile(const std::string& prefix, const std::string& suffix);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    const std::string& path() const { return path_; }
+    const std::string& error() const { return error_; }
+    int errorNumber() const { return errorNumber_; }
+
+    bool write(const void* data, std::size_t size);
+    // Copies stream to its end into the file.
+    bool copyFrom(std::FILE* stream);
+    // Sets the permission bits, flushes to disk and closes.
+    bool finish(unsigned mode);
+    // Renames the finished file to target; with replace false an existing target is kept
+    // (the result is then false, with errorNumber() EEXIST).
+    bool putInPlace(const std::string& target, bool replace);
+
+private:
+    bool fail(const std::string& what);
+
+    std::string path_;
+    std::string error_;
+    int errorNumber_ = 0;
+    int descriptor_ = -1;
+    bool placed_ = false;
+};
+
+// The folder for temporary files: TMPDIR when set, else /tmp.
+std::string temporaryFolder();
+
+}  // namespace zorrt_tool
+
+#endif  // ZORRT_TOOL_TEMPORARY_FILE_H
