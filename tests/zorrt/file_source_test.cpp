@@ -31,9 +31,10 @@ protected:
 
 TEST_F(Sources, DirectoryIsOpenedWithoutStreamAndGetsTheDirectoryReader)
 {
+    const std::string path = folder.path("");
     FileSource source;
     source.addRule(&encodedKinds, newTransform());
-    ASSERT_TRUE(source.open(folder.path("").c_str()));
+    ASSERT_TRUE(source.open(path.c_str()));
     EXPECT_TRUE(source.isDirectory);
     EXPECT_EQ(source.stream, nullptr);
     EXPECT_NE(dynamic_cast<ZorDirectoryReader*>(source.selectReader()), nullptr);
@@ -104,18 +105,20 @@ TEST_F(Sources, FirstRuleHoldingTheExtensionDecides)
 
 TEST_F(Sources, WithoutRulesEveryFileIsReadAsStored)
 {
+    const std::string path = folder.write("a.m", "x");
     FileSource source;
-    ASSERT_TRUE(source.open(folder.write("a.m", "x").c_str()));
+    ASSERT_TRUE(source.open(path.c_str()));
     EXPECT_NE(dynamic_cast<ZorFileReaderWithoutTransform*>(source.selectReader()), nullptr);
 }
 
 TEST_F(Sources, RulesDeleteEachTransformOnceWithTheSource)
 {
+    const std::string path = folder.write("a.m", "x");  // the source borrows it
     {
         FileSource source;
         source.addRule(&encodedKinds, newTransform());
         source.addRule(&encodedKinds, newTransform());
-        source.open(folder.write("a.m", "x").c_str());
+        source.open(path.c_str());
         source.selectReader();
         source.selectReader();
         source.close();
