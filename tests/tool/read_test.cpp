@@ -1,0 +1,132 @@
+// zorrt read: decoding round trips, output files that are replaced whole or not at all, and the
+// library's messages for each failure.
+#include "tool_runner.h"
+
+#include <sys/stat.h>
+
+namespace tool_test {
+namespace {
+
+using Read = ToolTest;
+
+// Zero bytes, CR/LF pairs, a lone CR and high bytes must all come back unchanged.
+const std::string kBinary = std::string("line\r\nzero\0byte\r\rend\n\xff\xfe\x80", 22) +
+                            std::string(70000, '\0') + "tail";
+
+TEST_F(Read, EncodedFileComesBackByteForByteToStandardOutputAndToAFile)
+{
+    encodeFile("data.m", kBinary);
+    const std::string encoded = readFile(path("data.m"));
+    EXPECT_EQ(encoded.rfind("V1KPB4000QOL1000TRX1000", 0), 0u);
+    EXPECT_EQ(encoded.find("zero"), std::string::npos);
+
+    const ToolResult toStdout = run({"read", "data.m", "--key-file", "key"});
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, kBinary);
+    EXPECT_EQ(toStdout.err, "");
+
+    const ToolResult toFile = run({"read", "data.m", "-o", "clear.bin"}, "",
+                                  {{"ZORRT_KEY_FILE", "key"}});
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(readFile(path("clear.bin")), kBinary);
+
+    writeFile(path("stdin.bin"), readFile(path("data.m")));
+    const ToolResult fromStdin = run({"read", "-", "--type", "M", "--key-file", "key"}, "stdin.bin");
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, kBinary);
+    EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
+}
+
+TEST_F(Read, OtherKindsAreDeliveredAsStored)
+{
+    writeFile(path("notes.txt"), kBinary);
+    const ToolResult result = run({"read", "notes.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, kBinary);
+
+    const ToolResult fromStdin = run({"read", "-"}, "notes.txt");
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, kBinary);
+}
+
+TEST_F(Read, MissingFilePrintsTheCataloguedMessageAndNothingElse)
+{
+    const ToolResult result = run({"read", "absent.m"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Failed to open file 'absent.m'.\n");
+}
+
+TEST_F(Read, WrongOrMissingKeyFailsWithTheReasonAndTheEmptyMessage)
+{
+    encodeFile("data.m", "secret");
+    ASSERT_EQ(run({"keygen", "other.key"}).status, 0);
+    const std::string empty =
+        "Failed to read any information from file: 'data.m.' File may be empty, corrupt, or "
+        "invalid.\n";
+
+    const ToolResult wrongKey = run({"read", "data.m", "--key-file", "other.key"});
+    EXPECT_EQ(wrongKey.status, 1);
+    EXPECT_EQ(wrongKey.out, "");
+    EXPECT_NE(wrongKey.err.find("zorrtcrypto: "), std::string::npos) << wrongKey.err;
+    EXPECT_NE(wrongKey.err.find("wrong key"), std::string::npos) << wrongKey.err;
+    EXPECT_NE(wrongKey.err.find(empty), std::string::npos) << wrongKey.err;
+
+    const ToolResult noKey = run({"read", "data.m"});
+    EXPECT_EQ(noKey.status, 1);
+    EXPECT_EQ(noKey.out, "");
+    EXPECT_NE(noKey.err.find("no key was given"), std::string::npos) << noKey.err;
+    EXPECT_NE(noKey.err.find(empty), std::string::npos) << noKey.err;
+
+    const ToolResult badKeyFile = run({"read", "data.m", "--key-file", "data.m"});
+    EXPECT_EQ(badKeyFile.status, 1);
+    EXPECT_NE(badKeyFile.err.find("zorrtcrypto: "), std::string::npos) << badKeyFile.err;
+}
+
+TEST_F(Read, EmptyFileIsAFailedRead)
+{
+    writeFile(path("empty.txt"), "");
+    const ToolResult result = run({"read", "empty.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("'empty.txt.' File may be empty"), std::string::npos) << result.err;
+}
+
+TEST_F(Read, FailedReadLeavesAnExistingOutputAsItWas)
+{
+    encodeFile("data.m", "secret");
+    ASSERT_EQ(run({"keygen", "other.key"}).status, 0);
+    writeFile(path("out.txt"), "precious");
+    chmod(path("out.txt").c_str(), 0640);
+
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"read", "data.m", "--key-file", "other.key", "-o", "out.txt"},
+             {"read", "absent.txt", "-o", "out.txt"}}) {
+        const ToolResult result = run(args);
+        EXPECT_EQ(result.status, 1) << ::testing::PrintToString(args);
+        EXPECT_EQ(readFile(path("out.txt")), "precious");
+    }
+    EXPECT_EQ(tree("."), (std::vector<std::string>{".tmp/", "data.m", "key", "other.key",
+                                                   "out.txt"}));
+
+    // A successful read replaces it whole and keeps its permissions.
+    ASSERT_EQ(run({"read", "data.m", "--key-file", "key", "-o", "out.txt"}).status, 0);
+    EXPECT_EQ(readFile(path("out.txt")), "secret");
+    struct stat status;
+    ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST_F(Read, UnwritableOutputIsReported)
+{
+    writeFile(path("notes.txt"), "notes");
+    const ToolResult result = run({"read", "notes.txt", "-o", "no/such/folder/out.txt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("zorrt: cannot create a temporary file in 'no/such/folder'"),
+              std::string::npos)
+        << result.err;
+}
+
+}  // namespace
+}  // namespace tool_test

@@ -1,0 +1,51 @@
+// Runs the built tool as a child process in a folder of the test's, and what it printed.
+#ifndef ZORRT_TESTS_TOOL_RUNNER_H
+#define ZORRT_TESTS_TOOL_RUNNER_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tool_test {
+
+struct ToolResult {
+    int status = -1;  // the exit status, or -1 when the tool did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// A fresh folder per test: the tool runs in it with TMPDIR inside it, an English C locale and
+// none of the caller's ZORRT_KEY_FILE, LANG or LC_* settings.
+class ToolTest : public ::testing::Test {
+protected:
+    ToolTest();
+    ~ToolTest() override;
+
+    // stdinFile: a file in the folder for standard input (empty: /dev/null). environment adds
+    // or replaces variables.
+    ToolResult run(const std::vector<std::string>& args, const std::string& stdinFile = "",
+                   const std::map<std::string, std::string>& environment = {}) const;
+    // Runs another program (the README example) the same way.
+    ToolResult runProgram(const std::string& program, const std::vector<std::string>& args) const;
+
+    std::filesystem::path path(const std::string& name) const { return folder_ / name; }
+    // Makes a key file "key" and encodes clear into name with it.
+    void encodeFile(const std::string& name, const std::string& clear);
+    // Names of what the folder holds below dir, sorted, "/" after folders.
+    std::vector<std::string> tree(const std::string& dir) const;
+    // Files in TMPDIR: a finished command must have removed its temporary files.
+    std::vector<std::string> leftoverTemporaryFiles() const;
+
+private:
+    std::filesystem::path folder_;
+};
+
+}  // namespace tool_test
+
+#endif  // ZORRT_TESTS_TOOL_RUNNER_H
