@@ -1,0 +1,187 @@
+// Archives that cannot be extracted: each fails with one message naming the archive and the
+// reason, and no failed entry replaces what stood at its place.
+#include "zip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+
+using namespace zortest;
+
+namespace {
+
+int extractTo(const fs::path& zip, const fs::path& dest)
+{
+    std::unique_ptr<ZorArchReader> reader(getZipReader());
+    return reader->extractTo(zip.c_str(), dest.c_str());
+}
+
+struct BadCase {
+    const char* label;
+    std::function<void(const fs::path& archive)> make;
+    std::string reason;
+};
+
+std::ostream& operator<<(std::ostream& os, const BadCase& c) { return os << c.label; }
+
+class ZorarchiverBadArchive : public ::testing::TestWithParam<BadCase> {};
+
+std::vector<std::string> leftovers(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : listTree(folder))
+        if (name.find(".zorarchiver-") != std::string::npos)
+            found.push_back(name);
+    return found;
+}
+
+}  // namespace
+
+TEST_P(ZorarchiverBadArchive, FailsWithAMessageAndMakesNoDestination)
+{
+    TempFolder tmp;
+    const fs::path archive = tmp / "bad.zor";
+    GetParam().make(archive);
+    Capture capture;
+    EXPECT_NE(extractTo(archive, tmp / "dest"), 0);
+    ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+    EXPECT_EQ(capture.errors[0].rfind("zorarchiver: " + archive.string() + ": ", 0), 0u)
+        << capture.errors[0];
+    EXPECT_NE(capture.errors[0].find(GetParam().reason), std::string::npos) << capture.errors[0];
+    EXPECT_EQ(capture.errors[0].back(), '\n');
+    EXPECT_FALSE(fs::exists(tmp / "dest"));
+    EXPECT_TRUE(capture.output.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZorarchiverBadArchive,
+    ::testing::Values(
+        BadCase{"Garbage", [](const fs::path& a) { writeAll(a, pseudoRandom(4000, 3)); },
+                "it is not a zip archive"},
+        BadCase{"Text", [](const fs::path& a) { writeAll(a, "this is no zip\n"); },
+                "it is not a zip archive"},
+        BadCase{"Empty", [](const fs::path& a) { writeAll(a, ""); }, "it is empty"},
+        BadCase{"Missing", [](const fs::path&) {}, "No such file or directory"},
+        BadCase{"Folder", [](const fs::path& a) { fs::create_directory(a); },
+                "it is a folder, not an archive"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.label); });
+
+TEST(ZorarchiverBadArchiveTest, TruncatedZipLeavesTheGoodFileIntact)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "cut.zip";
+    writeZip(zip, {file("first.txt", "first"), file("big.bin", pseudoRandom(3 << 20, 11)),
+                   file("last.txt", "last")});
+    const std::string whole = readAll(zip);
+    writeAll(zip, whole.substr(0, whole.size() / 2));  // in the middle of big.bin
+
+    const fs::path dest = tmp / "dest";
+    fs::create_directories(dest);
+    writeAll(dest / "big.bin", "GOOD OLD CONTENT");
+    Capture capture;
+    EXPECT_NE(extractTo(zip, dest), 0);
+    ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+    EXPECT_EQ(capture.errors[0].rfind("zorarchiver: " + zip.string() + ": entry 'big.bin'", 0),
+              0u)
+        << capture.errors[0];
+    EXPECT_NE(capture.errors[0].find("truncated"), std::string::npos) << capture.errors[0];
+    EXPECT_EQ(readAll(dest / "big.bin"), "GOOD OLD CONTENT");
+    EXPECT_EQ(readAll(dest / "first.txt"), "first");
+    EXPECT_TRUE(leftovers(dest).empty());
+    EXPECT_FALSE(fs::exists(dest / "last.txt"));
+    // The summary still says what was extracted.
+    ASSERT_FALSE(capture.output.empty());
+    EXPECT_EQ(capture.output.back(), "1 entry, 5 bytes\n");
+}
+
+TEST(ZorarchiverBadArchiveTest, TruncatedZipLeavesNoHalfWrittenFile)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "cut.zip";
+    writeZip(zip, {file("first.txt", "first"), file("big.bin", pseudoRandom(3 << 20, 11))});
+    const std::string whole = readAll(zip);
+    writeAll(zip, whole.substr(0, whole.size() / 2));
+    Capture capture;
+    EXPECT_NE(extractTo(zip, tmp / "dest"), 0);
+    EXPECT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+    EXPECT_EQ(listTree(tmp / "dest"), (std::vector<std::string>{"first.txt"}));
+}
+
+TEST(ZorarchiverBadArchiveTest, DamagedDataIsRefusedAndTheRestExtracted)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "bent.zip";
+    const std::string payload(100000, 'q');
+    writeZip(zip, {file("bent.txt", payload), file("fine.txt", "fine")}, "zip:compression=store");
+    std::string bytes = readAll(zip);
+    const std::size_t at = bytes.find(std::string(1000, 'q'));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 500] = 'X';  // the CRC no longer matches
+    writeAll(zip, bytes);
+    const fs::path dest = tmp / "dest";
+    fs::create_directories(dest);
+    writeAll(dest / "bent.txt", "GOOD");
+    Capture capture;
+    EXPECT_NE(extractTo(zip, dest), 0);
+    ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+    EXPECT_NE(capture.errors[0].find("entry 'bent.txt' is damaged"), std::string::npos)
+        << capture.errors[0];
+    EXPECT_EQ(readAll(dest / "bent.txt"), "GOOD");
+    EXPECT_EQ(readAll(dest / "fine.txt"), "fine");
+    EXPECT_TRUE(leftovers(dest).empty());
+}
+
+TEST(ZorarchiverBadArchiveTest, EncryptedEntryWithoutAKey)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "secret.zip";
+    writeZip(zip, {file("secret.txt", "hidden")}, "zip:encryption=zipcrypt", "password");
+    Capture capture;
+    EXPECT_NE(extractTo(zip, tmp / "dest"), 0);
+    ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+    EXPECT_NE(capture.errors[0].find("entry 'secret.txt' is encrypted and no key was given"),
+              std::string::npos)
+        << capture.errors[0];
+    EXPECT_FALSE(fs::exists(tmp / "dest/secret.txt"));
+}
+
+TEST(ZorarchiverBadArchiveTest, DestinationThatCannotBeMade)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "ok.zip";
+    writeZip(zip, {file("f.txt", "f")});
+    writeAll(tmp / "plain", "a file, not a folder");
+    Capture capture;
+    EXPECT_NE(extractTo(zip, tmp / "plain/dest"), 0);
+    ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+    EXPECT_NE(capture.errors[0].find("cannot create the destination"), std::string::npos)
+        << capture.errors[0];
+    EXPECT_EQ(readAll(tmp / "plain"), "a file, not a folder");
+}
+
+TEST(ZorarchiverBadArchiveTest, DestinationWithoutPermission)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write anywhere";
+    TempFolder tmp;
+    const fs::path zip = tmp / "ok.zip";
+    writeZip(zip, {file("f.txt", "f")});
+    fs::create_directories(tmp / "locked");
+    fs::permissions(tmp / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    Capture capture;
+    EXPECT_NE(extractTo(zip, tmp / "locked/dest"), 0);
+    ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+    EXPECT_NE(capture.errors[0].find("Permission denied"), std::string::npos) << capture.errors[0];
+}
+
+TEST(ZorarchiverBadArchiveTest, NullArgumentsFail)
+{
+    Capture capture;
+    std::unique_ptr<ZorArchReader> reader(getZipReader());
+    EXPECT_NE(reader->extractTo(nullptr, "/tmp"), 0);
+    EXPECT_NE(reader->extractTo("x.zip", nullptr), 0);
+    EXPECT_NE(reader->extract(nullptr), 0);
+    EXPECT_EQ(capture.errors.size(), 3u);
+}

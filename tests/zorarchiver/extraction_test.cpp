@@ -1,0 +1,186 @@
+// Extraction of well-formed zips: contents, placement, and what the output handler receives.
+#include "zip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+using namespace zortest;
+
+namespace {
+
+std::unique_ptr<ZorArchReader> reader()
+{
+    std::unique_ptr<ZorArchReader> r(getZipReader());
+    EXPECT_NE(r, nullptr);
+    return r;
+}
+
+// The sources of the real zip, as a tree on disk and as zip entries in the same order.
+struct Sources {
+    std::vector<ZipEntry> entries;
+    void add(const TempFolder& tmp, const ZipEntry& e)
+    {
+        entries.push_back(e);
+        const fs::path path = tmp / ("src/" + e.name);
+        if ((e.mode & S_IFMT) == S_IFDIR)
+            fs::create_directories(path);
+        else
+            writeAll(path, e.data);
+    }
+};
+
+}  // namespace
+
+TEST(ZorarchiverExtraction, FormatNameIsZip)
+{
+    EXPECT_STREQ(reader()->formatName(), "zip");
+}
+
+TEST(ZorarchiverExtraction, RealZipMatchesItsSourcesByteForByte)
+{
+    TempFolder tmp;
+    fs::create_directories(tmp / "src");
+    Sources s;
+    s.add(tmp, folder("a/"));
+    s.add(tmp, folder("a/b/"));
+    s.add(tmp, folder("a/b/c/"));
+    s.add(tmp, file("a/b/c/deep.txt", "deep down\n"));
+    s.add(tmp, file("a/top.txt", "top\r\nwith CR LF and a \0 zero"));
+    s.add(tmp, folder("empty/"));
+    s.add(tmp, file("zero.txt", ""));
+    s.add(tmp, file("large.bin", pseudoRandom(5 * 1024 * 1024 + 17, 7)));
+    s.add(tmp, file("text.txt", std::string(300000, 'z')));
+    s.add(tmp, folder(u8"日本語/"));
+    s.add(tmp, file(u8"日本語/ファイル.txt", u8"こんにちは"));
+    s.add(tmp, file(u8"café.txt", "crème"));
+    writeZip(tmp / "real.zip", s.entries);
+
+    Capture capture;
+    ASSERT_EQ(reader()->extractTo((tmp / "real.zip").c_str(), (tmp / "out/deeper").c_str()), 0)
+        << capture.allErrors();
+    EXPECT_TRUE(capture.errors.empty()) << capture.allErrors();
+
+    const fs::path src = tmp / "src";
+    const fs::path out = tmp / "out/deeper";
+    ASSERT_EQ(listTree(out), listTree(src));
+    for (const std::string& name : listTree(src)) {
+        if (name.back() == '/')
+            continue;
+        EXPECT_EQ(readAll(out / fs::u8path(name)), readAll(src / fs::u8path(name))) << name;
+    }
+    EXPECT_EQ(fs::file_size(out / "large.bin"), 5u * 1024 * 1024 + 17);
+    EXPECT_TRUE(fs::is_empty(out / "empty"));
+}
+
+TEST(ZorarchiverExtraction, PermissionsAndTimesAreRestored)
+{
+    TempFolder tmp;
+    writeZip(tmp / "p.zip", {file("run.sh", "#!/bin/sh\n", 0750), file("ro.txt", "r", 0444),
+                             folder("locked/", 0555), file("locked/inside.txt", "in")});
+    Capture capture;
+    ASSERT_EQ(reader()->extractTo((tmp / "p.zip").c_str(), (tmp / "out").c_str()), 0);
+    struct stat st;
+    ASSERT_EQ(::stat((tmp / "out/run.sh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    EXPECT_EQ(st.st_mtime, 1700000000);
+    ASSERT_EQ(::stat((tmp / "out/ro.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    // A read-only folder gets its mode once its entries are in.
+    EXPECT_EQ(readAll(tmp / "out/locked/inside.txt"), "in");
+    ASSERT_EQ(::stat((tmp / "out/locked").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
+}
+
+TEST(ZorarchiverExtraction, ExtractingAgainReplacesFiles)
+{
+    TempFolder tmp;
+    writeZip(tmp / "p.zip", {file("f.txt", "new"), file("ro.txt", "new", 0444)});
+    fs::create_directories(tmp / "out");
+    writeAll(tmp / "out/f.txt", "old old old");
+    Capture capture;
+    ASSERT_EQ(reader()->extractTo((tmp / "p.zip").c_str(), (tmp / "out").c_str()), 0);
+    ASSERT_EQ(reader()->extractTo((tmp / "p.zip").c_str(), (tmp / "out").c_str()), 0)
+        << capture.allErrors();
+    EXPECT_EQ(readAll(tmp / "out/f.txt"), "new");
+    EXPECT_EQ(listTree(tmp / "out"), (std::vector<std::string>{"f.txt", "ro.txt"}));
+}
+
+TEST(ZorarchiverExtraction, InsideLinksAreMade)
+{
+    TempFolder tmp;
+    writeZip(tmp / "l.zip", {folder("lib/"), file("lib/real.so", "so"),
+                             symbolicLink("lib/alias.so", "real.so"), folder("bin/"),
+                             symbolicLink("bin/up", "../lib/real.so"), symbolicLink("here", ".")});
+    Capture capture;
+    ASSERT_EQ(reader()->extractTo((tmp / "l.zip").c_str(), (tmp / "out").c_str()), 0)
+        << capture.allErrors();
+    EXPECT_EQ(fs::read_symlink(tmp / "out/lib/alias.so"), "real.so");
+    EXPECT_EQ(fs::read_symlink(tmp / "out/bin/up"), "../lib/real.so");
+    EXPECT_EQ(readAll(tmp / "out/bin/up"), "so");
+    EXPECT_EQ(fs::read_symlink(tmp / "out/here"), ".");
+}
+
+struct BesideCase {
+    const char* archive;
+    const char* folder;
+};
+
+class ZorarchiverExtractBeside : public ::testing::TestWithParam<BesideCase> {};
+
+TEST_P(ZorarchiverExtractBeside, PlacesTheFolderBesideTheArchive)
+{
+    TempFolder tmp;
+    fs::create_directories(tmp / "in");
+    const fs::path zip = tmp / (std::string("in/") + GetParam().archive);
+    writeZip(zip, {folder("d/"), file("d/f.txt", "hello")});
+    Capture capture;
+    ASSERT_EQ(reader()->extract(zip.c_str()), 0) << capture.allErrors();
+    const fs::path out = tmp / (std::string("in/") + GetParam().folder);
+    EXPECT_EQ(readAll(out / "d/f.txt"), "hello");
+    EXPECT_EQ(listTree(tmp / "in").size(), 4u);  // the archive, the folder, d/, d/f.txt
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ZorarchiverExtractBeside,
+                         ::testing::Values(BesideCase{"pack.zor", "pack"},
+                                           BesideCase{"pack.tar.zip", "pack.tar"},
+                                           BesideCase{"pack", "pack.d"},
+                                           BesideCase{".zor", ".zor.d"},
+                                           BesideCase{"my pack.ZOR", "my pack"}));
+
+TEST(ZorarchiverExtraction, OutputHandlerGetsOneLinePerEntryAndASummary)
+{
+    TempFolder tmp;
+    writeZip(tmp / "o.zip", {folder("d/"), file("d/f.txt", "12345"), file("g.txt", "abc"),
+                             symbolicLink("d/l", "f.txt")});
+    Capture capture;
+    ASSERT_EQ(reader()->extractTo((tmp / "o.zip").c_str(), (tmp / "out").c_str()), 0);
+    EXPECT_EQ(capture.output,
+              (std::vector<std::string>{"   creating: d/\n", "  inflating: d/f.txt\n",
+                                        "  inflating: g.txt\n", "    linking: d/l -> f.txt\n",
+                                        "4 entries, 8 bytes\n"}));
+    EXPECT_TRUE(capture.errors.empty());
+}
+
+TEST(ZorarchiverExtraction, AnArchiveWithoutEntriesMakesAnEmptyDestination)
+{
+    TempFolder tmp;
+    writeZip(tmp / "none.zip", {});
+    Capture capture;
+    ASSERT_EQ(reader()->extractTo((tmp / "none.zip").c_str(), (tmp / "out").c_str()), 0)
+        << capture.allErrors();
+    EXPECT_TRUE(fs::is_directory(tmp / "out"));
+    EXPECT_EQ(capture.output, (std::vector<std::string>{"0 entries, 0 bytes\n"}));
+}
+
+TEST(ZorarchiverExtraction, BackslashesSeparateFolders)
+{
+    TempFolder tmp;
+    writeZip(tmp / "w.zip", {file("dir\\sub\\f.txt", "win")});
+    Capture capture;
+    ASSERT_EQ(reader()->extractTo((tmp / "w.zip").c_str(), (tmp / "out").c_str()), 0)
+        << capture.allErrors();
+    EXPECT_EQ(readAll(tmp / "out/dir/sub/f.txt"), "win");
+}

@@ -1,0 +1,238 @@
+// Hostile entries: each is refused (or made harmless), reported with its reason, and leaves
+// nothing outside the destination; the harmless entries beside it are still extracted.
+#include "zip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+
+using namespace zortest;
+
+namespace {
+
+struct Patch {
+    std::string name;
+    unsigned mode;
+};
+
+struct HostileCase {
+    const char* label;
+    std::vector<ZipEntry> entries;          // "@OUT@" in names and targets: the outside folder
+    std::vector<Patch> patches;             // modes libarchive's zip writer cannot write
+    std::string reason;                     // empty: nothing is refused
+    std::vector<std::string> destination;   // what the destination holds afterwards
+    std::function<void(const fs::path& dest)> prepare = nullptr;
+    std::function<void(const fs::path& dest)> check = nullptr;
+};
+
+std::ostream& operator<<(std::ostream& os, const HostileCase& c) { return os << c.label; }
+
+std::string replaceOut(std::string s, const std::string& out)
+{
+    for (std::size_t at; (at = s.find("@OUT@")) != std::string::npos;)
+        s.replace(at, 5, out);
+    return s;
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat st;
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode;
+}
+
+void notLinkedTo(const fs::path& path, const char* other)
+{
+    struct stat mine, theirs;
+    ASSERT_EQ(::lstat(path.c_str(), &mine), 0);
+    ASSERT_TRUE(S_ISREG(mine.st_mode));
+    EXPECT_EQ(mine.st_nlink, 1u);
+    if (::stat(other, &theirs) == 0) {
+        EXPECT_FALSE(mine.st_ino == theirs.st_ino && mine.st_dev == theirs.st_dev);
+    }
+}
+
+const std::vector<HostileCase>& cases()
+{
+    static const std::vector<HostileCase> all = {
+        {"AbsolutePath", {file("@OUT@/abs.txt", "evil"), file("ok.txt", "ok")}, {},
+         "it is an absolute path", {"ok.txt"}},
+        {"DotDot", {file("../x.txt", "evil"), file("ok.txt", "ok")}, {},
+         "leaves the destination", {"ok.txt"}},
+        {"DotDotAfterFolder", {file("a/../../x.txt", "evil"), file("ok.txt", "ok")}, {},
+         "leaves the destination", {"ok.txt"}},
+        {"DotDotInsideIsRefusedToo", {file("a/../x.txt", "evil"), file("ok.txt", "ok")}, {},
+         "leaves the destination", {"ok.txt"}},
+        {"BackslashDotDot", {file("..\\evil", "evil"), file("ok.txt", "ok")}, {},
+         "leaves the destination", {"ok.txt"}},
+        {"BackslashDotDotDeeper", {file("a\\..\\..\\evil", "evil"), file("ok.txt", "ok")}, {},
+         "leaves the destination", {"ok.txt"}},
+        {"DriveLetter", {file("C:\\evil", "evil"), file("ok.txt", "ok")}, {},
+         "it names a drive", {"ok.txt"}},
+        {"DriveLetterRelative", {file("c:evil", "evil"), file("ok.txt", "ok")}, {},
+         "it names a drive", {"ok.txt"}},
+        {"LinkOutsideThenFileThroughIt",
+         {symbolicLink("link", "../outside"), file("link/evil.txt", "evil"), file("ok.txt", "ok")},
+         {},
+         "its link target '../outside' leaves the destination",
+         {"link/", "link/evil.txt", "ok.txt"}},
+        {"LinkWithAbsoluteTarget",
+         {symbolicLink("abs", "@OUT@"), file("abs/evil.txt", "evil"), file("ok.txt", "ok")},
+         {},
+         "is absolute",
+         {"abs/", "abs/evil.txt", "ok.txt"}},
+        {"LinkToEtcPasswd", {symbolicLink("pw", "/etc/passwd"), file("ok.txt", "ok")}, {},
+         "its link target '/etc/passwd' is absolute", {"ok.txt"}},
+        {"DeepLinkClimbingOut",
+         {folder("a/"), folder("a/b/"), symbolicLink("a/b/up", "../../../outside"),
+          file("ok.txt", "ok")},
+         {},
+         "leaves the destination",
+         {"a/", "a/b/", "ok.txt"}},
+        {"LinkClimbingBackOutOfAFolder",
+         {symbolicLink("here", "."), symbolicLink("esc", "here/../outside"), file("ok.txt", "ok")},
+         {},
+         "climbs back out of a folder",
+         {"here", "ok.txt"}},
+        {"BackslashLinkTarget", {symbolicLink("bs", "..\\outside"), file("ok.txt", "ok")}, {},
+         "leaves the destination", {"ok.txt"}},
+        {"FileThroughAnInsideLink",
+         {folder("sub/"), symbolicLink("inner", "sub"), file("inner/evil.txt", "evil"),
+          file("ok.txt", "ok")},
+         {},
+         "it passes through the symbolic link 'inner'",
+         {"inner", "ok.txt", "sub/"}},
+        {"FileThroughALinkAlreadyInTheDestination",
+         {file("pre/evil.txt", "evil"), file("ok.txt", "ok")},
+         {},
+         "it passes through the symbolic link 'pre' in the destination",
+         {"ok.txt", "pre"},
+         [](const fs::path& dest) {
+             fs::create_directories(dest);
+             fs::create_directory_symlink("../outside", dest / "pre");
+         }},
+        {"FileReplacesALinkAlreadyInTheDestination",
+         {file("pre", "replaced"), file("ok.txt", "ok")},
+         {},
+         "",
+         {"ok.txt", "pre"},
+         [](const fs::path& dest) {
+             fs::create_directories(dest);
+             fs::create_symlink("../outside/sentinel.txt", dest / "pre");
+         },
+         [](const fs::path& dest) {
+             EXPECT_TRUE(S_ISREG(modeOf(dest / "pre")));
+             EXPECT_EQ(readAll(dest / "pre"), "replaced");
+         }},
+        // libarchive's zip writer stores no hard links: the entry becomes an empty plain file,
+        // which must not be a link to the target.
+        {"HardLinkToEtcPasswd", {hardLink("hl", "/etc/passwd"), file("ok.txt", "ok")}, {}, "",
+         {"hl", "ok.txt"}, nullptr,
+         [](const fs::path& dest) { notLinkedTo(dest / "hl", "/etc/passwd"); }},
+        {"HardLinkOutside",
+         {hardLink("hl", "../outside/sentinel.txt"), file("ok.txt", "ok")},
+         {},
+         "",
+         {"hl", "ok.txt"},
+         nullptr,
+         [](const fs::path& dest) {
+             notLinkedTo(dest / "hl", (dest / "../outside/sentinel.txt").c_str());
+         }},
+        // Nor does it write devices, FIFOs or sockets: the tests patch the central directory.
+        {"CharacterDevice", {file("dev", ""), file("ok.txt", "ok")}, {{"dev", 020644}},
+         "it is a character device", {"ok.txt"}},
+        {"BlockDevice", {file("blk", ""), file("ok.txt", "ok")}, {{"blk", 060644}},
+         "it is a block device", {"ok.txt"}},
+        {"Socket", {file("sock", ""), file("ok.txt", "ok")}, {{"sock", 0140644}},
+         "it is a socket", {"ok.txt"}},
+        // libarchive's zip reader itself reads a FIFO's mode as a plain file's.
+        {"FifoBecomesAPlainFile", {file("fifo", "data"), file("ok.txt", "ok")},
+         {{"fifo", 010644}}, "", {"fifo", "ok.txt"}, nullptr,
+         [](const fs::path& dest) { EXPECT_TRUE(S_ISREG(modeOf(dest / "fifo"))); }},
+        {"SetUserIdStripped", {file("su", "x", 04755), file("sg", "x", 02775)}, {}, "",
+         {"sg", "su"}, nullptr,
+         [](const fs::path& dest) {
+             EXPECT_EQ(modeOf(dest / "su") & 07777, 0755u);
+             EXPECT_EQ(modeOf(dest / "sg") & 07777, 0775u);
+         }},
+        {"StickyFolderStripped", {folder("tmp/", 01777), file("tmp/f", "x", 06644)}, {}, "",
+         {"tmp/", "tmp/f"}, nullptr,
+         [](const fs::path& dest) {
+             EXPECT_EQ(modeOf(dest / "tmp") & 07777, 0777u);
+             EXPECT_EQ(modeOf(dest / "tmp/f") & 07777, 0644u);
+         }},
+    };
+    return all;
+}
+
+class ZorarchiverHostile : public ::testing::TestWithParam<HostileCase> {};
+
+}  // namespace
+
+TEST_P(ZorarchiverHostile, NothingLeavesTheDestination)
+{
+    const HostileCase& c = GetParam();
+    TempFolder tmp;
+    const fs::path dest = tmp / "dest";
+    const fs::path outside = tmp / "outside";
+    fs::create_directories(outside);
+    writeAll(outside / "sentinel.txt", "sentinel");
+    if (c.prepare)
+        c.prepare(dest);
+
+    std::vector<ZipEntry> entries = c.entries;
+    for (ZipEntry& e : entries) {
+        e.name = replaceOut(e.name, outside.string());
+        e.link = replaceOut(e.link, outside.string());
+    }
+    const fs::path zip = tmp / "evil.zip";
+    writeZip(zip, entries);
+    for (const Patch& p : c.patches)
+        patchCentralMode(zip, p.name, p.mode);
+
+    Capture capture;
+    std::unique_ptr<ZorArchReader> reader(getZipReader());
+    const int result = reader->extractTo(zip.c_str(), dest.c_str());
+
+    if (c.reason.empty()) {
+        EXPECT_EQ(result, 0) << capture.allErrors();
+        EXPECT_TRUE(capture.errors.empty()) << capture.allErrors();
+    } else {
+        EXPECT_NE(result, 0);
+        ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+        const std::string& message = capture.errors[0];
+        EXPECT_EQ(message.rfind("zorarchiver: " + zip.string() + ": entry '", 0), 0u) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(message.back(), '\n');
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+    }
+    // Beside the destination, everything is as it was.
+    std::vector<std::string> besides;
+    for (const std::string& name : listTree(tmp.path()))
+        if (name.rfind("dest/", 0) != 0)
+            besides.push_back(name);
+    EXPECT_EQ(besides, (std::vector<std::string>{"evil.zip", "outside/", "outside/sentinel.txt"}));
+    EXPECT_EQ(readAll(outside / "sentinel.txt"), "sentinel");
+    EXPECT_EQ(listTree(dest), c.destination);
+    if (fs::exists(dest / "ok.txt")) {
+        EXPECT_EQ(readAll(dest / "ok.txt"), "ok");
+    }
+    // No link made by the archive resolves outside the destination.
+    const fs::path root = fs::canonical(dest);
+    for (const std::string& name : listTree(dest)) {
+        if (!fs::is_symlink(dest / name) || (c.prepare && name == "pre"))
+            continue;
+        const std::string resolved = fs::weakly_canonical(dest / name).string();
+        EXPECT_EQ(resolved.rfind(root.string(), 0), 0u) << name << " -> " << resolved;
+    }
+    if (c.check)
+        c.check(dest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZorarchiverHostile, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.label);
+                         });

@@ -1,0 +1,175 @@
+#include "zip_fixture.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace zortest {
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "zorarchiver-test-XXXXXX").string();
+    if (::mkdtemp(&pattern[0]) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(path_, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+ZipEntry file(const std::string& name, const std::string& data, unsigned perm)
+{
+    return ZipEntry{name, S_IFREG | perm, data, "", ""};
+}
+
+ZipEntry folder(const std::string& name, unsigned perm)
+{
+    return ZipEntry{name, S_IFDIR | perm, "", "", ""};
+}
+
+ZipEntry symbolicLink(const std::string& name, const std::string& target)
+{
+    return ZipEntry{name, S_IFLNK | 0777, "", target, ""};
+}
+
+ZipEntry hardLink(const std::string& name, const std::string& target)
+{
+    return ZipEntry{name, S_IFREG | 0644, "", "", target};
+}
+
+void writeZip(const fs::path& zip, const std::vector<ZipEntry>& entries,
+              const std::string& options, const char* passphrase)
+{
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    // Names are UTF-8 and flagged as such, whatever the test's locale.
+    archive_write_set_options(a, "zip:hdrcharset=UTF-8");
+    if (!options.empty() && archive_write_set_options(a, options.c_str()) != ARCHIVE_OK)
+        throw std::runtime_error(archive_error_string(a));
+    if (passphrase != nullptr)
+        archive_write_set_passphrase(a, passphrase);
+    if (archive_write_open_filename(a, zip.c_str()) != ARCHIVE_OK)
+        throw std::runtime_error(archive_error_string(a));
+    for (const ZipEntry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname_utf8(entry, e.name.c_str());
+        archive_entry_set_mode(entry, e.mode);
+        archive_entry_set_mtime(entry, 1700000000, 0);
+        if (!e.link.empty())
+            archive_entry_set_symlink_utf8(entry, e.link.c_str());
+        if (!e.hardlink.empty())
+            archive_entry_set_hardlink_utf8(entry, e.hardlink.c_str());
+        archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
+        if (archive_write_header(a, entry) != ARCHIVE_OK)
+            throw std::runtime_error(e.name + ": " + archive_error_string(a));
+        if (!e.data.empty() &&
+            archive_write_data(a, e.data.data(), e.data.size()) !=
+                static_cast<la_ssize_t>(e.data.size()))
+            throw std::runtime_error(e.name + ": " + archive_error_string(a));
+        archive_entry_free(entry);
+    }
+    if (archive_write_close(a) != ARCHIVE_OK)
+        throw std::runtime_error(archive_error_string(a));
+    archive_write_free(a);
+}
+
+void patchCentralMode(const fs::path& zip, const std::string& name, unsigned mode)
+{
+    std::string bytes = readAll(zip);
+    bool patched = false;
+    for (std::size_t at = 0; at + 46 <= bytes.size(); ++at) {
+        if (bytes.compare(at, 4, "PK\x01\x02") != 0)
+            continue;
+        const auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+        const std::size_t nameLength = u8(at + 28) | (u8(at + 29) << 8);
+        if (bytes.compare(at + 46, nameLength, name) != 0)
+            continue;
+        bytes[at + 5] = 3;  // made by Unix: the upper external attributes are its mode
+        bytes[at + 40] = static_cast<char>(mode & 0xff);
+        bytes[at + 41] = static_cast<char>((mode >> 8) & 0xff);
+        patched = true;
+    }
+    if (!patched)
+        throw std::runtime_error("no central entry " + name);
+    writeAll(zip, bytes);
+}
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const fs::path& path, const std::string& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string pseudoRandom(std::size_t size, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::string data(size, '\0');
+    for (char& c : data)
+        c = static_cast<char>(random() & 0xff);
+    return data;
+}
+
+std::vector<std::string> listTree(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+         ++it) {
+        std::string name = it->path().lexically_relative(folder).generic_u8string();
+        if (it->is_directory() && !it->is_symlink())
+            name += '/';
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Capture::Capture()
+{
+    set_zorarchiver_error_handler([this](const char* text) {
+        errors.emplace_back(text);
+        return 0;
+    });
+    set_zorarchiver_output_handler([this](const char* text) {
+        output.emplace_back(text);
+        return 0;
+    });
+}
+
+Capture::~Capture()
+{
+    set_zorarchiver_error_handler(boost::function1<int, const char*>());
+    set_zorarchiver_output_handler(boost::function1<int, const char*>());
+}
+
+std::string Capture::allErrors() const
+{
+    std::string all;
+    for (const std::string& e : errors)
+        all += e;
+    return all;
+}
+
+}  // namespace zortest

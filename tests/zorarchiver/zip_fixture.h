@@ -1,0 +1,70 @@
+// What the zorarchiver tests share: a temporary folder, zips crafted with libarchive's writer,
+// and handlers that collect what the library reports.
+#ifndef ZORARCHIVER_TESTS_ZIP_FIXTURE_H
+#define ZORARCHIVER_TESTS_ZIP_FIXTURE_H
+
+#include <zorarchiver.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zortest {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed with all it holds.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / fs::u8path(name); }
+
+private:
+    fs::path path_;
+};
+
+// One entry of a crafted zip. mode holds the type bits and permissions (S_IFREG | 0644...).
+struct ZipEntry {
+    std::string name;  // UTF-8, stored as given
+    unsigned mode;
+    std::string data;     // a file's contents
+    std::string link;     // a symbolic link's target
+    std::string hardlink; // a hard link's target
+};
+
+ZipEntry file(const std::string& name, const std::string& data, unsigned perm = 0644);
+ZipEntry folder(const std::string& name, unsigned perm = 0755);
+ZipEntry symbolicLink(const std::string& name, const std::string& target);
+ZipEntry hardLink(const std::string& name, const std::string& target);
+
+// Writes entries as a zip with libarchive; options go to archive_write_set_options.
+void writeZip(const fs::path& zip, const std::vector<ZipEntry>& entries,
+              const std::string& options = "", const char* passphrase = nullptr);
+// Sets the Unix mode of an entry in the zip's central directory, for the types libarchive's
+// zip writer refuses to write (FIFOs, devices, sockets).
+void patchCentralMode(const fs::path& zip, const std::string& name, unsigned mode);
+
+std::string readAll(const fs::path& path);
+void writeAll(const fs::path& path, const std::string& data);
+std::string pseudoRandom(std::size_t size, std::uint32_t seed);
+// Names under folder, relative, '/'-separated, sorted; folders end in '/'.
+std::vector<std::string> listTree(const fs::path& folder);
+
+// Installs collecting handlers while it lives, and empty ones afterwards.
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    std::vector<std::string> errors;
+    std::vector<std::string> output;
+    std::string allErrors() const;
+};
+
+}  // namespace zortest
+
+#endif  // ZORARCHIVER_TESTS_ZIP_FIXTURE_H
