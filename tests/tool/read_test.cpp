@@ -91,6 +91,13 @@ TEST_F(Read, EmptyFileIsAFailedRead)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("'empty.txt.' File may be empty"), std::string::npos) << result.err;
+
+    // Standard input is read through a temporary copy, which the messages name.
+    const ToolResult fromStdin = run({"read", "-", "--type", "m"}, "empty.txt");
+    EXPECT_EQ(fromStdin.status, 1);
+    EXPECT_NE(fromStdin.err.find("' was the copy of standard input\n"), std::string::npos)
+        << fromStdin.err;
+    EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
 }
 
 TEST_F(Read, FailedReadLeavesAnExistingOutputAsItWas)

@@ -86,7 +86,10 @@ int run(const ParsedArguments& arguments, Console& console)
     }
 
     ZorByteArray contents;
-    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) return kFailure;
+    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) {
+        if (input) console.error("'" + path + "' was the copy of standard input");
+        return kFailure;
+    }
     if (!arguments.has("output")) return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
 
     std::string error;
