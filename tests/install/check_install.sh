@@ -4,6 +4,7 @@
 set -eu
 build=$1
 source=$2
+flags=${3:-}  # the sanitizer flags of a sanitized build, so the consumer loads its runtime
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -17,11 +18,11 @@ done
 printf 'hello' > "$work/hello.txt"
 
 cmake -S "$(dirname "$0")/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" \
-      -DCONSUMER_SOURCE="$source" >/dev/null
+      -DCONSUMER_SOURCE="$source" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 cmake --build "$work/cmake-build" >/dev/null
 LD_LIBRARY_PATH="$work/prefix/lib" "$work/cmake-build/consumer" "$work/hello.txt" | grep -q hello
 
 PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" \
-    c++ -std=c++17 -o "$work/pkg-consumer" "$source" $(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs zorrt)
+    c++ -std=c++17 $flags -o "$work/pkg-consumer" "$source" $(PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig" pkg-config --cflags --libs zorrt)
 LD_LIBRARY_PATH="$work/prefix/lib" "$work/pkg-consumer" "$work/hello.txt" | grep -q hello
 echo "installed copy builds and runs"
