@@ -92,7 +92,7 @@ private:
 
     void fail(const std::string& reason)
     {
-        failed_ = true;
+        ++errors_;
         reportError("zorarchiver: " + archivePath_ + ": " + reason + "\n");
     }
     void refuse(const std::string& name, const std::string& reason)
@@ -105,6 +105,7 @@ private:
     Outcome extractEntry(archive_entry* entry);
     Outcome writeEntry(archive_entry* entry, const std::string& raw, const std::string& name);
     Outcome copyData(const std::string& raw, std::uint64_t& bytes);
+    std::string summary() const;
     std::string passesThroughLink(const std::string& name) const;
     std::string linkOnDisk(const std::string& name) const;
 
@@ -114,7 +115,7 @@ private:
     ReadArchive reader_;
     DiskArchive disk_;
     std::set<std::string> links_;  // names of the symbolic links this extraction made
-    bool failed_ = false;
+    std::uint64_t errors_ = 0;
     std::uint64_t entries_ = 0;
     std::uint64_t bytes_ = 0;
 };
@@ -197,14 +198,24 @@ int Extraction::run()
         if (extractEntry(entry) == Outcome::Abort)
             break;
     }
-    if (!destinationReady && (failed_ || !prepareDestination()))
+    if (!destinationReady && (errors_ != 0 || !prepareDestination()))
         return 1;  // an archive without entries still makes its destination
     // Folder modes and times are set last, once nothing more is written into them.
     if (archive_write_close(disk_.a) != ARCHIVE_OK)
         fail("cannot finish the folders: " + errorText(disk_.a));
-    reportOutput(std::to_string(entries_) + (entries_ == 1 ? " entry, " : " entries, ") +
-                 std::to_string(bytes_) + (bytes_ == 1 ? " byte\n" : " bytes\n"));
-    return failed_ ? 1 : 0;
+    reportOutput(summary());
+    return errors_ != 0 ? 1 : 0;
+}
+
+// "3 entries, 12345 bytes", and after a failure what was still written, so it never reads
+// like success.
+std::string Extraction::summary() const
+{
+    std::string text = std::to_string(entries_) + (entries_ == 1 ? " entry, " : " entries, ") +
+                       std::to_string(bytes_) + (bytes_ == 1 ? " byte" : " bytes");
+    if (errors_ != 0)
+        text += "; incomplete: " + std::to_string(errors_) + (errors_ == 1 ? " error" : " errors");
+    return text + "\n";
 }
 
 std::string Extraction::passesThroughLink(const std::string& name) const

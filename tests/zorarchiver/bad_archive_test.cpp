@@ -91,9 +91,9 @@ TEST(ZorarchiverBadArchiveTest, TruncatedZipLeavesTheGoodFileIntact)
     EXPECT_EQ(readAll(dest / "first.txt"), "first");
     EXPECT_TRUE(leftovers(dest).empty());
     EXPECT_FALSE(fs::exists(dest / "last.txt"));
-    // The summary still says what was extracted.
+    // The summary still says what was extracted, and that it is not all.
     ASSERT_FALSE(capture.output.empty());
-    EXPECT_EQ(capture.output.back(), "1 entry, 5 bytes\n");
+    EXPECT_EQ(capture.output.back(), "1 entry, 5 bytes; incomplete: 1 error\n");
 }
 
 TEST(ZorarchiverBadArchiveTest, TruncatedZipLeavesNoHalfWrittenFile)
