@@ -51,6 +51,26 @@ protected:
     ZorTransform& operator=(const ZorTransform&) = delete;
 };
 
+// Pinned for 64-bit builds: readers in other libraries read ZorTransform's members and build
+// TransformNote records with their own copies of these declarations.
+#if defined(__GNUC__)
+#  pragma GCC diagnostic push
+#  pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#endif
+static_assert(sizeof(void*) != 8 || (offsetof(ZorTransform, emptyInputAllowed) == 8 &&
+                                     offsetof(ZorTransform, emptyOutputAllowed) == 9 &&
+                                     offsetof(ZorTransform, name) == 16 &&
+                                     sizeof(ZorTransform) == 24),
+              "ZorTransform: table pointer, emptyInputAllowed, emptyOutputAllowed, name");
+#if defined(__GNUC__)
+#  pragma GCC diagnostic pop
+#endif
+static_assert(sizeof(void*) != 8 || (offsetof(TransformNote, flag) == 0 &&
+                                     offsetof(TransformNote, text) == 8 &&
+                                     offsetof(TransformNote, ownsText) == 16 &&
+                                     sizeof(TransformNote) == 24),
+              "TransformNote: flag, text, ownsText");
+
 // Size of a key in bytes.
 #define ZORRTCRYPTO_KEY_SIZE 32
 
