@@ -1,0 +1,139 @@
+#include "fixtures.h"
+
+#include "text.h"
+#include "zip_writer.h"
+
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+namespace zorbench {
+namespace {
+
+void writeFile(const std::string& path, const unsigned char* data, std::uint64_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write the fixture " + path);
+}
+
+std::vector<unsigned char> makeText(std::uint64_t size, std::uint64_t seed)
+{
+    std::vector<unsigned char> text(static_cast<std::size_t>(size));
+    fillText(text.data(), text.size(), seed);
+    return text;
+}
+
+void announce(const std::string& what)
+{
+    std::cerr << "making " << what << "\n" << std::flush;
+}
+
+}  // namespace
+
+TemporaryFolder::TemporaryFolder()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/zorrt-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a folder like " + pattern + ": " +
+                                 std::strerror(errno));
+    // The canonical form, so the library and the baselines see the same absolute paths.
+    path_ = std::filesystem::canonical(pattern).string();
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+Fixtures& Fixtures::get()
+{
+    static Fixtures fixtures;
+    return fixtures;
+}
+
+Fixtures::Fixtures()
+{
+    for (std::size_t i = 0; i < sizeof key_; ++i) key_[i] = static_cast<unsigned char>(0x5A ^ i);
+    context_.reset(zorrtcryptoContextFromKey(key_));
+    if (!context_) throw std::runtime_error("cannot make a decoding context");
+}
+
+void Fixtures::ensureRoom(std::uint64_t bytes) const
+{
+    constexpr std::uint64_t margin = 256 * kMiB;
+    struct statvfs fs;
+    if (::statvfs(folder_.path().c_str(), &fs) != 0)
+        throw std::runtime_error("cannot find the free space in " + folder_.path());
+    const std::uint64_t available = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+    if (available < bytes + margin)
+        throw std::runtime_error("not enough free space in " + folder_.path() + ": need " +
+                                 sizeName(bytes + margin) + ", have " + sizeName(available));
+}
+
+std::string Fixtures::scratchPath(const std::string& name) const
+{
+    return folder_.path() + "/" + name;
+}
+
+const FileFixture& Fixtures::plainFile(std::uint64_t size)
+{
+    auto found = plainFiles_.find(size);
+    if (found != plainFiles_.end()) return found->second;
+    announce("plain file of " + sizeName(size));
+    ensureRoom(size);
+    FileFixture file;
+    file.path = scratchPath("plain-" + sizeName(size) + ".qol");
+    const std::vector<unsigned char> text = makeText(size, size);
+    writeFile(file.path, text.data(), size);
+    file.clearSize = size;
+    file.clearChecksum = checksum(text.data(), text.size());
+    return plainFiles_.emplace(size, file).first->second;
+}
+
+const FileFixture& Fixtures::encodedFile(std::uint64_t size)
+{
+    auto found = encodedFiles_.find(size);
+    if (found != encodedFiles_.end()) return found->second;
+    announce("encoded file of " + sizeName(size));
+    ensureRoom(size);
+    FileFixture file;
+    file.path = scratchPath("encoded-" + sizeName(size) + ".m");
+    const std::vector<unsigned char> text = makeText(size, ~size);
+    ZorByteArray encoded;
+    if (!zorrtcryptoEncode(*context_, text.data(), text.size(), encoded))
+        throw std::runtime_error("cannot encode the fixture " + file.path);
+    writeFile(file.path, encoded.getData(), encoded.getSize());
+    file.clearSize = size;
+    file.clearChecksum = checksum(text.data(), text.size());
+    return encodedFiles_.emplace(size, file).first->second;
+}
+
+const ZipFixture& Fixtures::zipArchive()
+{
+    if (zip_) return *zip_;
+    announce("zip archive (takes a while: deflate at the default level)");
+    // The archive, one extracted copy, and the library's temporary copy of a streamed archive.
+    ensureRoom(3 * kZipContentBytes);
+    zip_ = std::make_unique<ZipFixture>(writeZip(scratchPath("archive.zor")));
+    return *zip_;
+}
+
+std::string sizeName(std::uint64_t bytes)
+{
+    if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + "MiB";
+    return std::to_string(bytes) + "B";
+}
+
+}  // namespace zorbench
