@@ -24,8 +24,9 @@ deps:
 	  fi; \
 	fi
 
+# The benchmarks are compiled with everything else, so a change that breaks them shows.
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORRT_BUILD_BENCH=ON
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
