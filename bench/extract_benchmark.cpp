@@ -12,7 +12,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,9 +92,10 @@ bool holdsArchiveContents(const ZipFixture& zip, const std::string& destination,
     std::uint64_t sum = 0;
     for (const auto& item : std::filesystem::recursive_directory_iterator(destination)) {
         if (!item.is_regular_file()) continue;
+        std::vector<unsigned char> data(static_cast<std::size_t>(item.file_size()));
         std::ifstream in(item.path(), std::ios::binary);
-        const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                              std::istreambuf_iterator<char>());
+        in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        if (!in) break;
         ++files;
         bytes += data.size();
         sum += checksum(data.data(), data.size());
@@ -146,6 +146,8 @@ void registerExtract(const std::string& name, ExtractCall call)
     benchmark::RegisterBenchmark(name.c_str(), measureExtract, call)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
+        // Two seconds each: a fixed count spares the calibration runs.
+        ->Iterations(2)
         ->Repetitions(kRepetitions)
         ->ReportAggregatesOnly(true);
 }

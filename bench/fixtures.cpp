@@ -5,10 +5,6 @@
 
 #include <sys/statvfs.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -38,24 +34,6 @@ void announce(const std::string& what)
 }
 
 }  // namespace
-
-TemporaryFolder::TemporaryFolder()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/zorrt-bench-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a folder like " + pattern + ": " +
-                                 std::strerror(errno));
-    // The canonical form, so the library and the baselines see the same absolute paths.
-    path_ = std::filesystem::canonical(pattern).string();
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 Fixtures& Fixtures::get()
 {

@@ -3,6 +3,8 @@
 #ifndef ZORRT_BENCH_FIXTURES_H
 #define ZORRT_BENCH_FIXTURES_H
 
+#include "temporary_folder.h"
+
 #include <zorrt.h>
 #include <zorrtcrypto.h>
 
@@ -14,20 +16,6 @@
 namespace zorbench {
 
 constexpr std::uint64_t kMiB = 1 << 20;
-
-// A folder made with mkdtemp under $TMPDIR (or /tmp), removed with its contents when destroyed.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // A plain or encoded file and what reading it must give.
 struct FileFixture {

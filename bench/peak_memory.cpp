@@ -38,13 +38,11 @@ std::optional<std::uint64_t> peakGrowth(const std::function<void()>& call)
     // Free memory the allocator keeps goes back first, so that reusing it counts too.
     ::malloc_trim(0);
     if (!resetPeak()) return std::nullopt;
-    const std::optional<std::uint64_t> before = statusBytes("VmRSS");
-    const std::optional<std::uint64_t> peakBefore = statusBytes("VmHWM");
-    // A reset that left the mark above the current size did not happen.
-    if (!before || !peakBefore || *peakBefore > *before + 64 * 1024) return std::nullopt;
+    // The reset mark itself is the reference: VmRSS is summed lazily per thread and may lag.
+    const std::optional<std::uint64_t> before = statusBytes("VmHWM");
     call();
     const std::optional<std::uint64_t> peak = statusBytes("VmHWM");
-    if (!peak) return std::nullopt;
+    if (!before || !peak) return std::nullopt;
     return *peak > *before ? *peak - *before : 0;
 }
 

@@ -9,7 +9,7 @@
 namespace zorbench {
 
 // Resets VmHWM to the current VmRSS (by writing 5 to /proc/self/clear_refs), runs call, and
-// gives VmHWM after it minus VmRSS before it, in bytes. Nothing when the kernel offers no reset.
+// gives how far VmHWM rose, in bytes. Nothing when the kernel offers no reset.
 // Only pages really touched count; free memory the allocator holds is returned to the system
 // first (malloc_trim), so that reusing it counts as well.
 std::optional<std::uint64_t> peakGrowth(const std::function<void()>& call);

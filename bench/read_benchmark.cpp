@@ -179,6 +179,7 @@ benchmark::internal::Benchmark* registerRead(const std::string& name, FixtureMak
     return benchmark::RegisterBenchmark(name.c_str(), measureRead, makeFixture, size, call)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
+        ->MinTime(1.0)
         ->Repetitions(kRepetitions)
         ->ReportAggregatesOnly(true);
 }
