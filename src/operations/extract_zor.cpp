@@ -48,6 +48,8 @@ bool writeCopy(std::istream& in, const char* path)
 {
     zorrt::platform::FileHandle out = zorrt::platform::openFile(path, "wb");
     if (!out) return false;
+    // Each read goes to the file as it is: the call's buffer is the only one.
+    std::setvbuf(out.get(), nullptr, _IONBF, 0);
     const bool copied = copyStream(in, out.get());
     const bool closed = zorrt::platform::closeFile(std::move(out));
     return copied && closed;
