@@ -8,24 +8,24 @@
 namespace zorrt_tool {
 namespace {
 
-const OptionSpec* findLong(const std::vector<OptionSpec>& specs, const std::string& name)
+const OptionSpec* findLong(const std::vector<OptionSpec>& known, const std::string& name)
 {
-    for (const auto& spec : specs)
-        if (spec.longName == name) return &spec;
+    for (const auto& option : known)
+        if (option.longName == name) return &option;
     return nullptr;
 }
 
-const OptionSpec* findShort(const std::vector<OptionSpec>& specs, char name)
+const OptionSpec* findShort(const std::vector<OptionSpec>& known, char name)
 {
-    for (const auto& spec : specs)
-        if (spec.shortName != '\0' && spec.shortName == name) return &spec;
+    for (const auto& option : known)
+        if (option.shortName != '\0' && option.shortName == name) return &option;
     return nullptr;
 }
 
 class Parser {
 public:
-    Parser(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs)
-        : args_(args), specs_(specs)
+    Parser(const std::vector<std::string>& args, const std::vector<OptionSpec>& known)
+        : args_(args), known_(known)
     {
     }
 
@@ -51,9 +51,9 @@ private:
     {
         const auto equals = body.find('=');
         const std::string name = body.substr(0, equals);
-        const OptionSpec* spec = findLong(specs_, name);
-        if (spec == nullptr) throw UsageError("unknown option '--" + name + "'");
-        if (!spec->takesValue) {
+        const OptionSpec* option = findLong(known_, name);
+        if (option == nullptr) throw UsageError("unknown option '--" + name + "'");
+        if (!option->takesValue) {
             if (equals != std::string::npos)
                 throw UsageError("option '--" + name + "' takes no value");
             result_.set(name, "");
@@ -68,14 +68,14 @@ private:
     void takeShorts(const std::string& letters)
     {
         for (std::size_t i = 0; i < letters.size(); ++i) {
-            const OptionSpec* spec = findShort(specs_, letters[i]);
-            if (spec == nullptr) throw UsageError(std::string("unknown option '-") + letters[i] + "'");
-            if (!spec->takesValue) {
-                result_.set(spec->longName, "");
+            const OptionSpec* option = findShort(known_, letters[i]);
+            if (option == nullptr) throw UsageError(std::string("unknown option '-") + letters[i] + "'");
+            if (!option->takesValue) {
+                result_.set(option->longName, "");
                 continue;
             }
             const std::string rest = letters.substr(i + 1);
-            result_.set(spec->longName,
+            result_.set(option->longName,
                         rest.empty() ? nextValue(std::string("-") + letters[i]) : rest);
             return;
         }
@@ -88,7 +88,7 @@ private:
     }
 
     const std::vector<std::string>& args_;
-    const std::vector<OptionSpec>& specs_;
+    const std::vector<OptionSpec>& known_;
     std::size_t index_ = 0;
     ParsedArguments result_;
 };
@@ -102,9 +102,9 @@ std::string ParsedArguments::value(const std::string& longName, const std::strin
 }
 
 ParsedArguments parseArguments(const std::vector<std::string>& args,
-                               const std::vector<OptionSpec>& specs)
+                               const std::vector<OptionSpec>& known)
 {
-    return Parser(args, specs).run();
+    return Parser(args, known).run();
 }
 
 int parseInteger(const std::string& text, const std::string& name)

@@ -38,7 +38,7 @@ private:
 
 // Throws UsageError for an unknown option or a missing value. "-" is an operand.
 ParsedArguments parseArguments(const std::vector<std::string>& args,
-                               const std::vector<OptionSpec>& specs);
+                               const std::vector<OptionSpec>& known);
 
 // Parses a whole decimal number (optional sign) for option name; throws UsageError otherwise.
 int parseInteger(const std::string& text, const std::string& name);
