@@ -14,24 +14,6 @@
 
 namespace zortest {
 
-TempFolder::TempFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "zorarchiver-test-XXXXXX").string();
-    if (::mkdtemp(&pattern[0]) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(path_, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored))
-        if (it->is_directory(ignored) && !it->is_symlink(ignored))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-}
-
 ZipEntry file(const std::string& name, const std::string& data, unsigned perm)
 {
     return ZipEntry{name, S_IFREG | perm, data, "", ""};

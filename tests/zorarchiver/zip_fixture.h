@@ -3,6 +3,8 @@
 #ifndef ZORARCHIVER_TESTS_ZIP_FIXTURE_H
 #define ZORARCHIVER_TESTS_ZIP_FIXTURE_H
 
+#include "temporary_folder.h"
+
 #include <zorarchiver.h>
 
 #include <cstdint>
@@ -14,19 +16,7 @@ namespace zortest {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the system's temporary folder, removed with all it holds.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / fs::u8path(name); }
-
-private:
-    fs::path path_;
-};
+typedef testing_support::TemporaryFolder TempFolder;
 
 // One entry of a crafted zip. mode holds the type bits and permissions (S_IFREG | 0644...).
 struct ZipEntry {

@@ -19,28 +19,6 @@ ZorHandler HandlerLog::handler(int result)
     };
 }
 
-TemporaryFolder::TemporaryFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorrt-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    std::error_code ignored;
-    std::filesystem::permissions(root, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(root, ignored);
-}
-
-std::string TemporaryFolder::write(const std::string& name, const std::string& bytes) const
-{
-    const std::string full = path(name);
-    std::ofstream(full, std::ios::binary) << bytes;
-    return full;
-}
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

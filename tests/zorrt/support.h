@@ -2,6 +2,8 @@
 #ifndef ZORRT_TESTS_SUPPORT_H
 #define ZORRT_TESTS_SUPPORT_H
 
+#include "temporary_folder.h"
+
 #include <zorrt.h>
 
 #include <functional>
@@ -15,21 +17,6 @@ class HandlerLog {
 public:
     ZorHandler handler(int result = 0);
     std::vector<std::string> texts;
-};
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    std::string path(const std::string& name) const { return root + "/" + name; }
-    std::string write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string root;
 };
 
 std::string readFile(const std::string& path);

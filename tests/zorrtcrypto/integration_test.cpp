@@ -63,7 +63,7 @@ class ReadsEncodedFiles : public ThroughZorrt, public ::testing::WithParamInterf
 
 TEST_P(ReadsEncodedFiles, GivesTheClearText)
 {
-    std::string path = dir.file(GetParam().fileName);
+    std::string path = dir.path(GetParam().fileName);
     Bytes clear = clearText(GetParam().size);
     encodeFile(path, clear);
     PrefilledArray out;
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadsEncodedFiles, ::testing::Values(
 TEST_F(ThroughZorrt, EncodedEmptyFileIsReportedEmpty)
 {
     for (const char* name : {"name.m", "NAME.P", "x.auth"}) {
-        std::string path = dir.file(name);
+        std::string path = dir.path(name);
         encodeFile(path, Bytes());
         PrefilledArray out;
         EXPECT_FALSE(zorrtReadQolFile(path.c_str(), *context, out.array, 0));
@@ -103,7 +103,7 @@ class TamperedFiles : public ThroughZorrt, public ::testing::WithParamInterface<
 TEST_P(TamperedFiles, FailWithBothMessagesAndLeaveTheArrayAlone)
 {
     for (const char* name : {"name.m", "NAME.P", "x.auth"}) {
-        std::string path = dir.file(name);
+        std::string path = dir.path(name);
         Bytes stored = encodeWith(*context, clearText(1000));
         GetParam().damage(stored);
         writeFile(path, stored);
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TamperedFiles, ::testing::Values(
 
 TEST_F(ThroughZorrt, WrongKeyFailsAuthentication)
 {
-    std::string path = dir.file("name.m");
+    std::string path = dir.path("name.m");
     encodeFile(path, clearText(77));
     ContextPtr other = contextFor(testKey(22));
     PrefilledArray out;
@@ -140,7 +140,7 @@ TEST_F(ThroughZorrt, WrongKeyFailsAuthentication)
 
 TEST_F(ThroughZorrt, KeylessContextAndUnknownModeFail)
 {
-    std::string path = dir.file("name.m");
+    std::string path = dir.path("name.m");
     encodeFile(path, clearText(77));
     ContextPtr keyless(zorrtcryptoContextWithoutKey());
     PrefilledArray out;
@@ -153,7 +153,7 @@ TEST_F(ThroughZorrt, KeylessContextAndUnknownModeFail)
 
 TEST_F(ThroughZorrt, PlainFilesAreReadAsStored)
 {
-    std::string path = dir.file("notes.txt");
+    std::string path = dir.path("notes.txt");
     Bytes stored = encodeWith(*context, clearText(40));
     writeFile(path, stored);
     ZorByteArray out;
@@ -163,7 +163,7 @@ TEST_F(ThroughZorrt, PlainFilesAreReadAsStored)
 
 TEST_F(ThroughZorrt, VersionBannerOfAnEncodedFile)
 {
-    std::string path = dir.file("name.m");
+    std::string path = dir.path("name.m");
     encodeFile(path, clearText(10));
     EXPECT_TRUE(zorrtPrintQolFileInfo(path.c_str()));
     EXPECT_TRUE(messages.contains("KPB VERSION: 4.0.0.0")) << messages.all();

@@ -46,7 +46,7 @@ TEST_P(GoodKeyFiles, GiveAWorkingContext)
     TempDir dir;
     Bytes key = testKey(11);
     std::string hex = toHex(key);
-    std::string path = dir.file("key");
+    std::string path = dir.path("key");
     writeFile(path, (GetParam().upperCase ? upper(hex) : hex) + GetParam().lineEnd);
     ContextPtr context(zorrtcryptoContextFromKeyFile(path.c_str()));
     ASSERT_TRUE(context);
@@ -85,7 +85,7 @@ TEST_P(MalformedKeyFiles, GiveNoContextAndSayWhy)
     TempDir dir;
     Bytes key = testKey(12);
     std::string hex = toHex(key);
-    std::string path = dir.file("bad.key");
+    std::string path = dir.path("bad.key");
     writeFile(path, expand(GetParam().contents, hex));
     EXPECT_EQ(zorrtcryptoContextFromKeyFile(path.c_str()), nullptr);
     ASSERT_EQ(messages.texts().size(), 1u);
@@ -123,7 +123,7 @@ TEST(MalformedKeyFile, BadDigitInsideTheKey)
     TempDir dir;
     std::string hex = toHex(testKey(13));
     hex[40] = 'g';
-    std::string path = dir.file("k");
+    std::string path = dir.path("k");
     writeFile(path, hex + "\n");
     EXPECT_EQ(zorrtcryptoContextFromKeyFile(path.c_str()), nullptr);
     EXPECT_TRUE(messages.contains("character 41 is not a hexadecimal digit")) << messages.all();
@@ -134,7 +134,7 @@ TEST(MissingKeyFile, GivesNoContextAndNamesThePath)
 {
     CapturedMessages messages;
     TempDir dir;
-    std::string path = dir.file("absent.key");
+    std::string path = dir.path("absent.key");
     EXPECT_EQ(zorrtcryptoContextFromKeyFile(path.c_str()), nullptr);
     EXPECT_EQ(messages.all(),
               "zorrtcrypto: cannot read key file '" + path + "': No such file or directory\n");
@@ -144,7 +144,7 @@ TEST(MissingKeyFile, DirectoryAndNullPathAreRefused)
 {
     CapturedMessages messages;
     TempDir dir;
-    std::string path = dir.file("");
+    std::string path = dir.path("");
     EXPECT_EQ(zorrtcryptoContextFromKeyFile(path.c_str()), nullptr);
     EXPECT_TRUE(messages.contains("not a regular file")) << messages.all();
     EXPECT_EQ(zorrtcryptoContextFromKeyFile(nullptr), nullptr);
@@ -163,7 +163,7 @@ TEST(WriteKeyFile, WritesLowerCaseHexOwnerOnly)
 {
     CapturedMessages messages;
     TempDir dir;
-    std::string path = dir.file("new.key");
+    std::string path = dir.path("new.key");
     mode_t previous = ::umask(0);  // the mode must not depend on the umask
     bool written = zorrtcryptoWriteKeyFile(path.c_str());
     ::umask(previous);
@@ -181,16 +181,16 @@ TEST(WriteKeyFile, WritesLowerCaseHexOwnerOnly)
 TEST(WriteKeyFile, EachKeyIsNew)
 {
     TempDir dir;
-    ASSERT_TRUE(zorrtcryptoWriteKeyFile(dir.file("a").c_str()));
-    ASSERT_TRUE(zorrtcryptoWriteKeyFile(dir.file("b").c_str()));
-    EXPECT_NE(readText(dir.file("a")), readText(dir.file("b")));
+    ASSERT_TRUE(zorrtcryptoWriteKeyFile(dir.path("a").c_str()));
+    ASSERT_TRUE(zorrtcryptoWriteKeyFile(dir.path("b").c_str()));
+    EXPECT_NE(readText(dir.path("a")), readText(dir.path("b")));
 }
 
 TEST(WriteKeyFile, NeverOverwrites)
 {
     CapturedMessages messages;
     TempDir dir;
-    std::string path = dir.file("existing.key");
+    std::string path = dir.path("existing.key");
     ASSERT_TRUE(zorrtcryptoWriteKeyFile(path.c_str()));
     std::string before = readText(path);
     EXPECT_FALSE(zorrtcryptoWriteKeyFile(path.c_str()));
@@ -204,8 +204,8 @@ TEST(WriteKeyFile, DoesNotFollowASymbolicLink)
 {
     CapturedMessages messages;
     TempDir dir;
-    std::string target = dir.file("target");
-    std::string link = dir.file("link.key");
+    std::string target = dir.path("target");
+    std::string link = dir.path("link.key");
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
     EXPECT_FALSE(zorrtcryptoWriteKeyFile(link.c_str()));
     EXPECT_NE(::access(target.c_str(), F_OK), 0);
@@ -216,7 +216,7 @@ TEST(WriteKeyFile, MissingFolderOrNullPathFails)
 {
     CapturedMessages messages;
     TempDir dir;
-    std::string path = dir.file("no/such/folder/key");
+    std::string path = dir.path("no/such/folder/key");
     EXPECT_FALSE(zorrtcryptoWriteKeyFile(path.c_str()));
     EXPECT_FALSE(zorrtcryptoWriteKeyFile(nullptr));
     EXPECT_EQ(messages.texts().size(), 2u);

@@ -3,6 +3,7 @@
 #ifndef ZORRTCRYPTO_TESTS_SUPPORT_H
 #define ZORRTCRYPTO_TESTS_SUPPORT_H
 
+#include "temporary_folder.h"
 #include "zorrt.h"
 #include "zorrtcrypto.h"
 
@@ -77,30 +78,7 @@ private:
     std::shared_ptr<MessageLog> log_;
 };
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorrtcrypto-XXXXXX");
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = name.data();
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+typedef testing_support::TemporaryFolder TempDir;
 
 struct ContextDeleter {
     void operator()(ZorContext* context) const { zorrtcryptoDestroyContext(context); }

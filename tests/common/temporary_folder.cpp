@@ -1,0 +1,39 @@
+#include "temporary_folder.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <stdlib.h>
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TemporaryFolder::TemporaryFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "zorrt-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    // Tests take permissions away; give them back so that everything can be removed.
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(root, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root, ignored);
+}
+
+std::string TemporaryFolder::write(const std::string& name, const std::string& bytes) const
+{
+    const std::string full = path(name);
+    std::ofstream file(full, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file) throw std::runtime_error("cannot write " + full);
+    return full;
+}
+
+}  // namespace testing_support
