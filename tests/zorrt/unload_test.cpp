@@ -6,6 +6,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdarg>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,16 @@ typedef bool PrintInfo(const char*);
 
 std::vector<std::string> refused;
 std::vector<std::string> offeredLater;
+
+int format(int id, ...)
+{
+    char buffer[64];
+    va_list args;
+    va_start(args, id);
+    const int written = vq_vsprintm(vqGetMessageContext(), buffer, sizeof buffer, id, args);
+    va_end(args);
+    return written;
+}
 
 template <typename Function>
 Function* symbol(void* library, const char* name)
@@ -54,7 +66,5 @@ TEST(Unload, FailedMessageIsOfferedOnceMoreToTheHandlerInstalledThen)
     EXPECT_EQ(offeredLater, std::vector<std::string>{"Bad input filename: ''\n"});
 
     // libvq, loaded by this test too, outlives zorrt and no longer knows its messages.
-    char buffer[64];
-    va_list none;
-    EXPECT_LT(vq_vsprintm(vqGetMessageContext(), buffer, sizeof buffer, 0x3A0003, none), 1);
+    EXPECT_LT(format(0x3A0003, "x"), 1);
 }
