@@ -60,6 +60,7 @@ TEST(Unload, FailedMessageIsOfferedOnceMoreToTheHandlerInstalledThen)
     printInfo(nullptr);  // lost: the channel has failed
     EXPECT_TRUE(offeredLater.empty());
 
+    EXPECT_GT(format(0x3A0003, "x"), 0);  // registered by the first message
     ASSERT_EQ(::dlclose(library), 0);
     EXPECT_EQ(::dlopen(ZORRT_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
     EXPECT_EQ(refused, std::vector<std::string>{"Bad input filename: ''\n"});
