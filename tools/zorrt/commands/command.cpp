@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include "../console.h"
+
 namespace zorrt_tool {
 
 std::vector<OptionSpec> withCommonOptions(std::vector<OptionSpec> options)
@@ -7,6 +9,17 @@ std::vector<OptionSpec> withCommonOptions(std::vector<OptionSpec> options)
     options.push_back({"help", 'h', false});
     options.push_back({"lang", '\0', true});
     return options;
+}
+
+int writeOutput(const std::string& path, const ZorByteArray& bytes, ExistingOutput existing,
+                Console& console)
+{
+    std::string error;
+    if (writeOutputFile(path, bytes.getData(), static_cast<std::size_t>(bytes.getSize()),
+                        existing, error))
+        return kSuccess;
+    console.error(error);
+    return kFailure;
 }
 
 void expectOperands(const ParsedArguments& arguments, std::size_t least, std::size_t most,

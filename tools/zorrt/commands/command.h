@@ -3,6 +3,9 @@
 #define ZORRT_TOOL_COMMAND_H
 
 #include "../arguments.h"
+#include "../output_file.h"
+
+#include <zorrt.h>
 
 #include <string>
 #include <vector>
@@ -28,6 +31,10 @@ const Command& readCommand();
 const Command& extractCommand();
 const Command& encodeCommand();
 const Command& keygenCommand();
+
+// Writes bytes to the file path safely (see writeOutputFile); a failure is reported on console.
+int writeOutput(const std::string& path, const ZorByteArray& bytes, ExistingOutput existing,
+                Console& console);
 
 // Options every command takes.
 std::vector<OptionSpec> withCommonOptions(std::vector<OptionSpec> options);

@@ -73,12 +73,7 @@ int run(const ParsedArguments& arguments, Console& console)
                            clear.size(), encoded))
         return kFailure;
 
-    std::string error;
-    if (writeOutputFile(output, encoded.getData(), static_cast<std::size_t>(encoded.getSize()),
-                        existing, error))
-        return kSuccess;
-    console.error(error);
-    return kFailure;
+    return writeOutput(output, encoded, existing, console);
 }
 
 }  // namespace

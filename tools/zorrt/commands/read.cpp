@@ -92,13 +92,7 @@ int run(const ParsedArguments& arguments, Console& console)
     }
     if (!arguments.has("output")) return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
 
-    std::string error;
-    if (writeOutputFile(arguments.value("output"), contents.getData(),
-                        static_cast<std::size_t>(contents.getSize()), ExistingOutput::Replace,
-                        error))
-        return kSuccess;
-    console.error(error);
-    return kFailure;
+    return writeOutput(arguments.value("output"), contents, ExistingOutput::Replace, console);
 }
 
 }  // namespace
