@@ -1,0 +1,89 @@
+// A name from an archive or a user, made safe to print: control characters and bytes that are
+// not UTF-8 are escaped, so a name can neither forge a line nor reach the terminal as a command.
+// Header-only, compiled into each program that prints names; the bytes on disk stay as they are.
+#ifndef ZOR_COMMON_PRINTABLE_NAME_H
+#define ZOR_COMMON_PRINTABLE_NAME_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zorcommon {
+namespace detail {
+
+inline void appendHexEscape(std::string& out, unsigned char byte)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    out += "\\x";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xF];
+}
+
+// The length of the well-formed UTF-8 sequence at text[at], or 0 when there is none there.
+// Overlong forms, surrogates and code points past U+10FFFF are not well formed.
+inline std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    return length;
+}
+
+}  // namespace detail
+
+// "a\nb" becomes "a\\nb", ESC becomes "\\x1b", a stray 0xFF byte "\\xff", and the C1 controls
+// (U+0080 to U+009F) are escaped byte by byte. Printable text, UTF-8 included, is unchanged.
+inline std::string printableName(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        const auto c = static_cast<unsigned char>(name[at]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            ++at;
+            continue;
+        }
+        switch (c) {
+        case '\n': out += "\\n"; ++at; continue;
+        case '\r': out += "\\r"; ++at; continue;
+        case '\t': out += "\\t"; ++at; continue;
+        default: break;
+        }
+        const std::size_t length = c < 0x80 ? 0 : detail::utf8SequenceLength(name, at);
+        const bool c1Control =
+            length == 2 && c == 0xC2 && static_cast<unsigned char>(name[at + 1]) < 0xA0;
+        if (length == 0 || c1Control) {
+            for (std::size_t i = 0; i < (c1Control ? 2 : 1); ++i)
+                detail::appendHexEscape(out, static_cast<unsigned char>(name[at + i]));
+            at += c1Control ? 2 : 1;
+            continue;
+        }
+        out.append(name.substr(at, length));
+        at += length;
+    }
+    return out;
+}
+
+}  // namespace zorcommon
+
+#endif  // ZOR_COMMON_PRINTABLE_NAME_H
