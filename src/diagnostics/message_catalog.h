@@ -31,6 +31,14 @@ enum : int32_t {
 
 namespace zorrt {
 
+// One message in every language the library speaks.
+struct CatalogRow {
+    int32_t id;
+    const char* name;
+    const char* english;
+    const char* japanese;  // code page 932 bytes, as libvq hands them to the handler
+};
+
 // Never changed; libvq keeps pointers into this data while the library is loaded.
 extern const MessageTable primaryMessageTable;
 extern const LanguageTable japaneseMessageTable;

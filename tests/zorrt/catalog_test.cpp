@@ -17,34 +17,35 @@ using testing_support::inChildProcess;
 
 namespace {
 
-const char* const expectedNames[] = {
-    "ZORRT_FILE_OPEN_FAILED",      "ZORRT_FILE_EMPTY",      "ZORRT_BAD_INPUT_FILENAME",
-    "ZORRT_UNENCRYPTED_FILE_TYPE", "ZORRT_NO_VERSION_INFO", "ZORRT_VER_INFO",
-    "ZORRT_ERROR_READING_VER_STR", "ZORRT_COULD_NOT_OPEN_FILE",
+// The catalogue as a reader sees it: the Japanese texts here are UTF-8, where the library
+// stores code page 932 bytes.
+const zorrt::CatalogRow expected[] = {
+    {0x3A0001, "ZORRT_FILE_OPEN_FAILED",
+     "Failed to open file '%s'.",
+     "ファイル '%1' を開けませんでした"},
+    {0x3A0002, "ZORRT_FILE_EMPTY",
+     "Failed to read any information from file: '%s.' File may be empty, corrupt, or invalid.",
+     "ファイルから何らかの情報を読み込めませんでした:'%1.'ファイルは空か、壊れているか、正しくないかもしれません"},
+    {0x3A0003, "ZORRT_BAD_INPUT_FILENAME",
+     "Bad input filename: '%s'",
+     "入力のファイル名が違います: '%1'"},
+    {0x3A0004, "ZORRT_UNENCRYPTED_FILE_TYPE",
+     "File '%s' is of a type not typically encrypted. Version information is unavailable for unencrypted files.",
+     "ファイル '%1'は、通常の暗号化のタイプではありません。 バージョン情報は暗号化されていないファイルに対して利用できません。"},
+    {0x3A0005, "ZORRT_NO_VERSION_INFO",
+     "File '%s' appears to be unencrypted. Version information is unavailable in non-encrypted filetypes.",
+     "ファイル '%1'は、暗号化されていないようです。バージョン情報は非暗号化のファイルタイプでは利用できません。"},
+    {0x3A0006, "ZORRT_VER_INFO",
+     "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%% \n \"*** FILE VERSION INFORMATION ***\" \n FILENAME:    %s \n KPB VERSION: %s \n QOL VERSION: %s \n TRX VERSION: %s \n %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
+     "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%\n\"*** ファイルバージョン情報 ***\"\nファイル名:    %1\nKPB バージョン: %2\nQOL バージョン: %3\nTRX バージョン: %4\n%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%"},
+    {0x3A0007, "ZORRT_ERROR_READING_VER_STR",
+     "Error reading valid version string from file: %s",
+     "ファイルから有効なバージョン文字列を読み込み中にエラー: %1"},
+    {0x3A0008, "ZORRT_COULD_NOT_OPEN_FILE",
+     "Could not open: %s",
+     "開くことができません: %1"},
 };
-
-const char* const expectedEnglish[] = {
-    "Failed to open file '%s'.",
-    "Failed to read any information from file: '%s.' File may be empty, corrupt, or invalid.",
-    "Bad input filename: '%s'",
-    "File '%s' is of a type not typically encrypted. Version information is unavailable for unencrypted files.",
-    "File '%s' appears to be unencrypted. Version information is unavailable in non-encrypted filetypes.",
-    "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%% \n \"*** FILE VERSION INFORMATION ***\" \n FILENAME:    %s \n KPB VERSION: %s \n QOL VERSION: %s \n TRX VERSION: %s \n %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
-    "Error reading valid version string from file: %s",
-    "Could not open: %s",
-};
-
-// As a reader sees them; the library stores them as code page 932 bytes.
-const char* const expectedJapanese[] = {
-    "ファイル '%1' を開けませんでした",
-    "ファイルから何らかの情報を読み込めませんでした:'%1.'ファイルは空か、壊れているか、正しくないかもしれません",
-    "入力のファイル名が違います: '%1'",
-    "ファイル '%1'は、通常の暗号化のタイプではありません。 バージョン情報は暗号化されていないファイルに対して利用できません。",
-    "ファイル '%1'は、暗号化されていないようです。バージョン情報は非暗号化のファイルタイプでは利用できません。",
-    "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%\n\"*** ファイルバージョン情報 ***\"\nファイル名:    %1\nKPB バージョン: %2\nQOL バージョン: %3\nTRX バージョン: %4\n%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
-    "ファイルから有効なバージョン文字列を読み込み中にエラー: %1",
-    "開くことができません: %1",
-};
+static_assert(sizeof(expected) / sizeof(expected[0]) == zorrt::catalogSize, "");
 
 std::string fromCodePage932(const char* text)
 {
@@ -67,24 +68,24 @@ std::string fromCodePage932(const char* text)
 TEST(Catalogue, PrimaryTableHoldsTheEnglishMessagesInOrder)
 {
     const MessageTable& table = zorrt::primaryMessageTable;
-    ASSERT_EQ(table.count, 8);
+    ASSERT_EQ(table.count, zorrt::catalogSize);
     EXPECT_EQ(table.facility, 0x3A);
     EXPECT_STREQ(table.reserved, "");
-    for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(table.ids[i], 0x3A0001 + i);
-        EXPECT_STREQ(table.names[i], expectedNames[i]);
-        EXPECT_STREQ(table.templates[i], expectedEnglish[i]) << expectedNames[i];
+    for (int i = 0; i < zorrt::catalogSize; ++i) {
+        EXPECT_EQ(table.ids[i], expected[i].id);
+        EXPECT_STREQ(table.names[i], expected[i].name);
+        EXPECT_STREQ(table.templates[i], expected[i].english) << expected[i].name;
     }
 }
 
 TEST(Catalogue, JapaneseTableHoldsCodePage932Templates)
 {
     const LanguageTable& table = zorrt::japaneseMessageTable;
-    ASSERT_EQ(*table.count, 8);
+    ASSERT_EQ(*table.count, zorrt::catalogSize);
     EXPECT_EQ(*table.facility, 0x3A);
     EXPECT_EQ(*table.ids, zorrt::primaryMessageTable.ids);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(fromCodePage932((*table.templates)[i]), expectedJapanese[i]) << expectedNames[i];
+    for (int i = 0; i < zorrt::catalogSize; ++i)
+        EXPECT_EQ(fromCodePage932((*table.templates)[i]), expected[i].japanese) << expected[i].name;
 }
 
 TEST(Catalogue, BannerRuleLinesPrintAsTwentyPercentSigns)
