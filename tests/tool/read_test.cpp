@@ -92,11 +92,12 @@ TEST_F(Read, EmptyFileIsAFailedRead)
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("'empty.txt.' File may be empty"), std::string::npos) << result.err;
 
-    // Standard input is read through a temporary copy, which the messages name.
+    // Standard input is read through a private copy, whose name the messages never show.
     const ToolResult fromStdin = run({"read", "-", "--type", "m"}, "empty.txt");
     EXPECT_EQ(fromStdin.status, 1);
-    EXPECT_NE(fromStdin.err.find("' was the copy of standard input\n"), std::string::npos)
-        << fromStdin.err;
+    EXPECT_EQ(fromStdin.err,
+              "Failed to read any information from file: 'standard input.' File may be empty, "
+              "corrupt, or invalid.\n");
     EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
 }
 

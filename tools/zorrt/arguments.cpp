@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "shown_name.h"
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -52,10 +54,10 @@ private:
         const auto equals = body.find('=');
         const std::string name = body.substr(0, equals);
         const OptionSpec* option = findLong(known_, name);
-        if (option == nullptr) throw UsageError("unknown option '--" + name + "'");
+        if (option == nullptr) throw UsageError("unknown option " + quoted("--" + name));
         if (!option->takesValue) {
             if (equals != std::string::npos)
-                throw UsageError("option '--" + name + "' takes no value");
+                throw UsageError("option " + quoted("--" + name) + " takes no value");
             result_.set(name, "");
         } else if (equals != std::string::npos) {
             result_.set(name, body.substr(equals + 1));
@@ -69,7 +71,8 @@ private:
     {
         for (std::size_t i = 0; i < letters.size(); ++i) {
             const OptionSpec* option = findShort(known_, letters[i]);
-            if (option == nullptr) throw UsageError(std::string("unknown option '-") + letters[i] + "'");
+            if (option == nullptr)
+                throw UsageError("unknown option " + quoted(std::string("-") + letters[i]));
             if (!option->takesValue) {
                 result_.set(option->longName, "");
                 continue;
@@ -83,7 +86,7 @@ private:
 
     std::string nextValue(const std::string& shown)
     {
-        if (index_ + 1 >= args_.size()) throw UsageError("option '" + shown + "' needs a value");
+        if (index_ + 1 >= args_.size()) throw UsageError("option " + quoted(shown) + " needs a value");
         return args_[++index_];
     }
 
@@ -112,8 +115,9 @@ int parseInteger(const std::string& text, const std::string& name)
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
-        throw UsageError("option '" + name + "' needs a whole number, not '" + text + "'");
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' ||
+        errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        throw UsageError("option " + quoted(name) + " needs a whole number, not " + quoted(text));
     return static_cast<int>(value);
 }
 

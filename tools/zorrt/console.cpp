@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace zorrt_tool {
 namespace {
@@ -67,21 +68,30 @@ Console::Console()
       errors_(stderr, converter_.get()),
       output_(stdout, converter_.get())
 {
-    set_zorrt_error_handler([this](const char* text) {
-        errors_.receive(text);
-        return 0;
-    });
-    set_zorrt_output_handler([this](const char* text) {
-        output_.receive(text);
-        return 0;
-    });
+    set_zorrt_error_handler([this](const char* text) { return receive(errors_, text); });
+    set_zorrt_output_handler([this](const char* text) { return receive(output_, text); });
 }
 
 Console::~Console()
 {
-    flush();
+    try {
+        flush();
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;  // main says so; a destructor must not throw
+    }
     set_zorrt_error_handler(&writeToStandardError);
     set_zorrt_output_handler(&writeToStandardOutput);
+}
+
+int Console::receive(LineChannel& channel, const char* text)
+{
+    try {
+        channel.receive(text);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        outOfMemory_ = true;
+        return -1;
+    }
 }
 
 void Console::error(const std::string& text) { errors_.receive(("zorrt: " + text + "\n").c_str()); }

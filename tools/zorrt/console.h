@@ -32,10 +32,17 @@ public:
 
     void flush();
 
+    // True when a line from a library was lost because memory ran out: a handler must not
+    // throw through the library that calls it.
+    bool ranOutOfMemory() const { return outOfMemory_; }
+
 private:
+    int receive(LineChannel& channel, const char* text);
+
     std::unique_ptr<Cp932ToUtf8> converter_;
     LineChannel errors_;
     LineChannel output_;
+    bool outOfMemory_ = false;
 };
 
 }  // namespace zorrt_tool

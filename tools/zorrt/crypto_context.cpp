@@ -2,6 +2,7 @@
 
 #include "arguments.h"
 #include "console.h"
+#include "shown_name.h"
 
 #include <sys/stat.h>
 
@@ -10,14 +11,16 @@
 namespace zorrt_tool {
 namespace {
 
+// Only a regular file can be a key: the crypto library refuses anything else (without waiting
+// on a FIFO), and a warning about its mode would come before that refusal for nothing.
 void warnIfExposed(const std::string& path, Console& console)
 {
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0) return;  // the crypto library tells why it fails
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
     if ((status.st_mode & (S_IRGRP | S_IROTH)) != 0)
-        console.warning("key file '" + path + "' is readable by group or others");
+        console.warning("key file " + quoted(path) + " is readable by group or others");
     else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        console.warning("key file '" + path + "' is writable by group or others");
+        console.warning("key file " + quoted(path) + " is writable by group or others");
 }
 
 }  // namespace

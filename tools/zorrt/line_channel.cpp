@@ -30,8 +30,9 @@ std::string LineChannel::takeCaptured()
     return result;
 }
 
-void LineChannel::handOn(const std::string& line)
+void LineChannel::handOn(const std::string& received)
 {
+    const std::string line = rewrite_ ? rewrite_(received) : received;
     if (filter_ && !filter_(line)) return;
     ++linesShown_;
     // Texts in UTF-8 already (English messages, names from the archive) pass unchanged.

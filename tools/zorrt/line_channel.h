@@ -14,6 +14,7 @@ class Cp932ToUtf8;
 class LineChannel final {
 public:
     using LineFilter = std::function<bool(const std::string& line)>;
+    using LineRewrite = std::function<std::string(const std::string& line)>;
 
     // converter may be null (bytes pass unchanged); it must outlive the channel.
     LineChannel(std::FILE* stream, Cp932ToUtf8* converter) : stream_(stream), converter_(converter)
@@ -28,6 +29,8 @@ public:
 
     // Lines for which filter gives false are dropped; an empty filter keeps every line.
     void setFilter(LineFilter filter) { filter_ = std::move(filter); }
+    // Each line is rewritten before the filter sees it; an empty rewrite keeps it as it is.
+    void setRewrite(LineRewrite rewrite) { rewrite_ = std::move(rewrite); }
     // Until takeCaptured, lines are kept instead of written.
     void startCapture() { capturing_ = true; }
     std::string takeCaptured();
@@ -36,11 +39,12 @@ public:
     std::size_t linesShown() const { return linesShown_; }
 
 private:
-    void handOn(const std::string& line);
+    void handOn(const std::string& received);
 
     std::FILE* stream_;
     Cp932ToUtf8* converter_;
     LineFilter filter_;
+    LineRewrite rewrite_;
     std::string pending_;
     std::string captured_;
     bool capturing_ = false;

@@ -2,6 +2,8 @@
 #include "arguments.h"
 #include "commands/command.h"
 #include "console.h"
+#include "interrupt_cleanup.h"
+#include "shown_name.h"
 
 #include <libvq.h>
 
@@ -67,7 +69,7 @@ void chooseLanguage(const ParsedArguments& arguments)
     if (!arguments.has("lang")) return;
     const std::string language = arguments.value("lang");
     if (language != "en" && language != "ja")
-        throw UsageError("option '--lang' takes en or ja, not '" + language + "'");
+        throw UsageError("option '--lang' takes en or ja, not " + quoted(language));
     vqSetLanguage(language.c_str());
 }
 
@@ -114,7 +116,7 @@ int runTool(const std::vector<std::string>& args, Console& console)
     chooseLanguage(global);
 
     const Command* command = findCommand(args[first]);
-    if (command == nullptr) throw UsageError("unknown command '" + args[first] + "'");
+    if (command == nullptr) throw UsageError("unknown command " + quoted(args[first]));
     const std::vector<std::string> rest(args.begin() + static_cast<long>(first) + 1, args.end());
     try {
         return runCommand(*command, rest, console);
@@ -133,21 +135,28 @@ int main(int argc, char** argv)
     using namespace zorrt_tool;
     // Nothing uses C++ streams for standard output; unsynchronised std::cin reads in blocks.
     std::ios::sync_with_stdio(false);
-    const std::vector<std::string> args(argv + 1, argv + argc);
     try {
+        // First, before any other thread: the signals are blocked in every thread after it.
+        const InterruptCleanup cleanup;
+        const std::vector<std::string> args(argv + 1, argv + argc);
         Console console;
+        int status = kFailure;
         try {
-            return runTool(args, console);
+            status = runTool(args, console);
         } catch (const UsageError& error) {
             console.flush();
             printUsageError(error, nullptr);
             return kUsage;
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception& error) {
             console.error(error.what());
             return kFailure;
         }
+        if (!console.ranOutOfMemory()) return status;
     } catch (const std::bad_alloc&) {
-        std::fputs("zorrt: out of memory\n", stderr);
-        return kFailure;
     }
+    // Reached only when memory ran out; the console's lines were flushed on the way here.
+    std::fputs("zorrt: out of memory\n", stderr);
+    return kFailure;
 }

@@ -1,5 +1,7 @@
 #include "output_file.h"
 
+#include "platform.h"
+#include "shown_name.h"
 #include "temporary_file.h"
 
 #include <sys/stat.h>
@@ -20,32 +22,69 @@ unsigned permissionsFor(const std::string& path)
     return 0666 & ~mask;
 }
 
-}  // namespace
-
-bool writeOutputFile(const std::string& path, const unsigned char* data, std::size_t size,
-                     ExistingOutput existing, std::string& error)
+std::string existsMessage(const std::string& path)
 {
-    if (existing == ExistingOutput::Keep && pathExists(path)) {
-        error = "'" + path + "' exists; give --force to overwrite it";
-        return false;
-    }
-    TemporaryFile file(path + ".", "");
+    return quoted(path) + " exists; give --force to overwrite it";
+}
+
+// A temporary file beside target, flushed and renamed over it.
+bool replaceWhole(const std::string& target, const unsigned char* data, std::size_t size,
+                  ExistingOutput existing, std::string& error)
+{
+    TemporaryFile file(target + ".", "");
     const bool done = file.isOpen() && file.write(data, size) &&
-                      file.finish(permissionsFor(path)) &&
-                      file.putInPlace(path, existing == ExistingOutput::Replace);
+                      file.finish(permissionsFor(target)) &&
+                      file.putInPlace(target, existing == ExistingOutput::Replace);
     if (!done) {
-        // Someone made the file between the check above and the rename.
+        // Someone made the file between the check and the rename.
         error = file.errorNumber() == EEXIST && existing == ExistingOutput::Keep
-                    ? "'" + path + "' exists; give --force to overwrite it"
+                    ? existsMessage(target)
                     : file.error();
     }
     return done;
 }
 
+}  // namespace
+
+bool writeOutputFile(const std::string& path, const unsigned char* data, std::size_t size,
+                     ExistingOutput existing, std::string& error)
+{
+    const platform::FileKind kind = platform::fileKind(path);
+    if (existing == ExistingOutput::Keep && kind != platform::FileKind::Missing) {
+        error = existsMessage(path);
+        return false;
+    }
+    // A link stays: its target is what gets replaced, beside the target.
+    std::string target = path;
+    std::string reason;
+    if (kind == platform::FileKind::Link && !platform::resolveLinks(path, target, reason)) {
+        error = "cannot follow the link " + quoted(path) + ": " + reason;
+        return false;
+    }
+    const platform::FileKind targetKind =
+        kind == platform::FileKind::Link ? platform::fileKind(target) : kind;
+    if (targetKind == platform::FileKind::Directory) {
+        error = "cannot write " + quoted(path) + ": it is a folder";
+        return false;
+    }
+    // A FIFO or a device is written to, never replaced by a regular file.
+    if (targetKind == platform::FileKind::Other) {
+        switch (platform::writeToExisting(target, data, size, reason)) {
+        case platform::DirectWrite::Written:
+            return true;
+        case platform::DirectWrite::Failed:
+            error = "cannot write " + quoted(path) + ": " + reason;
+            return false;
+        case platform::DirectWrite::IsRegular:
+            break;  // it was swapped for a regular file meanwhile: replace that whole
+        }
+    }
+    return replaceWhole(target, data, size, existing, error);
+}
+
 bool pathExists(const std::string& path)
 {
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0;
+    return platform::fileKind(path) != platform::FileKind::Missing;
 }
 
 }  // namespace zorrt_tool

@@ -11,7 +11,9 @@ namespace zorrt_tool {
 enum class ExistingOutput { Replace, Keep };
 
 // False with a reason in error; then path is as it was and no temporary file remains. With
-// ExistingOutput::Keep an existing path is never replaced (error then says so).
+// ExistingOutput::Keep an existing path is never replaced (error then says so). A symbolic
+// link is kept and its target replaced, beside the target (a dangling link's target is
+// made); an existing FIFO or device is written to directly, as a shell redirection would.
 bool writeOutputFile(const std::string& path, const unsigned char* data, std::size_t size,
                      ExistingOutput existing, std::string& error);
 

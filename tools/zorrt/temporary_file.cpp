@@ -1,5 +1,8 @@
 #include "temporary_file.h"
 
+#include "shown_name.h"
+#include "temporary_registry.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -51,17 +54,22 @@ TemporaryFile::TemporaryFile(const std::string& prefix, const std::string& suffi
     const std::string tail = "XXXXXX" + suffix;
     name.insert(name.end(), tail.begin(), tail.end());
     name.push_back('\0');
-    descriptor_ = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    path_ = temporaryRegistry().add([&]() -> std::string {
+        descriptor_ = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+        return descriptor_ >= 0 ? name.data() : "";
+    });
     if (descriptor_ < 0)
-        fail("cannot create a temporary file in '" + folderOf(prefix + "x") + "'");
-    else
-        path_ = name.data();
+        fail("cannot create a temporary file in " + quoted(folderOf(prefix + "x")));
 }
 
 TemporaryFile::~TemporaryFile()
 {
     if (descriptor_ >= 0) ::close(descriptor_);
-    if (!path_.empty() && !placed_) ::unlink(path_.c_str());
+    if (!path_.empty() && !placed_)
+        temporaryRegistry().remove(path_, [this] {
+            ::unlink(path_.c_str());
+            return true;
+        });
 }
 
 bool TemporaryFile::write(const void* data, std::size_t size)
@@ -70,7 +78,7 @@ bool TemporaryFile::write(const void* data, std::size_t size)
     while (size > 0) {
         const ssize_t written = ::write(descriptor_, next, size);
         if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return fail("cannot write '" + path_ + "'");
+        if (written < 0) return fail("cannot write " + quoted(path_));
         next += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -87,21 +95,24 @@ bool TemporaryFile::copyFrom(std::FILE* stream)
     return true;
 }
 
-bool TemporaryFile::finish(unsigned mode)
+bool TemporaryFile::finish(unsigned mode, Durability durability)
 {
-    if (::fchmod(descriptor_, static_cast<mode_t>(mode)) != 0 || ::fsync(descriptor_) != 0)
-        return fail("cannot write '" + path_ + "'");
+    if (::fchmod(descriptor_, static_cast<mode_t>(mode)) != 0 ||
+        (durability == Durability::Synced && ::fsync(descriptor_) != 0))
+        return fail("cannot write " + quoted(path_));
     const int descriptor = descriptor_;
     descriptor_ = -1;
-    if (::close(descriptor) != 0) return fail("cannot write '" + path_ + "'");
+    if (::close(descriptor) != 0) return fail("cannot write " + quoted(path_));
     return true;
 }
 
 bool TemporaryFile::putInPlace(const std::string& target, bool replace)
 {
-    const bool renamed = replace ? ::rename(path_.c_str(), target.c_str()) == 0
-                                 : renameNoReplace(path_, target);
-    if (!renamed) return fail("cannot put the output in place as '" + target + "'");
+    const bool renamed = temporaryRegistry().remove(path_, [&] {
+        return replace ? ::rename(path_.c_str(), target.c_str()) == 0
+                       : renameNoReplace(path_, target);
+    });
+    if (!renamed) return fail("cannot put the output in place as " + quoted(target));
     placed_ = true;
     syncFolder(folderOf(target));
     return true;

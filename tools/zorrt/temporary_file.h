@@ -25,8 +25,10 @@ public:
     bool write(const void* data, std::size_t size);
     // Copies stream to its end into the file.
     bool copyFrom(std::FILE* stream);
-    // Sets the permission bits, flushes to disk and closes.
-    bool finish(unsigned mode);
+    enum class Durability { Synced, Unsynced };
+    // Sets the permission bits, flushes to disk unless Unsynced (a copy that lives only as
+    // long as the process needs no disk flush) and closes.
+    bool finish(unsigned mode, Durability durability = Durability::Synced);
     // Renames the finished file to target; with replace false an existing target is kept
     // (the result is then false, with errorNumber() EEXIST).
     bool putInPlace(const std::string& target, bool replace);

@@ -1,4 +1,5 @@
 #include "command.h"
+#include "../shown_name.h"
 
 #include "../console.h"
 
@@ -28,7 +29,7 @@ void expectOperands(const ParsedArguments& arguments, std::size_t least, std::si
     const std::size_t count = arguments.operands().size();
     if (count < least) throw UsageError(std::string("missing ") + what);
     if (count > most)
-        throw UsageError("unexpected argument '" + arguments.operands()[most] + "'");
+        throw UsageError("unexpected argument " + quoted(arguments.operands()[most]));
 }
 
 }  // namespace zorrt_tool

@@ -1,4 +1,5 @@
 #include "command.h"
+#include "../shown_name.h"
 
 #include "../console.h"
 #include "../crypto_context.h"
@@ -37,14 +38,15 @@ bool readWhole(const std::string& path, std::string& contents, Console& console)
     if (path != "-") {
         file.open(path, std::ios::binary);
         if (!file) {
-            console.error("cannot open '" + path + "': " + std::strerror(errno));
+            const int error = errno;
+            console.error("cannot open " + quoted(path) + ": " + std::strerror(error));
             return false;
         }
     }
     std::istream& in = path == "-" ? std::cin : file;
     contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        console.error("cannot read '" + path + "'");
+        console.error("cannot read " + quoted(path));
         return false;
     }
     return true;
@@ -60,7 +62,7 @@ int run(const ParsedArguments& arguments, Console& console)
     const std::string output = arguments.value("output");
     const auto existing = arguments.has("force") ? ExistingOutput::Replace : ExistingOutput::Keep;
     if (existing == ExistingOutput::Keep && pathExists(output)) {
-        console.error("'" + output + "' exists; give --force to overwrite it");
+        console.error(quoted(output) + " exists; give --force to overwrite it");
         return kFailure;
     }
 

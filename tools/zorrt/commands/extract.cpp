@@ -1,10 +1,12 @@
 #include "command.h"
 
 #include "../console.h"
+#include "../shown_name.h"
+#include "standard_input.h"
 
 #include <zorrt.h>
 
-#include <iostream>
+#include <memory>
 
 namespace zorrt_tool {
 namespace {
@@ -31,10 +33,15 @@ const char kHelp[] =
 // summary and the errors start at the margin.
 bool isEntryLine(const std::string& line) { return !line.empty() && line[0] == ' '; }
 
-bool extract(const std::string& archive, const ParsedArguments& arguments)
+// Standard input is copied first, so that the library's messages about the copy can be told
+// apart and shown as "standard input".
+bool extract(const std::string& archive, const ParsedArguments& arguments, Console& console)
 {
     const std::string destination = arguments.value("directory");
-    if (archive == "-") return zorrtExtractZor(&std::cin, destination.c_str());
+    if (archive == "-") {
+        const std::unique_ptr<TemporaryFile> copy = copyStandardInput("", console);
+        return copy && zorrtExtractZor(copy->path().c_str(), destination.c_str());
+    }
     if (!arguments.has("directory")) return zorrtExtractZor(archive.c_str());
     return zorrtExtractZor(archive.c_str(), destination.c_str());
 }
@@ -51,9 +58,9 @@ int run(const ParsedArguments& arguments, Console& console)
         console.output().setFilter([](const std::string& line) { return !isEntryLine(line); });
 
     const std::size_t errorsBefore = console.errorsShown();
-    if (extract(archive, arguments)) return kSuccess;
+    if (extract(archive, arguments, console)) return kSuccess;
     if (console.errorsShown() == errorsBefore)
-        console.error("cannot extract '" + (archive == "-" ? "standard input" : archive) + "'");
+        console.error("cannot extract " + (archive == "-" ? "standard input" : quoted(archive)));
     return kFailure;
 }
 

@@ -1,9 +1,10 @@
 #include "command.h"
+#include "../shown_name.h"
 
 #include "../console.h"
 #include "../crypto_context.h"
 #include "../output_file.h"
-#include "../temporary_file.h"
+#include "standard_input.h"
 
 #include <zorrt.h>
 
@@ -22,7 +23,10 @@ const char kHelp[] =
     "Writes the contents of FILE to standard output or to OUT, byte for byte. Files named\n"
     "*.m, *.p and *.auth (any case) are decoded first, with the key of the key file.\n"
     "OUT is written under a temporary name beside it and renamed into place, so a failed\n"
-    "read leaves an existing OUT as it was. An empty file counts as a failed read.\n"
+    "read leaves an existing OUT as it was. An existing FIFO or device OUT is written to\n"
+    "directly, as by a shell redirection; when OUT is a symbolic link, the link stays and\n"
+    "its target is replaced in the same way (a missing target is made). An empty file\n"
+    "counts as a failed read.\n"
     "\n"
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
     "stored unless --type names one (m, p or auth: decoded).\n"
@@ -42,24 +46,13 @@ ContextPointer contextFor(const ParsedArguments& arguments, Console& console)
     return keyFile.empty() ? contextWithoutKey() : contextFromKeyFile(keyFile, console);
 }
 
-// Standard input has no name, so it is copied to a temporary file whose name carries the kind.
-std::unique_ptr<TemporaryFile> copyStandardInput(const std::string& type, Console& console)
-{
-    const std::string suffix = type.empty() ? "" : "." + type;
-    auto copy = std::make_unique<TemporaryFile>(temporaryFolder() + "/zorrt-stdin-", suffix);
-    if (!copy->isOpen() || !copy->copyFrom(stdin) || !copy->finish(0600)) {
-        console.error(copy->error());
-        return nullptr;
-    }
-    return copy;
-}
-
 bool writeToStandardOutput(const ZorByteArray& contents, Console& console)
 {
     const auto size = static_cast<std::size_t>(contents.getSize());
     if (std::fwrite(contents.getData(), 1, size, stdout) == size && std::fflush(stdout) == 0)
         return true;
-    console.error(std::string("cannot write to standard output: ") + std::strerror(errno));
+    const int error = errno;
+    console.error(std::string("cannot write to standard output: ") + std::strerror(error));
     return false;
 }
 
@@ -74,22 +67,20 @@ int run(const ParsedArguments& arguments, Console& console)
     if (arguments.has("output") && arguments.value("output").empty())
         throw UsageError("option '-o' needs a file name");
     if (type.find('/') != std::string::npos)
-        throw UsageError("--type needs an extension such as m, not '" + type + "'");
+        throw UsageError("--type needs an extension such as m, not " + quoted(type));
 
     ContextPointer context = contextFor(arguments, console);
     if (!context) return kFailure;
     std::unique_ptr<TemporaryFile> input;
     if (path == "-") {
-        input = copyStandardInput(type, console);
+        // Standard input has no name, so its copy's name carries the kind.
+        input = copyStandardInput(type.empty() ? "" : "." + type, console);
         if (!input) return kFailure;
         path = input->path();
     }
 
     ZorByteArray contents;
-    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) {
-        if (input) console.error("'" + path + "' was the copy of standard input");
-        return kFailure;
-    }
+    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) return kFailure;
     if (!arguments.has("output")) return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
 
     return writeOutput(arguments.value("output"), contents, ExistingOutput::Replace, console);

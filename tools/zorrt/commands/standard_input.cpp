@@ -1,0 +1,46 @@
+#include "standard_input.h"
+
+#include "../console.h"
+
+#include <printable_name.h>
+
+#include <cstdio>
+
+namespace zorrt_tool {
+namespace {
+
+const char kShownName[] = "standard input";
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    if (from.empty()) return text;
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+std::string renamed(const std::string& line, const std::string& name, const std::string& shown)
+{
+    return replaceAll(replaceAll(line, name, shown), zorcommon::printableName(name), shown);
+}
+
+std::unique_ptr<TemporaryFile> copyStandardInput(const std::string& suffix, Console& console)
+{
+    auto copy = std::make_unique<TemporaryFile>(temporaryFolder() + "/zorrt-stdin-", suffix);
+    if (copy->isOpen()) {
+        const auto rewrite = [name = copy->path()](const std::string& line) {
+            return renamed(line, name, kShownName);
+        };
+        console.errors().setRewrite(rewrite);
+        console.output().setRewrite(rewrite);
+    }
+    if (!copy->isOpen() || !copy->copyFrom(stdin) || !copy->finish(0600, TemporaryFile::Durability::Unsynced)) {
+        console.error(copy->error());
+        return nullptr;
+    }
+    return copy;
+}
+
+}  // namespace zorrt_tool

@@ -1,0 +1,45 @@
+// The tool's file-system and process calls that differ between systems; platform_posix.cpp
+// implements them for POSIX.
+#ifndef ZORRT_TOOL_PLATFORM_H
+#define ZORRT_TOOL_PLATFORM_H
+
+#include <cstddef>
+#include <string>
+
+namespace zorrt_tool::platform {
+
+enum class FileKind { Missing, Regular, Directory, Link, Other };
+
+// What path names, links not followed. Missing also when it cannot be looked at.
+FileKind fileKind(const std::string& path);
+
+// The name that path ends at after following its last component through every link: the link
+// target for a link (the target may not exist), path itself otherwise. False with a reason
+// for a loop of links or an unreadable link.
+bool resolveLinks(const std::string& path, std::string& target, std::string& reason);
+
+enum class DirectWrite { Written, IsRegular, Failed };
+
+// Writes data to the existing non-regular file path (a FIFO, a device) as a shell redirection
+// would, without creating, truncating or following a link. IsRegular (nothing written) when
+// path turned out to be a regular file after all.
+DirectWrite writeToExisting(const std::string& path, const unsigned char* data,
+                            std::size_t size, std::string& reason);
+
+// A new folder parent/prefixXXXXXX, accessible to its owner only; empty with a reason on
+// failure.
+std::string makePrivateFolder(const std::string& parent, const std::string& prefix,
+                              std::string& reason);
+// Removes path and everything below it; true when it is gone.
+bool removeTree(const std::string& path);
+// Removes the file path; a missing file counts as removed.
+void removeFile(const std::string& path);
+
+// Points the libraries' temporary files at folder (TMPDIR).
+void setTemporaryFolder(const std::string& folder);
+
+std::string errorText(int error);
+
+}  // namespace zorrt_tool::platform
+
+#endif  // ZORRT_TOOL_PLATFORM_H
