@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake g++ make pkg-config libboost-dev libboost-iostreams-dev libarchive-dev \
            libgcrypt20-dev libgtest-dev libgmock-dev libbenchmark-dev
 
-.PHONY: all deps configure build test demo sanitize bench install clean
+.PHONY: all deps configure build test demo sanitize bench install clean fuzz
 
 all: build
 
@@ -48,6 +48,21 @@ bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZORRT_BUILD_BENCH=ON -DZORRT_BUILD_TESTS=OFF
 	cmake --build build-bench -j$(JOBS)
 	./build-bench/bench/zorrt_bench
+
+# libFuzzer targets (clang, ASan and UBSan, coverage inside the libraries too): each replays its
+# regression inputs, then fuzzes FUZZ_SECONDS seconds from a scratch copy of its seed corpus.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_PACKAGES = clang libclang-rt-14-dev
+
+fuzz: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DZORRT_SANITIZE=ON -DZORRT_BUILD_FUZZERS=ON -DZORRT_BUILD_TESTS=OFF \
+	  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_decode fuzz_extract fuzz_messages
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

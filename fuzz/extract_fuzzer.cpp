@@ -1,0 +1,171 @@
+// Any bytes, extracted as a zip into a fresh destination beside a sentinel file and folder:
+// no crash, nothing outside the destination changes, and no temporary name is left inside it.
+#include "check.h"
+#include "scratch_folder.h"
+
+#include <zorarchiver.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Relative path -> type, permissions, size, modification time, and a file's bytes or a link's
+// target: everything an escaping entry could change.
+using Listing = std::map<std::string, std::string>;
+
+std::string describe(const fs::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return "gone";
+    std::string text = std::to_string(status.st_mode);
+    // A folder's own size and time change with its children, which are listed themselves.
+    if (S_ISDIR(status.st_mode))
+        return text;
+    text += " " + std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) +
+            "." + std::to_string(status.st_mtim.tv_nsec) + " ";
+    if (S_ISLNK(status.st_mode)) {
+        std::error_code ignored;
+        text += fs::read_symlink(path, ignored).string();
+    } else if (S_ISREG(status.st_mode)) {
+        std::ifstream in(path, std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+// Everything under root except the subtree at skip.
+Listing listing(const fs::path& root, const fs::path& skip)
+{
+    Listing entries;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path() == skip) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        entries[fs::relative(it->path(), root).string()] = describe(it->path());
+    }
+    zorfuzz::require(!error, "cannot list the sandbox");
+    return entries;
+}
+
+struct ReadArchive {
+    archive* a = archive_read_new();
+    ~ReadArchive() { archive_read_free(a); }
+};
+
+void addComponents(const char* name, std::set<std::string>& components)
+{
+    if (name == nullptr)
+        return;
+    std::string text(name);
+    std::string::size_type start = 0;
+    while (start <= text.size()) {
+        std::string::size_type end = text.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = text.size();
+        components.insert(text.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// Every name component of every entry, as either of libarchive's zip readers sees them.
+std::set<std::string> namesInArchive(const std::uint8_t* data, std::size_t size)
+{
+    std::set<std::string> components;
+    for (auto support : {archive_read_support_format_zip_streamable,
+                         archive_read_support_format_zip_seekable}) {
+        ReadArchive reader;
+        support(reader.a);
+        if (archive_read_open_memory(reader.a, data, size) != ARCHIVE_OK)
+            continue;
+        archive_entry* entry = nullptr;
+        // A failed entry still has its name, and the entries after it are still read.
+        for (int r; (r = archive_read_next_header(reader.a, &entry)) != ARCHIVE_EOF &&
+                    r != ARCHIVE_FATAL;) {
+            addComponents(archive_entry_pathname(entry), components);
+            addComponents(archive_entry_pathname_utf8(entry), components);
+        }
+    }
+    return components;
+}
+
+bool looksTemporary(const std::string& name)
+{
+    const std::string suffix = ".part";
+    return name.front() == '.' ||
+           (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
+// A hidden or .part name in the destination is a leftover unless the archive asked for it: its
+// readers name it, or its bytes hold it (headers that disagree, damaged directories).
+void requireNoLeftovers(const fs::path& destination, const std::uint8_t* data, std::size_t size)
+{
+    const std::set<std::string> named = namesInArchive(data, size);
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(destination, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (looksTemporary(name) && named.count(name) == 0 &&
+            bytes.find(name) == std::string_view::npos) {
+            std::fprintf(stderr, "leftover: %s\n", it->path().c_str());
+            zorfuzz::require(false, "a temporary name was left in the destination");
+        }
+    }
+}
+
+struct Fixture {
+    zorfuzz::ScratchFolder root;
+    std::unique_ptr<ZorArchReader> reader{getZipReader()};
+
+    Fixture()
+    {
+        zorfuzz::require(reader != nullptr, "no zip reader");
+        // Nearly every input is damaged; formatting its messages only costs time.
+        set_zorarchiver_error_handler([](const char*) { return 0; });
+        set_zorarchiver_output_handler([](const char*) { return 0; });
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Fixture fixture;
+    zorfuzz::ScratchFolder sandbox(fixture.root.path());
+    const fs::path archive = sandbox.path() / "archive.zip";
+    const fs::path destination = sandbox.path() / "out";
+    zorfuzz::writeBytes(archive, data, size);
+    const std::string sentinel = "must stay as it is\n";
+    zorfuzz::writeBytes(sandbox.path() / "sentinel.txt",
+                        reinterpret_cast<const unsigned char*>(sentinel.data()), sentinel.size());
+    fs::create_directory(sandbox.path() / "sentinel");
+    zorfuzz::writeBytes(sandbox.path() / "sentinel" / "inside.txt",
+                        reinterpret_cast<const unsigned char*>(sentinel.data()), sentinel.size());
+
+    const Listing before = listing(fixture.root.path(), destination);
+    fixture.reader->extractTo(archive.c_str(), destination.c_str());
+    zorfuzz::require(listing(fixture.root.path(), destination) == before,
+                     "extraction changed something outside the destination");
+    requireNoLeftovers(destination, data, size);
+    return 0;
+}

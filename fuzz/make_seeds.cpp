@@ -1,0 +1,177 @@
+// Writes the seed corpora and the hand-made regression inputs into a fuzz folder:
+//   fuzz_make_seeds <fuzz folder>
+// Run once after changing it; its output is committed, so runs never depend on it.
+#include "fixed_key.h"
+
+#include <zorrt.h>
+#include <zorrtcrypto.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+struct ContextDeleter {
+    void operator()(ZorContext* context) const { zorrtcryptoDestroyContext(context); }
+};
+
+std::string encoded(const std::string& clear)
+{
+    std::unique_ptr<ZorContext, ContextDeleter> context(
+        zorrtcryptoContextFromKey(zorfuzz::kFixedKey));
+    ZorByteArray out;
+    if (!context || !zorrtcryptoEncode(*context, reinterpret_cast<const unsigned char*>(clear.data()),
+                                       clear.size(), out))
+        throw std::runtime_error("cannot encode");
+    return std::string(reinterpret_cast<const char*>(out.getData()), out.getSize());
+}
+
+void writeDecodeSeeds(const fs::path& folder)
+{
+    const std::string text = "a short clear text\n";
+    std::string pattern;
+    for (int i = 0; i < 300; ++i)
+        pattern += static_cast<char>(i * 37 + 11);
+    writeFile(folder / "one-byte.m", encoded("x"));
+    writeFile(folder / "text.m", encoded(text));
+    writeFile(folder / "binary-300.m", encoded(pattern));
+    writeFile(folder / "empty-clear.m", encoded(""));
+    writeFile(folder / "truncated.m", encoded(text).substr(0, 45));
+    std::string flipped = encoded(text);
+    flipped[23 + 12 + 3] ^= 0x10;
+    writeFile(folder / "flipped-bit.m", flipped);
+    writeFile(folder / "header-only.m", "V1KPB4000QOL1000TRX1000");
+}
+
+struct Entry {
+    std::string name;
+    unsigned mode;
+    std::string data;
+    std::string link;
+};
+
+Entry makeFile(const std::string& name, const std::string& data)
+{
+    return {name, S_IFREG | 0644, data, ""};
+}
+Entry makeFolder(const std::string& name) { return {name, S_IFDIR | 0755, "", ""}; }
+Entry makeLink(const std::string& name, const std::string& target)
+{
+    return {name, S_IFLNK | 0777, "", target};
+}
+
+// Writes entries as a zip. Without a declared size, libarchive follows each entry's data with a
+// data descriptor.
+void writeZip(const fs::path& path, const std::vector<Entry>& entries,
+              const std::string& options = "", bool declareSizes = true)
+{
+    fs::create_directories(path.parent_path());
+    struct Writer {
+        archive* a = archive_write_new();
+        ~Writer() { archive_write_free(a); }
+    } writer;
+    archive_write_set_format_zip(writer.a);
+    archive_write_set_options(writer.a, "zip:hdrcharset=UTF-8");
+    if (!options.empty() && archive_write_set_options(writer.a, options.c_str()) != ARCHIVE_OK)
+        throw std::runtime_error(archive_error_string(writer.a));
+    if (archive_write_open_filename(writer.a, path.c_str()) != ARCHIVE_OK)
+        throw std::runtime_error(archive_error_string(writer.a));
+    for (const Entry& e : entries) {
+        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
+                                                                      archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), e.name.c_str());
+        archive_entry_set_mode(entry.get(), e.mode);
+        archive_entry_set_mtime(entry.get(), 1700000000, 0);
+        if (!e.link.empty())
+            archive_entry_set_symlink_utf8(entry.get(), e.link.c_str());
+        if (declareSizes || !S_ISREG(e.mode))
+            archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.data.size()));
+        if (archive_write_header(writer.a, entry.get()) != ARCHIVE_OK ||
+            archive_write_data(writer.a, e.data.data(), e.data.size()) !=
+                static_cast<la_ssize_t>(e.data.size()))
+            throw std::runtime_error(archive_error_string(writer.a));
+    }
+    if (archive_write_close(writer.a) != ARCHIVE_OK)
+        throw std::runtime_error(archive_error_string(writer.a));
+}
+
+void writeExtractSeeds(const fs::path& place)
+{
+    const std::string words = "words words words, and more words\n";
+    writeZip(place / "deflated.zip",
+             {makeFolder("docs/"), makeFile("docs/a.txt", words), makeFile("b.txt", words + words)});
+    writeZip(place / "stored.zip", {makeFile("plain.bin", "\x01\x02\x03 stored"), makeFolder("empty/")},
+             "zip:compression=store");
+    writeZip(place / "symlinks.zip",
+             {makeFile("target.txt", words), makeLink("here", "target.txt"), makeFolder("sub/"),
+              makeLink("sub/up", "../target.txt")});
+    writeZip(place / "data-descriptor.zip",
+             {makeFile("streamed.txt", words), makeFile("dir/streamed2.txt", words)}, "", false);
+    writeZip(place / "hidden-names.zip", {makeFile(".hidden", words), makeFile("dir/.config", words)});
+    writeZip(place / "hostile.zip",
+             {makeFile("../escape.txt", words), makeLink("out", ".."), makeFile("out/through.txt", words),
+              makeFile("/absolute.txt", words)});
+}
+
+// A name longer than the file system allows fails only when the finished file is named.
+void writeExtractRegressions(const fs::path& place)
+{
+    writeZip(place / "name-300-bytes.zip", {makeFile(std::string(300, 'n'), "data\n")});
+    writeZip(place / "name-300-bytes-in-folder.zip",
+             {makeFolder("d/"), makeFile("d/" + std::string(300, 'n'), "data\n")}, "", false);
+}
+
+void writeMessageSeeds(const fs::path& folder)
+{
+    using namespace std::string_literals;
+    // Room (two bytes, little-endian), language (odd: Japanese), template, then arguments.
+    writeFile(folder / "sequence", "\x40\x00\x00%s and %2, 100%%\0alpha\0beta"s);
+    writeFile(folder / "positions", "\x40\x00\x00%9%8%7%6%5%4%3%2%1\0" "1\0" "2\0" "3\0" "4\0"
+                                    "5\0" "6\0" "7\0" "8\0" "9"s);
+    writeFile(folder / "lone-percent", "\x10\x00\x00" "50% off %d %0 %"s);
+    writeFile(folder / "null-arguments", "\x20\x00\x00[%s] [%3]"s);
+    writeFile(folder / "shift-jis-cut", "\x05\x00\x01\x83\x74\x83\x40 %1\0a\x83\x74"s);
+    writeFile(folder / "utf8-cut", "\x04\x00\x00<%s>\0\xC3\xA9\xC3\xA9"s);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_make_seeds <fuzz folder>\n");
+        return 2;
+    }
+    try {
+        const fs::path root = argv[1];
+        writeDecodeSeeds(root / "corpus" / "decode");
+        writeExtractSeeds(root / "corpus" / "extract");
+        writeExtractRegressions(root / "regressions" / "extract");
+        writeMessageSeeds(root / "corpus" / "messages");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "fuzz_make_seeds: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
