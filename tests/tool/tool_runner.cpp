@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <csignal>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -58,17 +60,23 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-ToolResult spawnIn(const std::filesystem::path& folder, std::vector<std::string> argv,
-                   const std::string& stdinFile, std::vector<std::string> environment)
+const char kCapturedOut[] = ".captured-stdout";
+const char kCapturedErr[] = ".captured-stderr";
+
+// Starts argv in folder with standard input from stdinFile (a name in folder; empty:
+// /dev/null) or, when inputPipe is not negative, from that descriptor.
+pid_t spawnIn(const std::filesystem::path& folder, std::vector<std::string> argv,
+              const std::string& stdinFile, int inputPipe, std::vector<std::string> environment)
 {
-    const auto outPath = folder / ".captured-stdout";
-    const auto errPath = folder / ".captured-stderr";
     FileActions actions;
     const std::string input = stdinFile.empty() ? "/dev/null" : (folder / stdinFile).string();
-    posix_spawn_file_actions_addopen(actions.get(), 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(actions.get(), 1, outPath.c_str(),
+    if (inputPipe >= 0)
+        posix_spawn_file_actions_adddup2(actions.get(), inputPipe, 0);
+    else
+        posix_spawn_file_actions_addopen(actions.get(), 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(actions.get(), 1, (folder / kCapturedOut).c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(actions.get(), 2, errPath.c_str(),
+    posix_spawn_file_actions_addopen(actions.get(), 2, (folder / kCapturedErr).c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(actions.get(), folder.c_str());
 
@@ -78,16 +86,28 @@ ToolResult spawnIn(const std::filesystem::path& folder, std::vector<std::string>
     if (posix_spawn(&child, argPointers[0], actions.get(), nullptr, argPointers.data(),
                     envPointers.data()) != 0)
         throw std::runtime_error("cannot start " + argv[0]);
+    return child;
+}
+
+ToolResult reap(const std::filesystem::path& folder, pid_t child)
+{
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) throw std::runtime_error("cannot wait for " + argv[0]);
+        if (errno != EINTR) throw std::runtime_error("cannot wait for the child");
     ToolResult result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.out = readFile(folder / kCapturedOut);
+    result.err = readFile(folder / kCapturedErr);
+    std::filesystem::remove(folder / kCapturedOut);
+    std::filesystem::remove(folder / kCapturedErr);
     return result;
+}
+
+ToolResult spawnAndWait(const std::filesystem::path& folder, std::vector<std::string> argv,
+                        const std::string& stdinFile, std::vector<std::string> environment)
+{
+    return reap(folder, spawnIn(folder, std::move(argv), stdinFile, -1, std::move(environment)));
 }
 
 }  // namespace
@@ -122,7 +142,80 @@ ToolResult ToolTest::run(const std::vector<std::string>& args, const std::string
 {
     std::vector<std::string> argv{ZORRT_TOOL_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return spawnIn(folder_, argv, stdinFile, childEnvironment(environment, folder_ / ".tmp"));
+    return spawnAndWait(folder_, argv, stdinFile,
+                        childEnvironment(environment, folder_ / ".tmp"));
+}
+
+RunningTool ToolTest::start(const std::vector<std::string>& args, Input input) const
+{
+    std::vector<std::string> argv{ZORRT_TOOL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int ends[2] = {-1, -1};
+    if (input.piped && pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+    const pid_t child = spawnIn(folder_, argv, input.file, ends[0],
+                                childEnvironment({}, folder_ / ".tmp"));
+    if (input.piped) close(ends[0]);
+    return RunningTool(folder_, child, ends[1]);
+}
+
+RunningTool::RunningTool(std::filesystem::path folder, pid_t child, int input)
+    : folder_(std::move(folder)), child_(child), input_(input)
+{
+}
+
+RunningTool::RunningTool(RunningTool&& other) noexcept
+    : folder_(std::move(other.folder_)), child_(other.child_), input_(other.input_)
+{
+    other.child_ = -1;
+    other.input_ = -1;
+}
+
+RunningTool::~RunningTool()
+{
+    closeInput();
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+}
+
+bool RunningTool::feed(const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        // A tool that has gone raises SIGPIPE here; tests that feed it ignore that signal.
+        const ssize_t put = write(input_, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+void RunningTool::closeInput()
+{
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+}
+
+void RunningTool::signal(int number) const { kill(child_, number); }
+
+ToolResult RunningTool::wait()
+{
+    closeInput();
+    const ToolResult result = reap(folder_, child_);
+    child_ = -1;
+    return result;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 ToolResult ToolTest::runProgram(const std::string& program,
@@ -130,7 +223,7 @@ ToolResult ToolTest::runProgram(const std::string& program,
 {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    return spawnIn(folder_, argv, "", childEnvironment({}, folder_ / ".tmp"));
+    return spawnAndWait(folder_, argv, "", childEnvironment({}, folder_ / ".tmp"));
 }
 
 void ToolTest::encodeFile(const std::string& name, const std::string& clear)

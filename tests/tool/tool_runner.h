@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,9 +17,42 @@ namespace tool_test {
 
 struct ToolResult {
     int status = -1;  // the exit status, or -1 when the tool did not exit normally
+    int signal = 0;   // the signal that ended the tool, or 0
     std::string out;
     std::string err;
 };
+
+// A tool running in the background, for tests that interrupt it. Killed and reaped when it
+// goes unless wait() was called.
+class RunningTool {
+public:
+    RunningTool(std::filesystem::path folder, pid_t child, int input);
+    RunningTool(RunningTool&& other) noexcept;
+    RunningTool& operator=(RunningTool&&) = delete;
+    ~RunningTool();
+
+    // Writes to its standard input, when that is a pipe; false once the tool has gone.
+    bool feed(const std::string& bytes);
+    void closeInput();
+    void signal(int number) const;
+    // Closes standard input and waits for the tool to end.
+    ToolResult wait();
+
+private:
+    std::filesystem::path folder_;
+    pid_t child_;
+    int input_;
+};
+
+// Standard input of a started tool: a file of the test's folder (empty: /dev/null), or a pipe
+// that RunningTool::feed writes to.
+struct Input {
+    std::string file;
+    bool piped = false;
+};
+
+// Polls condition until it holds (true) or limit has passed (false).
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
@@ -31,6 +68,8 @@ protected:
     // or replaces variables.
     ToolResult run(const std::vector<std::string>& args, const std::string& stdinFile = "",
                    const std::map<std::string, std::string>& environment = {}) const;
+    // Starts the tool the same way, without waiting for it.
+    RunningTool start(const std::vector<std::string>& args, Input input = {}) const;
     // Runs another program (the README example) the same way.
     ToolResult runProgram(const std::string& program, const std::vector<std::string>& args) const;
 
