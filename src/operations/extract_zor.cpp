@@ -14,20 +14,32 @@ typedef std::unique_ptr<ZorArchReader> ArchiveReader;
 // A temporary file made by libvq, removed with its owner, also when an exception passes.
 class TemporaryFile {
 public:
-    TemporaryFile() { made = vqTmpnam(name, sizeof name) != nullptr; }
+    TemporaryFile() { named = vqTmpnam(name, sizeof name) != nullptr; }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile()
     {
-        if (made) zorrt::platform::removeFile(name);
+        if (ours) zorrt::platform::removeFile(name);
     }
 
-    bool exists() const { return made; }
+    bool exists() const { return named; }
     const char* path() const { return name; }
+
+    // Null when the name no longer holds the empty file libvq made. The name is then left as it
+    // was found: whatever stands there now was put or changed by someone else and is not ours to
+    // remove; at worst an empty file of ours, with another link to it, stays behind.
+    zorrt::platform::FileHandle openForWriting()
+    {
+        zorrt::platform::FileHandle file;
+        if (named) file = zorrt::platform::openFreshTemporary(name);
+        ours = file != nullptr;
+        return file;
+    }
 
 private:
     char name[VQ_TMPNAM_SIZE];
-    bool made = false;
+    bool named = false;
+    bool ours = false;
 };
 
 // Copies in reads of at most 32767 bytes, each written before the next read. False when a
@@ -44,9 +56,9 @@ bool copyStream(std::istream& in, std::FILE* out)
     return true;
 }
 
-bool writeCopy(std::istream& in, const char* path)
+bool writeCopy(std::istream& in, TemporaryFile& copy)
 {
-    zorrt::platform::FileHandle out = zorrt::platform::openFile(path, "wb");
+    zorrt::platform::FileHandle out = copy.openForWriting();
     if (!out) return false;
     // Each read goes to the file as it is: the call's buffer is the only one.
     std::setvbuf(out.get(), nullptr, _IONBF, 0);
@@ -72,8 +84,8 @@ bool zorrtExtractZor(const char* archivePath, const char* destination)
 bool zorrtExtractZor(std::istream* archive, const char* destination)
 {
     if (archive == nullptr) return false;
-    const TemporaryFile copy;
-    if (!copy.exists() || !writeCopy(*archive, copy.path())) return false;
+    TemporaryFile copy;
+    if (!copy.exists() || !writeCopy(*archive, copy)) return false;
     // Declared after the copy, so the reader is gone before the copy is removed.
     ArchiveReader reader(getZipReader());
     return reader && reader->extractTo(copy.path(), destination) == 0;

@@ -1,8 +1,11 @@
 #include "operations/platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <iostream>
+#include <string>
 
 namespace zorrt {
 namespace platform {
@@ -23,12 +26,40 @@ std::unique_ptr<std::ifstream> openBinaryInput(const char* path)
 
 void reportUnopenable(const char* path)
 {
-    std::cerr << std::endl << "COULD NOT OPEN FILE: " << path << "!" << std::endl;
+    // One write, so that lines from several threads do not interleave.
+    const std::string line = std::string("\nCOULD NOT OPEN FILE: ") + path + "!\n";
+    std::cerr << line << std::flush;
 }
 
 FileHandle openFile(const char* path, const char* mode)
 {
     return FileHandle(std::fopen(path, mode));
+}
+
+namespace {
+
+bool isFreshFileOfOurs(int descriptor)
+{
+    struct stat status;
+    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0 &&
+           status.st_uid == ::geteuid() && status.st_nlink == 1;
+}
+
+}  // namespace
+
+FileHandle openFreshTemporary(const char* path)
+{
+    // O_NONBLOCK keeps a FIFO planted under the name from blocking the open; it is cleared
+    // before any write.
+    const int descriptor = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) return nullptr;
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    std::FILE* file = nullptr;
+    if (isFreshFileOfOurs(descriptor) && flags != -1 &&
+        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        file = ::fdopen(descriptor, "wb");
+    if (file == nullptr) ::close(descriptor);
+    return FileHandle(file);
 }
 
 bool closeFile(FileHandle file)

@@ -1,9 +1,15 @@
-// A libvq that records registrations and formats every message as its identifier.
+// A libvq that records registrations, formats every message as its identifier and makes the
+// temporary file that a test names.
 #include "call_log.h"
+#include "fake_vq.h"
 
 #include <libvq.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 
 struct vq_memory_context {};
 struct vq_message_context {};
@@ -54,8 +60,25 @@ const char* vqGetLanguage(void)
     return "en";
 }
 
+namespace fakes {
+
+TemporaryNameBehaviour& temporaryNameBehaviour()
+{
+    static TemporaryNameBehaviour behaviour;
+    return behaviour;
+}
+
+}  // namespace fakes
+
 char* vqTmpnam(char* buffer, size_t size)
 {
+    const fakes::TemporaryNameBehaviour& behaviour = fakes::temporaryNameBehaviour();
     if (size > 0) buffer[0] = '\0';
-    return nullptr;
+    if (behaviour.name.empty() || behaviour.name.size() >= size) return nullptr;
+    const int made = ::open(behaviour.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0) return nullptr;
+    ::close(made);
+    if (behaviour.afterCreation) behaviour.afterCreation(behaviour.name);
+    std::memcpy(buffer, behaviour.name.c_str(), behaviour.name.size() + 1);
+    return buffer;
 }
