@@ -1,0 +1,713 @@
+// The layout check: zips whose entries overlap are refused, a local header listed twice is
+// damage, and whatever libarchive's writer makes, or a directory that cannot be parsed, passes
+// untouched. Zips are crafted byte by byte here, or written by libarchive into memory.
+#include "zip_fixture.h"
+
+#include <zorarchiver/zip_layout.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <random>
+
+using namespace zortest;
+using zorarchiver::checkZipLayout;
+using zorarchiver::ZipLayout;
+
+namespace {
+
+// ---- reading a zip held in memory
+
+struct Reads {
+    std::size_t calls = 0;
+    std::size_t outOfRange = 0;  // reads asked for past the end
+};
+
+ZipLayout layoutOf(const std::string& zip, Reads* reads = nullptr)
+{
+    return checkZipLayout(zip.size(), [&](std::uint64_t offset, void* into, std::size_t size) {
+        if (reads != nullptr)
+            ++reads->calls;
+        if (offset > zip.size() || size > zip.size() - offset) {
+            if (reads != nullptr)
+                ++reads->outOfRange;
+            return false;
+        }
+        std::memcpy(into, zip.data() + offset, size);
+        return true;
+    });
+}
+
+// ---- crafting zips byte by byte
+
+std::uint32_t crc32Of(const std::string& bytes, std::size_t from, std::size_t to)
+{
+    std::uint32_t crc = 0xffffffff;
+    for (std::size_t i = from; i < to; ++i) {
+        crc ^= static_cast<unsigned char>(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void put16(std::string& out, std::uint64_t value)
+{
+    out += static_cast<char>(value & 0xff);
+    out += static_cast<char>((value >> 8) & 0xff);
+}
+
+void put32(std::string& out, std::uint64_t value)
+{
+    put16(out, value & 0xffff);
+    put16(out, (value >> 16) & 0xffff);
+}
+
+void put64(std::string& out, std::uint64_t value)
+{
+    put32(out, value & 0xffffffff);
+    put32(out, value >> 32);
+}
+
+void patch32(std::string& out, std::size_t at, std::uint32_t value)
+{
+    std::string bytes;
+    put32(bytes, value);
+    out.replace(at, 4, bytes);
+}
+
+std::string zip64Extra(std::uint64_t uncompressed, std::uint64_t compressed, std::uint64_t offset)
+{
+    std::string extra;
+    put16(extra, 0x0001);
+    put16(extra, 24);
+    put64(extra, uncompressed);
+    put64(extra, compressed);
+    put64(extra, offset);
+    return extra;
+}
+
+// Stored entries only: sizes and checksums are what a reader expects of stored data.
+class RawZip {
+public:
+    struct Local {
+        std::string name;
+        std::uint32_t size = 0;  // compressed and uncompressed
+        std::uint32_t crc = 0;
+        std::uint16_t flags = 0;
+        std::string extra;
+    };
+
+    std::string bytes;
+
+    // Appends a local header; its data, if any, is appended by the caller.
+    std::uint64_t addLocal(const Local& local)
+    {
+        const std::uint64_t at = bytes.size();
+        bytes += "PK\3\4";
+        put16(bytes, 20);
+        put16(bytes, local.flags);
+        put16(bytes, 0);  // stored
+        put32(bytes, 0x58210000);
+        put32(bytes, local.crc);
+        put32(bytes, local.size);
+        put32(bytes, local.size);
+        put16(bytes, local.name.size());
+        put16(bytes, local.extra.size());
+        bytes += local.name;
+        bytes += local.extra;
+        return at;
+    }
+
+    // Appends a file's header and data.
+    std::uint64_t addFile(const std::string& name, const std::string& data)
+    {
+        const std::uint64_t at = addLocal({name, static_cast<std::uint32_t>(data.size()),
+                                           crc32Of(data, 0, data.size()), 0, ""});
+        bytes += data;
+        return at;
+    }
+
+    void addCentral(const std::string& name, std::uint64_t offset, std::uint32_t size,
+                    std::uint32_t crc = 0, std::uint16_t flags = 0, const std::string& extra = "")
+    {
+        central_ += "PK\1\2";
+        put16(central_, 0x031e);  // made by Unix: the upper attributes are a mode
+        put16(central_, 20);
+        put16(central_, flags);
+        put16(central_, 0);
+        put32(central_, 0x58210000);
+        put32(central_, crc);
+        put32(central_, size);
+        put32(central_, size);
+        put16(central_, name.size());
+        put16(central_, extra.size());
+        put16(central_, 0);
+        put16(central_, 0);
+        put16(central_, 0);
+        put32(central_, static_cast<std::uint32_t>(S_IFREG | 0644) << 16);
+        put32(central_, offset);
+        central_ += name;
+        central_ += extra;
+        ++entries_;
+    }
+
+    // A file listed in both places.
+    void file(const std::string& name, const std::string& data)
+    {
+        const std::uint64_t at = addFile(name, data);
+        addCentral(name, at, static_cast<std::uint32_t>(data.size()),
+                   crc32Of(data, 0, data.size()));
+    }
+
+    // prefix: bytes before the zip that its offsets do not count, as in a self-extractor.
+    std::string finish(std::size_t prefix = 0)
+    {
+        std::string zip = bytes;
+        const std::uint64_t directoryAt = zip.size() - prefix;
+        zip += central_;
+        zip += "PK\5\6";
+        put16(zip, 0);
+        put16(zip, 0);
+        put16(zip, entries_);
+        put16(zip, entries_);
+        put32(zip, central_.size());
+        put32(zip, directoryAt);
+        put16(zip, 0);
+        return zip;
+    }
+
+private:
+    std::string central_;
+    std::size_t entries_ = 0;
+};
+
+// The overlapping bomb: the local headers of all entries in a row, then one stretch of data.
+// Each entry's stored data runs from its own header to the end of that stretch, so it holds the
+// headers of all the entries after it and the shared data; each checksum is right, so a reader
+// that follows the central directory extracts every entry whole. Checksums cost time that
+// grows with the square of the entries; the layout check does not need them.
+std::string overlappingBomb(std::size_t entries, std::size_t kernelSize,
+                            const std::string& prefix = "", bool checksums = true)
+{
+    RawZip zip;
+    zip.bytes = prefix;
+    std::vector<std::uint64_t> headers;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < entries; ++i) {
+        names.push_back("part" + std::to_string(i));
+        headers.push_back(zip.addLocal({names.back(), 0, 0, 0, ""}));
+    }
+    zip.bytes += std::string(kernelSize, 'z');
+    const std::size_t end = zip.bytes.size();
+    std::vector<std::uint32_t> sizes(entries), crcs(entries);
+    for (std::size_t i = entries; i-- > 0;) {  // later headers are inside earlier data
+        const std::size_t dataAt = headers[i] + 30 + names[i].size();
+        sizes[i] = static_cast<std::uint32_t>(end - dataAt);
+        crcs[i] = checksums ? crc32Of(zip.bytes, dataAt, end) : 0;
+        patch32(zip.bytes, headers[i] + 14, crcs[i]);
+        patch32(zip.bytes, headers[i] + 18, sizes[i]);
+        patch32(zip.bytes, headers[i] + 22, sizes[i]);
+    }
+    for (std::size_t i = 0; i < entries; ++i)
+        zip.addCentral(names[i], headers[i] - prefix.size(), sizes[i], crcs[i]);
+    return zip.finish(prefix.size());
+}
+
+// The other kind: the headers of the later entries sit inside the first header's extra field,
+// and every header's extra field ends where the one shared stretch of data begins.
+std::string sharedDataBomb(std::size_t entries, std::size_t kernelSize)
+{
+    const std::size_t nested = 30 + 2;  // a nested header with a two-byte name
+    const std::size_t firstExtra = 4 + (entries - 1) * nested;
+    const std::size_t dataAt = 30 + 2 + firstExtra;
+    const std::string kernel(kernelSize, 'z');
+    const std::uint32_t crc = crc32Of(kernel, 0, kernel.size());
+    const auto size = static_cast<std::uint32_t>(kernelSize);
+
+    RawZip inner;  // the nested headers, laid out as they will be in the archive
+    inner.bytes = std::string(30 + 2 + 4, '\0');
+    for (std::size_t i = 1; i < entries; ++i) {
+        const std::size_t at = inner.bytes.size();
+        RawZip::Local local{"s" + std::to_string(i % 10), size, crc, 0, ""};
+        inner.addLocal(local);
+        // Its extra field is what follows it up to the data: the later nested headers.
+        const std::size_t extraLength = dataAt - (at + nested);
+        inner.bytes[at + 28] = static_cast<char>(extraLength & 0xff);
+        inner.bytes[at + 29] = static_cast<char>(extraLength >> 8);
+    }
+    std::string extra;
+    put16(extra, 0x7a7a);
+    put16(extra, firstExtra - 4);
+    extra += inner.bytes.substr(30 + 2 + 4);
+
+    RawZip zip;
+    zip.addLocal({"s0", size, crc, 0, extra});
+    zip.bytes += kernel;
+    zip.addCentral("s0", 0, size, crc);
+    for (std::size_t i = 1; i < entries; ++i)
+        zip.addCentral("s" + std::to_string(i % 10), 30 + 2 + 4 + (i - 1) * nested, size, crc);
+    return zip.finish();
+}
+
+// ---- zips written by libarchive, into memory
+
+struct MemoryEntry {
+    std::string name;
+    unsigned mode;
+    std::string data;
+    bool streamed = false;      // size unknown when the header is written
+    std::uint64_t zeros = 0;    // this many zero bytes follow data
+};
+
+la_ssize_t appendTo(archive*, void* out, const void* buffer, std::size_t size)
+{
+    static_cast<std::string*>(out)->append(static_cast<const char*>(buffer), size);
+    return static_cast<la_ssize_t>(size);
+}
+
+std::string writeInMemory(const std::vector<MemoryEntry>& entries, const std::string& options = "",
+                          const char* passphrase = nullptr)
+{
+    std::string out;
+    std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(),
+                                                              &archive_write_free);
+    archive_write_set_format_zip(a.get());
+    archive_write_set_bytes_in_last_block(a.get(), 1);
+    if (!options.empty()) {
+        EXPECT_EQ(archive_write_set_options(a.get(), options.c_str()), ARCHIVE_OK) << options;
+    }
+    if (passphrase != nullptr)
+        archive_write_set_passphrase(a.get(), passphrase);
+    EXPECT_EQ(archive_write_open2(a.get(), &out, nullptr, appendTo, nullptr, nullptr), ARCHIVE_OK);
+    const std::string zeroBlock(1 << 20, '\0');
+    for (const MemoryEntry& e : entries) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
+                                                                            &archive_entry_free);
+        archive_entry_set_pathname(entry.get(), e.name.c_str());
+        archive_entry_set_mode(entry.get(), e.mode);
+        archive_entry_set_mtime(entry.get(), 1700000000, 0);
+        if (S_ISLNK(e.mode))
+            archive_entry_set_symlink(entry.get(), e.data.c_str());
+        else if (!e.streamed)
+            archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.data.size() + e.zeros));
+        EXPECT_EQ(archive_write_header(a.get(), entry.get()), ARCHIVE_OK)
+            << e.name << ": " << archive_error_string(a.get());
+        if (S_ISREG(e.mode) && !e.data.empty())
+            archive_write_data(a.get(), e.data.data(), e.data.size());
+        for (std::uint64_t left = e.zeros; left > 0;) {
+            const std::size_t piece = std::min<std::uint64_t>(left, zeroBlock.size());
+            archive_write_data(a.get(), zeroBlock.data(), piece);
+            left -= piece;
+        }
+    }
+    EXPECT_EQ(archive_write_close(a.get()), ARCHIVE_OK) << archive_error_string(a.get());
+    return out;
+}
+
+std::vector<MemoryEntry> mixedEntries(bool streamed)
+{
+    std::vector<MemoryEntry> entries = {
+        {"docs/", S_IFDIR | 0755, ""},
+        {"docs/readme.txt", S_IFREG | 0644, "read me\n"},
+        {"docs/empty", S_IFREG | 0644, ""},
+        {"link", S_IFLNK | 0777, "docs/readme.txt"},
+        {"random.bin", S_IFREG | 0644, pseudoRandom(70000, 7)},
+        {"text.txt", S_IFREG | 0644, std::string(50000, 'q')},
+    };
+    for (MemoryEntry& e : entries)
+        e.streamed = streamed && S_ISREG(e.mode);
+    return entries;
+}
+
+bool contains(const std::string& bytes, const std::string& what)
+{
+    return bytes.find(what) != std::string::npos;
+}
+
+// ---- refusals
+
+TEST(ZipLayout, EntriesWhoseDataHoldTheNextHeaderAreRefused)
+{
+    for (std::size_t entries : {2, 3, 250}) {
+        const std::string bomb = overlappingBomb(entries, 4096);
+        const ZipLayout layout = layoutOf(bomb);
+        EXPECT_EQ(layout.refusal,
+                  "its entries overlap (entry 'part1' lies inside the data of entry 'part0'): "
+                  "refused as a possible zip bomb")
+            << entries << " entries";
+        EXPECT_TRUE(layout.damage.empty());
+    }
+}
+
+TEST(ZipLayout, EntriesSharingOneStretchOfDataAreRefused)
+{
+    const ZipLayout layout = layoutOf(sharedDataBomb(40, 100000));
+    EXPECT_EQ(layout.refusal,
+              "its entries overlap (entry 's1' lies inside the data of entry 's0'): "
+              "refused as a possible zip bomb");
+}
+
+TEST(ZipLayout, OverlapIsFoundWhateverTheOrderOfTheDirectory)
+{
+    // The directory lists the inner entry first; the order of the local headers decides.
+    RawZip zip;
+    const std::uint64_t outer = zip.addLocal({"outer", 200, 0, 0, ""});
+    const std::uint64_t inner = zip.addFile("inner", std::string(100, 'i'));
+    zip.bytes += std::string(200, 'o');
+    zip.addCentral("inner", inner, 100);
+    zip.addCentral("plain", zip.addFile("plain", "p"), 1);  // lies after both: no overlap
+    zip.addCentral("outer", outer, 200);
+    EXPECT_EQ(layoutOf(zip.finish()).refusal,
+              "its entries overlap (entry 'inner' lies inside the data of entry 'outer'): "
+              "refused as a possible zip bomb");
+}
+
+TEST(ZipLayout, RefusalNamesAreEscaped)
+{
+    RawZip zip;
+    const std::uint64_t outer = zip.addLocal({"a\nforged line", 100, 0, 0, ""});
+    const std::uint64_t inner = zip.addFile("\x1b[31mred", "x");
+    zip.bytes += std::string(100, 'o');
+    zip.addCentral("a\nforged line", outer, 100);
+    zip.addCentral("\x1b[31mred", inner, 1);
+    const std::string refusal = layoutOf(zip.finish()).refusal;
+    EXPECT_NE(refusal.find("entry '\\x1b[31mred' lies inside the data of entry "
+                           "'a\\nforged line'"),
+              std::string::npos)
+        << refusal;
+}
+
+TEST(ZipLayout, PrependedDataDoesNotHideTheOverlap)
+{
+    // The recorded offsets are too small by the prefix; libarchive corrects them.
+    const std::string prefix = "#!/bin/sh\nexit 0\n" + std::string(3000, '#');
+    EXPECT_NE(layoutOf(overlappingBomb(5, 1000, prefix)).refusal, "");
+
+    RawZip plain;
+    plain.bytes = prefix;
+    const std::uint64_t a = plain.addFile("a", "first");
+    const std::uint64_t b = plain.addFile("b", "second");
+    plain.addCentral("a", a - prefix.size(), 5, crc32Of("first", 0, 5));
+    plain.addCentral("b", b - prefix.size(), 6, crc32Of("second", 0, 6));
+    const ZipLayout layout = layoutOf(plain.finish(prefix.size()));
+    EXPECT_EQ(layout.refusal, "");
+    EXPECT_TRUE(layout.damage.empty());
+}
+
+// Where an entry with a data descriptor ends decides whether the next header is inside it.
+TEST(ZipLayout, DataDescriptorEndsTheSpanExactly)
+{
+    struct Case {
+        const char* label;
+        bool signature;
+        bool zip64;
+        int shift;  // where the next header starts, against the descriptor's end
+        bool refused;
+    };
+    const Case cases[] = {
+        {"12 bytes, next right after", false, false, 0, false},
+        {"12 bytes, next one byte early", false, false, -1, true},
+        {"16 bytes, next right after", true, false, 0, false},
+        {"16 bytes, next one byte early", true, false, -1, true},
+        {"zip64 24 bytes, next right after", true, true, 0, false},
+        {"zip64 24 bytes, next one byte early", true, true, -1, true},
+        {"zip64 20 bytes, next right after", false, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::string data = "streamed data";
+        RawZip zip;
+        std::string localExtra;  // a local zip64 field holds only the two sizes
+        if (c.zip64) {
+            put16(localExtra, 0x0001);
+            put16(localExtra, 16);
+            put64(localExtra, 0);
+            put64(localExtra, 0);
+        }
+        const std::uint64_t a = zip.addLocal({"a", 0, 0, 1 << 3, localExtra});
+        zip.bytes += data;
+        std::string descriptor = c.signature ? "PK\7\x08" : "";
+        put32(descriptor, crc32Of(data, 0, data.size()));
+        if (c.zip64) {
+            put64(descriptor, data.size());
+            put64(descriptor, data.size());
+        } else {
+            put32(descriptor, data.size());
+            put32(descriptor, data.size());
+        }
+        zip.bytes += descriptor;
+        if (c.shift < 0)
+            zip.bytes.resize(zip.bytes.size() + c.shift);
+        const std::uint64_t b = zip.addFile("b", "next");
+        zip.addCentral("a", a, static_cast<std::uint32_t>(data.size()), 0, 1 << 3);
+        zip.addCentral("b", b, 4);
+        EXPECT_EQ(layoutOf(zip.finish()).refusal.empty(), !c.refused) << c.label;
+    }
+}
+
+TEST(ZipLayout, Zip64SizesAndOffsetsAreRead)
+{
+    // All three 32-bit fields are all ones; the real values, in the extra field, overlap.
+    RawZip zip;
+    const std::uint64_t outer = zip.addLocal({"outer", 300, 0, 0, ""});
+    const std::uint64_t inner = zip.addFile("inner", "x");
+    zip.bytes += std::string(300, 'o');
+
+    RawZip listed;
+    listed.bytes = zip.bytes;
+    listed.addCentral("outer", 0xffffffff, 0xffffffff, 0, 0, zip64Extra(300, 300, outer));
+    listed.addCentral("inner", 0xffffffff, 0xffffffff, 0, 0, zip64Extra(1, 1, inner));
+    EXPECT_EQ(layoutOf(listed.finish()).refusal,
+              "its entries overlap (entry 'inner' lies inside the data of entry 'outer'): "
+              "refused as a possible zip bomb");
+
+    // The same archive without the overlap: the inner entry's compressed size is small.
+    RawZip apart;
+    apart.bytes = zip.bytes;
+    apart.addCentral("outer", 0xffffffff, 0xffffffff, 0, 0, zip64Extra(0, 0, outer));
+    apart.addCentral("inner", 0xffffffff, 0xffffffff, 0, 0, zip64Extra(1, 1, inner));
+    EXPECT_EQ(layoutOf(apart.finish()).refusal, "");
+
+    // The offset is all ones but the zip64 field holds only the sizes: libarchive cannot
+    // parse the directory, so neither can the check.
+    RawZip unparsed;
+    unparsed.bytes = listed.bytes;
+    unparsed.addCentral("outer", 0xffffffff, 0xffffffff, 0, 0,
+                        zip64Extra(300, 300, outer).substr(0, 20).replace(2, 1, ""));
+    unparsed.addCentral("inner", inner, 1);
+    const ZipLayout layout = layoutOf(unparsed.finish());
+    EXPECT_EQ(layout.refusal, "");
+    EXPECT_TRUE(layout.damage.empty());
+}
+
+TEST(ZipLayout, Zip64EndRecordIsFollowed)
+{
+    // The plain end record says nothing useful; the zip64 one holds the directory's offset.
+    RawZip zip;
+    const std::uint64_t outer = zip.addLocal({"outer", 100, 0, 0, ""});
+    const std::uint64_t inner = zip.addFile("inner", "x");
+    zip.bytes += std::string(100, 'o');
+    zip.addCentral("outer", outer, 100);
+    zip.addCentral("inner", inner, 1);
+    const std::string plain = zip.finish();
+    const std::size_t directoryAt = zip.bytes.size();
+    const std::size_t endAt = plain.size() - 22;
+    std::string bytes = plain.substr(0, endAt);
+
+    const std::uint64_t zip64EndAt = bytes.size();
+    bytes += "PK\6\6";
+    put64(bytes, 44);
+    put16(bytes, 45);
+    put16(bytes, 45);
+    put32(bytes, 0);
+    put32(bytes, 0);
+    put64(bytes, 2);
+    put64(bytes, 2);
+    put64(bytes, endAt - directoryAt);
+    put64(bytes, directoryAt);
+    bytes += "PK\6\7";
+    put32(bytes, 0);
+    put64(bytes, zip64EndAt);
+    put32(bytes, 1);
+    bytes += "PK\5\6";
+    put16(bytes, 0);
+    put16(bytes, 0);
+    put16(bytes, 0xffff);
+    put16(bytes, 0xffff);
+    put32(bytes, 0xffffffff);
+    put32(bytes, 0xffffffff);
+    put16(bytes, 0);
+    EXPECT_NE(layoutOf(bytes).refusal, "");
+}
+
+// ---- damage
+
+TEST(ZipLayout, HeaderListedTwiceIsDamageNotRefusal)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::string> listings;  // names listed, all for the header of "x"
+        std::vector<std::string> damage;
+    };
+    const Case cases[] = {
+        {"twice", {"x", "x"},
+         {"entry 'x' is listed twice in the central directory; the second listing is ignored"}},
+        {"three times", {"x", "x", "x"},
+         {"entry 'x' is listed twice in the central directory; the second listing is ignored",
+          "entry 'x' is listed twice in the central directory; the second listing is ignored"}},
+        {"under another name", {"x", "y\n"},
+         {"entry 'y\\n' shares its local header with entry 'x' in the central directory; it is "
+          "ignored"}},
+    };
+    for (const Case& c : cases) {
+        RawZip zip;
+        zip.file("before", "b");
+        const std::uint64_t x = zip.addFile("x", "data of x");
+        zip.file("after", "a");
+        for (const std::string& name : c.listings)
+            zip.addCentral(name, x, 9, crc32Of("data of x", 0, 9));
+        const ZipLayout layout = layoutOf(zip.finish());
+        EXPECT_EQ(layout.refusal, "") << c.label;
+        EXPECT_EQ(layout.damage, c.damage) << c.label;
+    }
+}
+
+// ---- what passes untouched
+
+TEST(ZipLayout, ArchivesOfLibarchivesWriterPass)
+{
+    struct Case {
+        const char* label;
+        std::string options;
+        bool streamed;
+        const char* passphrase;
+        std::string mark;  // bytes that show the writer did what the case is about
+    };
+    const Case cases[] = {
+        {"stored", "zip:compression=store", false, nullptr, ""},
+        {"deflated", "zip:compression=deflate", false, nullptr, ""},
+        {"streamed, stored", "zip:compression=store", true, nullptr, "PK\7\x08"},
+        {"streamed, deflated", "zip:compression=deflate", true, nullptr, "PK\7\x08"},
+        {"zip64", "zip:zip64", false, nullptr, std::string("\1\0", 2)},
+        {"zip64, streamed", "zip:zip64", true, nullptr, "PK\7\x08"},
+        {"encrypted", "zip:encryption=traditional", false, "secret", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string zip = writeInMemory(mixedEntries(c.streamed), c.options, c.passphrase);
+        ASSERT_FALSE(zip.empty()) << c.label;
+        if (!c.mark.empty()) {
+            EXPECT_TRUE(contains(zip, c.mark)) << c.label;
+        }
+        Reads reads;
+        const ZipLayout layout = layoutOf(zip, &reads);
+        EXPECT_EQ(layout.refusal, "") << c.label;
+        EXPECT_TRUE(layout.damage.empty()) << c.label;
+        EXPECT_EQ(reads.outOfRange, 0u) << c.label;
+    }
+}
+
+TEST(ZipLayout, HighRatioArchivePasses)
+{
+    // 256 MiB of zeros deflate to a few hundred KiB: a high ratio is not an overlap.
+    const std::string zip = writeInMemory({{"before.txt", S_IFREG | 0644, "before"},
+                                           {"zeros", S_IFREG | 0644, "", false, 256ull << 20},
+                                           {"after.txt", S_IFREG | 0644, "after"}});
+    ASSERT_LT(zip.size(), 2u << 20);
+    const ZipLayout layout = layoutOf(zip);
+    EXPECT_EQ(layout.refusal, "");
+    EXPECT_TRUE(layout.damage.empty());
+}
+
+TEST(ZipLayout, DirectoryThatCannotBeParsedGivesAnEmptyLayout)
+{
+    const std::string good = overlappingBomb(3, 100);  // refused when whole
+    ASSERT_NE(layoutOf(good).refusal, "");
+    const std::size_t endAt = good.size() - 22;
+    const std::size_t directoryAt = good.find("PK\1\2");
+
+    const auto patched = [&](std::size_t at, const std::string& bytes) {
+        std::string zip = good;
+        zip.replace(at, bytes.size(), bytes);
+        return zip;
+    };
+    std::string over32;
+    put32(over32, static_cast<std::uint32_t>(good.size()));
+    std::string zip64Locator = good.substr(0, endAt) + "PK\6\7";
+    put32(zip64Locator, 0);
+    put64(zip64Locator, good.size() + 1000);  // past the end
+    put32(zip64Locator, 1);
+    zip64Locator += good.substr(endAt);
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"shorter than an end record", "PK\5\6"},
+        {"garbage", pseudoRandom(100000, 3)},
+        {"end record cut off", good.substr(0, good.size() - 1)},
+        {"truncated to half", good.substr(0, good.size() / 2)},
+        {"directory overwritten", patched(directoryAt, std::string(endAt - directoryAt, 'x'))},
+        {"bad entry signature", patched(directoryAt + 2, "\7\7")},
+        {"directory offset past the end record", patched(endAt + 16, over32)},
+        {"second disk", patched(endAt + 4, std::string("\1\0", 2))},
+        {"entry counts differ", patched(endAt + 8, std::string("\7\0", 2))},
+        {"name runs past the end", patched(directoryAt + 28, std::string("\xff\xff", 2))},
+        {"zip64 locator points past the end", zip64Locator},
+    };
+    for (const auto& [label, zip] : cases) {
+        Reads reads;
+        const ZipLayout layout = layoutOf(zip, &reads);
+        EXPECT_EQ(layout.refusal, "") << label;
+        EXPECT_TRUE(layout.damage.empty()) << label;
+        EXPECT_EQ(reads.outOfRange, 0u) << label;
+    }
+}
+
+TEST(ZipLayout, DamagedBytesNeverReadOutOfBounds)
+{
+    // Any byte of a bomb or of a writer's archive may be hostile; the check reads only what
+    // exists (ASan watches the rest) and a damaged copy never refuses the intact entries.
+    const std::string sources[] = {overlappingBomb(4, 64), sharedDataBomb(4, 64),
+                                   writeInMemory(mixedEntries(true), "zip:zip64")};
+    std::mt19937 random(11);
+    for (const std::string& source : sources) {
+        for (int round = 0; round < 3000; ++round) {
+            std::string zip = source;
+            const int flips = 1 + static_cast<int>(random() % 4);
+            for (int i = 0; i < flips; ++i)
+                zip[random() % zip.size()] = static_cast<char>(random());
+            if (round % 7 == 0)
+                zip.resize(random() % zip.size());
+            Reads reads;
+            layoutOf(zip, &reads);
+            ASSERT_EQ(reads.outOfRange, 0u) << "round " << round;
+        }
+    }
+}
+
+TEST(ZipLayout, ThirtyThousandEntriesAreCheckedInFewReads)
+{
+    std::vector<MemoryEntry> entries;
+    for (int i = 0; i < 30000; ++i)
+        entries.push_back({"d" + std::to_string(i % 100) + "/f" + std::to_string(i),
+                           S_IFREG | 0644, "contents " + std::to_string(i)});
+    const std::string zip = writeInMemory(entries, "zip:compression=store");
+
+    Reads reads;
+    const auto started = std::chrono::steady_clock::now();
+    const ZipLayout layout = layoutOf(zip, &reads);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    EXPECT_EQ(layout.refusal, "");
+    EXPECT_TRUE(layout.damage.empty());
+    // The directory in large blocks, the local headers in nearby batches: not one per entry.
+    EXPECT_LT(reads.calls, 200u);
+    std::cout << "30000 entries, " << zip.size() << " bytes: " << reads.calls << " reads, "
+              << took.count() << " ms\n";
+
+    const std::string bomb = overlappingBomb(30000, 1000, "", false);
+    EXPECT_NE(layoutOf(bomb).refusal, "");
+}
+
+// ---- through the reader
+
+TEST(ZipLayout, ReaderRefusesTheBombBeforeWritingAnything)
+{
+    TempFolder folder;
+    const std::string zip = folder.write("bomb.zip", overlappingBomb(50, 100000));
+    const fs::path destination = folder / "out";
+    fs::create_directory(destination);
+    Capture capture;
+    std::unique_ptr<ZorArchReader> reader(getZipReader());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_NE(reader->extractTo(zip.c_str(), destination.c_str()), 0);
+    EXPECT_TRUE(listTree(destination).empty());
+    EXPECT_NE(capture.allErrors().find("refused as a possible zip bomb"), std::string::npos)
+        << capture.allErrors();
+}
+
+}  // namespace
