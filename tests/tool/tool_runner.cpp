@@ -208,6 +208,22 @@ ToolResult RunningTool::wait()
     return result;
 }
 
+bool RunningTool::waitFor(std::chrono::milliseconds limit, ToolResult& result)
+{
+    closeInput();
+    siginfo_t info{};
+    const bool ended = waitUntil(
+        [&] {
+            info.si_pid = 0;
+            return waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) ==
+                       0 &&
+                   info.si_pid == child_;
+        },
+        limit);
+    if (ended) result = wait();
+    return ended;
+}
+
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -243,7 +259,7 @@ std::vector<std::string> ToolTest::tree(const std::string& dir) const
     const auto root = folder_ / dir;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
         names.push_back(entry.path().lexically_relative(root).string() +
-                        (entry.is_directory() ? "/" : ""));
+                        (is_directory(entry.symlink_status()) ? "/" : ""));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -37,6 +37,8 @@ public:
     void signal(int number) const;
     // Closes standard input and waits for the tool to end.
     ToolResult wait();
+    // The same, but false when the tool is still running after limit.
+    bool waitFor(std::chrono::milliseconds limit, ToolResult& result);
 
 private:
     std::filesystem::path folder_;
@@ -76,7 +78,7 @@ protected:
     std::filesystem::path path(const std::string& name) const { return folder_ / name; }
     // Makes a key file "key" and encodes clear into name with it.
     void encodeFile(const std::string& name, const std::string& clear);
-    // Names of what the folder holds below dir, sorted, "/" after folders.
+    // Names of what the folder holds below dir, sorted, "/" after folders (not after links).
     std::vector<std::string> tree(const std::string& dir) const;
     // Files in TMPDIR: a finished command must have removed its temporary files.
     std::vector<std::string> leftoverTemporaryFiles() const;
