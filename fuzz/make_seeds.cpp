@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -134,6 +135,34 @@ void writeExtractSeeds(const fs::path& place)
               makeFile("/absolute.txt", words)});
 }
 
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Points the second central-directory entry at the first entry's local header: two names over
+// one set of data, the shape of an overlapping zip bomb.
+void pointSecondEntryAtFirst(const fs::path& zip)
+{
+    std::string bytes = readFile(zip);
+    const std::string central("PK\x01\x02", 4);
+    const std::string::size_type first = bytes.find(central);
+    const std::string::size_type second = bytes.find(central, first + 1);
+    if (second == std::string::npos)
+        throw std::runtime_error("no second central entry in " + zip.string());
+    bytes.replace(second + 42, 4, std::string(4, '\0'));
+    writeFile(zip, bytes);
+}
+
+void writeLyingZips(const fs::path& place)
+{
+    const std::string zeros(4000, '\0');
+    writeZip(place / "overlapping.zip", {makeFile("a.bin", zeros), makeFile("b.bin", zeros)});
+    pointSecondEntryAtFirst(place / "overlapping.zip");
+    writeZip(place / "folder-with-data.zip", {makeFile("dir/", "data in a folder entry\n")});
+}
+
 // A name longer than the file system allows fails only when the finished file is named.
 void writeExtractRegressions(const fs::path& place)
 {
@@ -167,6 +196,7 @@ int main(int argc, char** argv)
         const fs::path root = argv[1];
         writeDecodeSeeds(root / "corpus" / "decode");
         writeExtractSeeds(root / "corpus" / "extract");
+        writeLyingZips(root / "corpus" / "extract");
         writeExtractRegressions(root / "regressions" / "extract");
         writeMessageSeeds(root / "corpus" / "messages");
     } catch (const std::exception& error) {

@@ -39,12 +39,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         for (const fs::path& input : inputsUnder(argv[i])) {
             std::ifstream in(input, std::ios::binary);
-            const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-            if (!in.eof()) {
-                std::fprintf(stderr, "cannot read %s\n", input.c_str());
+            if (!in.is_open()) {
+                std::fprintf(stderr, "cannot open %s\n", input.c_str());
                 return 1;
             }
+            const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
             std::fprintf(stderr, "replaying %s\n", input.c_str());
             LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                    bytes.size());

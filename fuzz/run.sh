@@ -27,8 +27,10 @@ finding() {
 for target in "${targets[@]}"; do
     binary=$build/fuzz/fuzz_$target
     [ -x "$binary" ] || { echo "fuzz: $binary is missing; build it first" >&2; exit 1; }
-    mkdir -p "$scratch/$target/corpus" "$scratch/$target/findings"
+    mkdir -p "$scratch/$target/corpus" "$scratch/$target/findings" "$scratch/$target/tmp"
     cp "$here/corpus/$target/"* "$scratch/$target/corpus/"
+    # The targets' sandboxes, including those an aborted input leaves, stay in the scratch folder.
+    export TMPDIR=$scratch/$target/tmp
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
     options=(-artifact_prefix="$scratch/$target/findings/" -timeout=30 -rss_limit_mb=4096)
