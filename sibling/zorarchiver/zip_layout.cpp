@@ -57,8 +57,11 @@ public:
     // cannot be read.
     const unsigned char* at(std::uint64_t offset, std::size_t size)
     {
+        static const unsigned char kNothing = 0;
         if (offset > archiveSize_ || size > archiveSize_ - offset)
             return nullptr;
+        if (size == 0)
+            return &kNothing;
         if (offset < start_ || offset - start_ > bytes_.size() ||
             size > bytes_.size() - (offset - start_)) {
             const std::uint64_t left = archiveSize_ - offset;

@@ -574,7 +574,7 @@ TEST(ZipLayout, ArchivesOfLibarchivesWriterPass)
         {"deflated", "zip:compression=deflate", false, nullptr, ""},
         {"streamed, stored", "zip:compression=store", true, nullptr, "PK\7\x08"},
         {"streamed, deflated", "zip:compression=deflate", true, nullptr, "PK\7\x08"},
-        {"zip64", "zip:zip64", false, nullptr, std::string("\1\0", 2)},
+        {"zip64", "zip:zip64", false, nullptr, "PK\6\6"},
         {"zip64, streamed", "zip:zip64", true, nullptr, "PK\7\x08"},
         {"encrypted", "zip:encryption=traditional", false, "secret", ""},
     };
