@@ -67,9 +67,12 @@ TEST_F(Extract, GarbageIsNoArchive)
     EXPECT_NE(byPath.err.find("garbage.zip: it is not a zip archive"), std::string::npos)
         << byPath.err;
 
+    // The private copy of standard input is never named.
     const ToolResult fromStdin = run({"extract", "-", "-C", "dest"}, "garbage.zip");
     EXPECT_EQ(fromStdin.status, 1);
-    EXPECT_NE(fromStdin.err.find("it is not a zip archive"), std::string::npos) << fromStdin.err;
+    EXPECT_EQ(fromStdin.err.rfind("zorarchiver: standard input: it is not a zip archive", 0), 0u)
+        << fromStdin.err;
+    EXPECT_EQ(fromStdin.err.find("zorrt-"), std::string::npos) << fromStdin.err;
 
     const ToolResult missing = run({"extract", "absent.zip", "-C", "dest"});
     EXPECT_EQ(missing.status, 1);

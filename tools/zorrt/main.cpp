@@ -60,6 +60,12 @@ std::string overview()
         "  ZORRT_KEY_FILE   key file used when --key-file is not given\n"
         "\n"
         "Exit status: 0 success, 1 the operation failed, 2 a usage error.\n"
+        "\n"
+        "Interrupts: on SIGINT, SIGTERM or SIGHUP the tool removes every temporary file of the\n"
+        "operation in progress, its own and the libraries', then ends by that signal (a shell\n"
+        "shows 128 + its number). A file is never left half-written under its final name. After\n"
+        "SIGKILL a private folder zorrt-XXXXXX in TMPDIR and a file OUT.XXXXXX beside OUT may\n"
+        "remain.\n"
         "Run 'zorrt COMMAND --help' for the details of a command.\n";
     return text;
 }

@@ -1,0 +1,112 @@
+// The tool's own messages: names cannot forge lines or reach the terminal as commands, memory
+// running out is said plainly, and a key file that is no file is refused without a warning.
+#include "tool_runner.h"
+
+#include <sys/stat.h>
+
+#include <sstream>
+
+namespace tool_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+using Messages = ToolTest;
+
+// Every line on standard error is one the tool or a library began: none was forged by a name.
+void expectNoForgedLine(const std::string& err, const std::string& context)
+{
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_TRUE(line.rfind("zorrt: ", 0) == 0 || line.rfind("Try 'zorrt", 0) == 0 ||
+                    line.rfind("zorrtcrypto: ", 0) == 0)
+            << context << ": " << line;
+        for (const char c : line)
+            EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                << context << ": a control character in " << line;
+    }
+}
+
+TEST_F(Messages, NamesAreEscapedInTheToolsOwnMessages)
+{
+    writeFile(path("notes.txt"), "notes");
+    ASSERT_EQ(run({"keygen", "key"}).status, 0);
+    writeFile(path("ex\aists.m"), "there");
+    writeFile(path("open\nkey"), std::string(64, 'a'));
+    ASSERT_EQ(chmod(path("open\nkey").c_str(), 0644), 0);
+    const struct {
+        std::vector<std::string> args;
+        const char* expected;
+    } cases[] = {
+        {{"encode", "in\nzorrt: forged\x1b[2J", "-o", "out.m", "--key-file", "key"},
+         "zorrt: cannot open 'in\\nzorrt: forged\\x1b[2J': No such file or directory\n"},
+        {{"encode", "notes.txt", "-o", "ex\aists.m", "--key-file", "key"},
+         "zorrt: 'ex\\x07ists.m' exists; give --force to overwrite it\n"},
+        {{"read", "notes.txt", "-o", "no\nsuch/out"},
+         "zorrt: cannot create a temporary file in 'no\\nsuch': No such file or directory\n"},
+        {{"encode", "notes.txt", "-o", "fine.m", "--key-file", "open\nkey"},
+         "zorrt: warning: key file 'open\\nkey' is readable by group or others\n"},
+        {{"frob\x1b[31m"}, "zorrt: unknown command 'frob\\x1b[31m'\n"},
+        {{"read", "notes.txt", "--mode", "1\r2"},
+         "zorrt: option '--mode' needs a whole number, not '1\\r2'\n"},
+        {{"read", "notes.txt", "-\x9b"}, "zorrt: unknown option '-\\x9b'\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult result = run(c.args);
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_NE(result.err.find(c.expected), std::string::npos) << shown << "\n" << result.err;
+        expectNoForgedLine(result.err, shown);
+    }
+}
+
+TEST_F(Messages, RunningOutOfMemoryIsSaidPlainly)
+{
+#ifdef TOOL_UNDER_SANITIZERS
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    // A sparse gigabyte: no disk is used, but reading it needs the memory.
+    writeFile(path("huge.txt"), "");
+    std::filesystem::resize_file(path("huge.txt"), 1u << 30);
+    ASSERT_EQ(run({"keygen", "key"}).status, 0);
+    const std::vector<std::string> commands[] = {
+        {"read", "huge.txt"},
+        {"read", "huge.txt", "-o", "out.txt"},
+        {"encode", "huge.txt", "-o", "huge.m", "--key-file", "key"},
+    };
+    for (const auto& command : commands) {
+        // 256 MiB of address space: plenty to start, too little to hold the file.
+        std::vector<std::string> args{"-c", "ulimit -v 262144 && exec \"$0\" \"$@\"",
+                                      ZORRT_TOOL_PATH};
+        args.insert(args.end(), command.begin(), command.end());
+        const ToolResult result = runProgram("/bin/sh", args);
+        const std::string shown = ::testing::PrintToString(command);
+        EXPECT_EQ(result.status, 1) << shown;
+        EXPECT_EQ(result.out, "") << shown;
+        EXPECT_EQ(result.err, "zorrt: out of memory\n") << shown;
+        EXPECT_FALSE(std::filesystem::exists(path("out.txt"))) << shown;
+        EXPECT_FALSE(std::filesystem::exists(path("huge.m"))) << shown;
+        EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{}) << shown;
+    }
+}
+
+TEST_F(Messages, KeyFileThatIsNoRegularFileIsRefusedPromptlyWithoutAWarning)
+{
+    encodeFile("data.m", "secret");
+    ASSERT_EQ(mkfifo(path("fifo.key").c_str(), 0644), 0);
+    std::filesystem::create_directory(path("folder.key"));
+    ASSERT_EQ(chmod(path("folder.key").c_str(), 0755), 0);
+    std::filesystem::create_symlink("fifo.key", path("link.key"));
+    for (const std::string key : {"fifo.key", "folder.key", "/dev/null", "link.key"}) {
+        // A FIFO without a writer would block an open that waits for one.
+        RunningTool tool = start({"read", "data.m", "--key-file", key});
+        ToolResult result;
+        ASSERT_TRUE(tool.waitFor(10s, result)) << key << ": the tool is still waiting";
+        EXPECT_EQ(result.status, 1) << key;
+        EXPECT_EQ(result.out, "") << key;
+        EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << key << result.err;
+        EXPECT_EQ(result.err.find("warning"), std::string::npos) << key << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace tool_test
