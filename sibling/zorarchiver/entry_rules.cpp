@@ -1,5 +1,7 @@
 #include "entry_rules.h"
 
+#include <printable_name.h>
+
 #include <cstddef>
 
 namespace zorarchiver {
@@ -69,10 +71,11 @@ std::vector<std::string> enclosingFolders(const std::string& name)
 
 std::string checkLinkTarget(const std::string& linkName, std::string& target)
 {
+    const std::string shown = "its link target '" + zorcommon::printableName(target) + "'";
     if (target.empty())
         return "its link target is empty";
     if (isSeparator(target[0]) || startsWithDrive(target))
-        return "its link target '" + target + "' is absolute";
+        return shown + " is absolute";
     std::ptrdiff_t depth = static_cast<std::ptrdiff_t>(enclosingFolders(linkName).size());
     bool descended = false;
     for (const std::string& part : components(target)) {
@@ -80,9 +83,9 @@ std::string checkLinkTarget(const std::string& linkName, std::string& target)
             continue;
         if (part == "..") {
             if (descended)
-                return "its link target '" + target + "' climbs back out of a folder";
+                return shown + " climbs back out of a folder";
             if (--depth < 0)
-                return "its link target '" + target + "' leaves the destination";
+                return shown + " leaves the destination";
         } else {
             descended = true;
         }

@@ -1,37 +1,35 @@
-// The calls on the file system and the process that zorarchiver makes; platform_posix.cpp holds
-// them for POSIX systems, and a Windows build swaps that one file.
+// The calls on the archive's side that zorarchiver makes; platform_posix.cpp holds them for
+// POSIX systems, and a Windows build swaps that one file. The destination's side is
+// destination.h.
 #ifndef ZORARCHIVER_PLATFORM_H
 #define ZORARCHIVER_PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace zorarchiver {
 
-enum class PathKind { Missing, File, Folder, Other, Unreadable };
+// An archive opened once for reading: the format reader and any check of its layout read the
+// same file, whatever happens to its name meanwhile.
+class ArchiveFile {
+public:
+    ArchiveFile() = default;
+    ~ArchiveFile();
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
 
-struct PathStatus {
-    PathKind kind = PathKind::Missing;
-    std::uint64_t size = 0;
-    std::string error;  // the system's reason, for Unreadable
+    // False with the reason set for anything but a readable, non-empty regular file.
+    bool open(const std::string& path, std::string& reason);
+    int descriptor() const { return fd_; }
+    std::uint64_t size() const { return size_; }
+    // Exactly size bytes at offset, or false.
+    bool readAt(std::uint64_t offset, void* into, std::size_t size) const;
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
 };
-
-// Follows symbolic links.
-PathStatus pathStatus(const std::string& path);
-// Does not follow a final symbolic link (it is Other then).
-PathStatus linkStatus(const std::string& path);
-
-// mkdir -p. Empty result on success, else the system's reason.
-std::string makeFolders(const std::string& path);
-// The absolute path, free of symbolic links, "." and "..", of an existing folder.
-std::string canonicalPath(const std::string& path, std::string& error);
-// Replaces to atomically (a file or link; never a folder). Empty result on success.
-std::string replaceWith(const std::string& from, const std::string& to);
-// Removes a file or link if there is one; failures are of no interest to the callers.
-void removeQuietly(const std::string& path);
-
-// A file name, unique within this process and unlikely to exist, for an entry being written.
-std::string temporaryName();
 
 // The folder holding path, and its last component, split at the last separator.
 std::string parentOf(const std::string& path);

@@ -1,12 +1,9 @@
 #include "platform.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -15,89 +12,61 @@
 namespace zorarchiver {
 namespace {
 
-std::string systemReason(int error) { return std::strerror(error); }
-
-PathStatus statusFrom(int result, const struct stat& st)
+// Why path is no archive, from its status; empty for a regular file with data.
+std::string notAnArchive(const struct stat& st)
 {
-    PathStatus status;
-    if (result != 0) {
-        status.kind = (errno == ENOENT || errno == ENOTDIR) ? PathKind::Missing
-                                                            : PathKind::Unreadable;
-        status.error = systemReason(errno);
-        return status;
-    }
-    status.size = static_cast<std::uint64_t>(st.st_size);
-    status.kind = S_ISREG(st.st_mode) ? PathKind::File
-                  : S_ISDIR(st.st_mode) ? PathKind::Folder
-                                        : PathKind::Other;
-    return status;
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder, not an archive";
+    if (!S_ISREG(st.st_mode))
+        return "it is not a regular file, not an archive";
+    if (st.st_size == 0)
+        return "it is empty, not an archive";
+    return std::string();
 }
 
 }  // namespace
 
-PathStatus pathStatus(const std::string& path)
+ArchiveFile::~ArchiveFile()
 {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool ArchiveFile::open(const std::string& path, std::string& reason)
+{
+    // Looked at before opening, so that a FIFO or a device is never opened.
     struct stat st;
-    const int result = ::stat(path.c_str(), &st);
-    return statusFrom(result, st);
-}
-
-PathStatus linkStatus(const std::string& path)
-{
-    struct stat st;
-    const int result = ::lstat(path.c_str(), &st);
-    return statusFrom(result, st);
-}
-
-std::string makeFolders(const std::string& path)
-{
-    if (path.empty())
-        return systemReason(ENOENT);
-    std::string::size_type at = 0;
-    for (;;) {
-        at = path.find('/', at + 1);
-        const std::string prefix = path.substr(0, at);
-        if (::mkdir(prefix.c_str(), 0777) != 0) {
-            const int error = errno;
-            const PathStatus status = pathStatus(prefix);
-            if (status.kind != PathKind::Folder)
-                return status.kind == PathKind::Missing || status.kind == PathKind::Unreadable
-                           ? systemReason(error)
-                           : "'" + prefix + "' is not a folder";
-        }
-        if (at == std::string::npos)
-            return std::string();
+    if (::stat(path.c_str(), &st) != 0) {
+        reason = std::string("cannot open the archive: ") + std::strerror(errno);
+        return false;
     }
-}
-
-std::string canonicalPath(const std::string& path, std::string& error)
-{
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) {
-        error = systemReason(errno);
-        return std::string();
+    reason = notAnArchive(st);
+    if (!reason.empty())
+        return false;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        reason = std::string("cannot open the archive: ") + std::strerror(errno);
+        return false;
     }
-    std::string result(resolved);
-    std::free(resolved);
-    return result;
+    reason = notAnArchive(st);
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    return reason.empty();
 }
 
-std::string replaceWith(const std::string& from, const std::string& to)
+bool ArchiveFile::readAt(std::uint64_t offset, void* into, std::size_t size) const
 {
-    if (std::rename(from.c_str(), to.c_str()) == 0)
-        return std::string();
-    return systemReason(errno);
-}
-
-void removeQuietly(const std::string& path) { ::unlink(path.c_str()); }
-
-std::string temporaryName()
-{
-    static std::atomic<unsigned long> counter(0);
-    static const unsigned long salt = std::random_device()();
-    static const long pid = static_cast<long>(::getpid());
-    return ".zorarchiver-" + std::to_string(pid) + "-" +
-           std::to_string(salt) + "-" + std::to_string(counter++) + ".part";
+    char* to = static_cast<char*>(into);
+    while (size != 0) {
+        const ssize_t got = ::pread(fd_, to, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
 }
 
 std::string parentOf(const std::string& path)

@@ -75,23 +75,47 @@ TEST(ZorarchiverExtraction, RealZipMatchesItsSourcesByteForByte)
     EXPECT_TRUE(fs::is_empty(out / "empty"));
 }
 
-TEST(ZorarchiverExtraction, PermissionsAndTimesAreRestored)
+// The archive's permission bits, less the process's umask, as cp and tar without -p do.
+TEST(ZorarchiverExtraction, PermissionsLessTheUmaskAndTimesAreRestored)
 {
+    struct ModeCase {
+        ZipEntry entry;
+        const char* path;
+        unsigned underUmask027;
+        unsigned underUmask0;
+    };
+    const std::vector<ModeCase> cases = {
+        {file("run.sh", "#!/bin/sh\n", 0750), "run.sh", 0750, 0750},
+        {file("ro.txt", "r", 0444), "ro.txt", 0440, 0444},
+        {file("open.txt", "w", 0666), "open.txt", 0640, 0666},
+        {file("all.sh", "x", 0777), "all.sh", 0750, 0777},
+        {folder("wide/", 0777), "wide", 0750, 0777},
+        // A read-only folder gets its mode once its entries are in.
+        {folder("locked/", 0555), "locked", 0550, 0555},
+        {file("locked/inside.txt", "in"), "locked/inside.txt", 0640, 0644},
+    };
+    std::vector<ZipEntry> entries;
+    for (const ModeCase& c : cases)
+        entries.push_back(c.entry);
     TempFolder tmp;
-    writeZip(tmp / "p.zip", {file("run.sh", "#!/bin/sh\n", 0750), file("ro.txt", "r", 0444),
-                             folder("locked/", 0555), file("locked/inside.txt", "in")});
-    Capture capture;
-    ASSERT_EQ(reader()->extractTo((tmp / "p.zip").c_str(), (tmp / "out").c_str()), 0);
-    struct stat st;
-    ASSERT_EQ(::stat((tmp / "out/run.sh").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0750u);
-    EXPECT_EQ(st.st_mtime, 1700000000);
-    ASSERT_EQ(::stat((tmp / "out/ro.txt").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0444u);
-    // A read-only folder gets its mode once its entries are in.
-    EXPECT_EQ(readAll(tmp / "out/locked/inside.txt"), "in");
-    ASSERT_EQ(::stat((tmp / "out/locked").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    writeZip(tmp / "p.zip", entries);
+    for (const unsigned mask : {027u, 0u}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        const fs::path out = tmp / ("out" + std::to_string(mask));
+        Capture capture;
+        {
+            UmaskScope umask(mask);
+            ASSERT_EQ(reader()->extractTo((tmp / "p.zip").c_str(), out.c_str()), 0)
+                << capture.allErrors();
+        }
+        for (const ModeCase& c : cases) {
+            struct stat st;
+            ASSERT_EQ(::lstat((out / c.path).c_str(), &st), 0) << c.path;
+            EXPECT_EQ(st.st_mode & 07777, mask == 0 ? c.underUmask0 : c.underUmask027) << c.path;
+            EXPECT_EQ(st.st_mtime, 1700000000) << c.path;
+        }
+        EXPECT_EQ(readAll(out / "locked/inside.txt"), "in");
+    }
 }
 
 TEST(ZorarchiverExtraction, ExtractingAgainReplacesFiles)
@@ -140,14 +164,25 @@ TEST_P(ZorarchiverExtractBeside, PlacesTheFolderBesideTheArchive)
     ASSERT_EQ(reader()->extract(zip.c_str()), 0) << capture.allErrors();
     const fs::path out = tmp / (std::string("in/") + GetParam().folder);
     EXPECT_EQ(readAll(out / "d/f.txt"), "hello");
-    EXPECT_EQ(listTree(tmp / "in").size(), 4u);  // the archive, the folder, d/, d/f.txt
+    const std::string folder = std::string(GetParam().folder) + "/";
+    EXPECT_EQ(listTree(tmp / "in"),
+              (std::vector<std::string>{GetParam().archive, folder, folder + "d/",
+                                        folder + "d/f.txt"}));
+    EXPECT_EQ(listTree(tmp.path()).size(), 5u);  // and nothing beside in/
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ZorarchiverExtractBeside,
                          ::testing::Values(BesideCase{"pack.zor", "pack"},
+                                           BesideCase{"pack.zip", "pack"},
                                            BesideCase{"pack.tar.zip", "pack.tar"},
                                            BesideCase{"pack", "pack.d"},
                                            BesideCase{".zor", ".zor.d"},
+                                           BesideCase{".zip", ".zip.d"},
+                                           BesideCase{".hidden", ".hidden.d"},
+                                           // never the archive's own folder or its parent
+                                           BesideCase{"..zip", "..zip.d"},
+                                           BesideCase{"...zip", "...zip.d"},
+                                           BesideCase{"x.", "x"},
                                            BesideCase{"my pack.ZOR", "my pack"}));
 
 TEST(ZorarchiverExtraction, OutputHandlerGetsOneLinePerEntryAndASummary)

@@ -13,6 +13,8 @@ using namespace zortest;
 
 namespace {
 
+const unsigned kTestUmask = 002;
+
 struct Patch {
     std::string name;
     unsigned mode;
@@ -152,16 +154,17 @@ const std::vector<HostileCase>& cases()
         {"FifoBecomesAPlainFile", {file("fifo", "data"), file("ok.txt", "ok")},
          {{"fifo", 010644}}, "", {"fifo", "ok.txt"}, nullptr,
          [](const fs::path& dest) { EXPECT_TRUE(S_ISREG(modeOf(dest / "fifo"))); }},
-        {"SetUserIdStripped", {file("su", "x", 04755), file("sg", "x", 02775)}, {}, "",
+        // The tests run under the umask kTestUmask (002).
+        {"SetUserIdStripped", {file("su", "x", 04777), file("sg", "x", 02775)}, {}, "",
          {"sg", "su"}, nullptr,
          [](const fs::path& dest) {
-             EXPECT_EQ(modeOf(dest / "su") & 07777, 0755u);
+             EXPECT_EQ(modeOf(dest / "su") & 07777, 0775u);
              EXPECT_EQ(modeOf(dest / "sg") & 07777, 0775u);
          }},
-        {"StickyFolderStripped", {folder("tmp/", 01777), file("tmp/f", "x", 06644)}, {}, "",
+        {"StickyFolderStripped", {folder("tmp/", 01777), file("tmp/f", "x", 06646)}, {}, "",
          {"tmp/", "tmp/f"}, nullptr,
          [](const fs::path& dest) {
-             EXPECT_EQ(modeOf(dest / "tmp") & 07777, 0777u);
+             EXPECT_EQ(modeOf(dest / "tmp") & 07777, 0775u);
              EXPECT_EQ(modeOf(dest / "tmp/f") & 07777, 0644u);
          }},
     };
@@ -194,6 +197,7 @@ TEST_P(ZorarchiverHostile, NothingLeavesTheDestination)
         patchCentralMode(zip, p.name, p.mode);
 
     Capture capture;
+    UmaskScope umask(kTestUmask);
     std::unique_ptr<ZorArchReader> reader(getZipReader());
     const int result = reader->extractTo(zip.c_str(), dest.c_str());
 

@@ -128,6 +128,10 @@ std::vector<std::string> listTree(const fs::path& folder)
     return names;
 }
 
+UmaskScope::UmaskScope(unsigned mask) : previous_(::umask(static_cast<mode_t>(mask))) {}
+
+UmaskScope::~UmaskScope() { ::umask(static_cast<mode_t>(previous_)); }
+
 Capture::Capture()
 {
     set_zorarchiver_error_handler([this](const char* text) {

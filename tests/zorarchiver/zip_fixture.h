@@ -45,6 +45,18 @@ std::string pseudoRandom(std::size_t size, std::uint32_t seed);
 // Names under folder, relative, '/'-separated, sorted; folders end in '/'.
 std::vector<std::string> listTree(const fs::path& folder);
 
+// Sets the process's umask while it lives, so that tests of modes do not depend on the machine.
+class UmaskScope {
+public:
+    explicit UmaskScope(unsigned mask);
+    ~UmaskScope();
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    unsigned previous_;
+};
+
 // Installs collecting handlers while it lives, and empty ones afterwards.
 class Capture {
 public:

@@ -1,0 +1,91 @@
+#include "archive_reader.h"
+
+#include "extraction.h"
+#include "handlers.h"
+#include "platform.h"
+
+#include <printable_name.h>
+
+#include <exception>
+
+namespace zorarchiver {
+namespace {
+
+// A stem that would name the archive's own folder or its parent, or that Windows would
+// silently cut to another name, cannot be the folder.
+bool usableStem(const std::string& stem)
+{
+    if (stem.empty() || stem == "." || stem == "..")
+        return false;
+#ifdef _WIN32
+    if (stem.back() == '.' || stem.back() == ' ')
+        return false;
+#endif
+    return true;
+}
+
+void reportStopped(const std::string& archive, const std::string& why)
+{
+    reportError("zorarchiver: " + zorcommon::printableName(archive) + ": " + why + "\n");
+}
+
+}  // namespace
+
+std::string besideFolderFor(const std::string& archivePath)
+{
+    std::string path = archivePath;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const std::string parent = parentOf(path);
+    const std::string name = lastComponent(path);
+    const std::string::size_type dot = name.find_last_of('.');
+    // "pack" and ".zor" have no extension to drop: they give "pack.d" and ".zor.d".
+    const std::string stem = dot == std::string::npos || dot == 0 ? "" : name.substr(0, dot);
+    const std::string folder = usableStem(stem) ? stem : name + ".d";
+    if (parent.empty())
+        return folder;
+    return parent == "/" ? "/" + folder : parent + "/" + folder;
+}
+
+int ArchiveReader::extractTo(const char* archivePath, const char* destination)
+{
+    const std::string shown = archivePath != nullptr ? archivePath : "(no archive)";
+    try {
+        if (archivePath == nullptr || *archivePath == '\0') {
+            reportStopped(shown, "no archive was given");
+            return 1;
+        }
+        if (destination == nullptr || *destination == '\0') {
+            reportStopped(shown, "no destination was given");
+            return 1;
+        }
+        Utf8NamesScope utf8Names;
+        Extraction extraction(archivePath, destination);
+        ArchiveFile file;
+        std::string reason;
+        if (!file.open(archivePath, reason)) {
+            extraction.fail(reason);
+            return 1;
+        }
+        return extractFrom(file, extraction);
+    } catch (const std::exception& e) {
+        reportStopped(shown, std::string("extraction stopped: ") + e.what());
+    } catch (...) {
+        reportStopped(shown, "extraction stopped: unknown exception");
+    }
+    return 1;
+}
+
+int ArchiveReader::extract(const char* archivePath)
+{
+    try {
+        if (archivePath == nullptr || *archivePath == '\0')
+            return extractTo(archivePath, "");
+        return extractTo(archivePath, besideFolderFor(archivePath).c_str());
+    } catch (...) {
+        reportStopped(archivePath, "extraction stopped");
+        return 1;
+    }
+}
+
+}  // namespace zorarchiver

@@ -1,0 +1,121 @@
+// The write seam: everything that touches the destination's file system. Every name is resolved
+// beneath one open descriptor of the destination, never through a path string from "/", so a
+// folder swapped for a symbolic link while the extraction runs is refused, not followed.
+// destination_posix.cpp holds it for POSIX systems; a Windows build swaps that one file.
+#ifndef ZORARCHIVER_DESTINATION_H
+#define ZORARCHIVER_DESTINATION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zorarchiver {
+
+// Why a step on the destination did not happen. Names are relative to the destination.
+struct WriteFailure {
+    enum class Kind {
+        None,
+        ThroughLink,  // a component of the entry's folder is a symbolic link: `where`
+        NotAFolder,   // a component of the entry's folder is something else: `where`
+        System,       // the system refused a step: `reason` is its text
+    };
+    enum class Step { Write, Place };  // writing the entry, or giving it its final name
+
+    Kind kind = Kind::None;
+    Step step = Step::Write;
+    std::string where;
+    std::string reason;
+
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
+// A modification and access time; unset ones are left as the system makes them.
+struct EntryTimes {
+    bool modifiedSet = false;
+    std::int64_t modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    bool accessedSet = false;
+    std::int64_t accessedSeconds = 0;
+    long accessedNanoseconds = 0;
+};
+
+class DestinationRoot;
+
+// How the destination is written. The defaults use the best the system offers; turning a
+// method off tests the fallback that older kernels and other file systems get.
+struct DestinationOptions {
+    bool resolveInOneCall = true;  // openat2 beneath the root, where the kernel has it
+    bool unnamedFiles = true;      // O_TMPFILE then linkat, where the file system has it
+};
+
+// A regular file being written. It has no name (or a hidden one) until place() gives it its
+// final name; dropped unplaced, it leaves nothing behind.
+class NewFile {
+public:
+    NewFile();
+    ~NewFile();
+    NewFile(NewFile&&) noexcept;
+    NewFile& operator=(NewFile&&) noexcept;
+
+    // Writes size bytes at offset.
+    WriteFailure write(const void* data, std::size_t size, std::uint64_t offset);
+    // Sets the mode and times, then gives the file its final name. An existing file or link of
+    // that name is replaced in one step; until then it stays as it was.
+    WriteFailure place(unsigned mode, const EntryTimes& times);
+
+    struct State;
+
+private:
+    friend class DestinationRoot;
+    std::unique_ptr<State> state_;
+};
+
+// One open destination folder. Not copyable; closes its descriptors when destroyed.
+class DestinationRoot {
+public:
+    // Creates path and its parents when missing, then opens it. Null with error set on failure;
+    // the error says which step failed.
+    static std::unique_ptr<DestinationRoot> open(const std::string& path, std::string& error,
+                                                 const DestinationOptions& options = {});
+    ~DestinationRoot();
+    DestinationRoot(const DestinationRoot&) = delete;
+    DestinationRoot& operator=(const DestinationRoot&) = delete;
+
+    // The process's file mode creation mask, read once when the destination was opened.
+    unsigned umask() const { return umask_; }
+
+    // name is a checked, '/'-separated name beneath the destination. Missing enclosing folders
+    // are made (mode 0777 less the umask) on every call.
+    WriteFailure makeFolder(const std::string& name);
+    WriteFailure startFile(const std::string& name, NewFile& file);
+    WriteFailure makeSymbolicLink(const std::string& name, const std::string& target,
+                                  const EntryTimes& times);
+    // Reopens the folder beneath the destination and sets its mode and times; a folder that has
+    // become a link meanwhile is reported, not followed.
+    WriteFailure finishFolder(const std::string& name, unsigned mode, const EntryTimes& times);
+
+    struct State;
+
+private:
+    explicit DestinationRoot(std::unique_ptr<State> state, unsigned umask);
+    std::unique_ptr<State> state_;
+    unsigned umask_;
+};
+
+// The folder that holds name, and its last component ("a/b/c" gives "a/b" and "c").
+inline std::string folderOf(const std::string& name)
+{
+    const std::string::size_type at = name.rfind('/');
+    return at == std::string::npos ? std::string() : name.substr(0, at);
+}
+
+inline std::string leafOf(const std::string& name)
+{
+    const std::string::size_type at = name.rfind('/');
+    return at == std::string::npos ? name : name.substr(at + 1);
+}
+
+}  // namespace zorarchiver
+
+#endif  // ZORARCHIVER_DESTINATION_H

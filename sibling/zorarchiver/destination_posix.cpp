@@ -1,0 +1,469 @@
+#include "destination.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
+
+namespace zorarchiver {
+namespace {
+
+#ifdef O_PATH
+// Enough to resolve names beneath a folder; needs no read permission on it.
+const int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+// A folder whose mode and times are set through its descriptor.
+const int kFolderAttributeFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        reset(other.release());
+        return *this;
+    }
+    ~Descriptor() { reset(); }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+WriteFailure systemFailure(int error, WriteFailure::Step step = WriteFailure::Step::Write)
+{
+    WriteFailure failure;
+    failure.kind = WriteFailure::Kind::System;
+    failure.step = step;
+    failure.reason = std::strerror(error);
+    return failure;
+}
+
+WriteFailure failureAt(WriteFailure::Kind kind, const std::string& where)
+{
+    WriteFailure failure;
+    failure.kind = kind;
+    failure.where = where;
+    return failure;
+}
+
+std::vector<std::string> componentsOf(const std::string& name)
+{
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type end = name.find('/', start);
+        parts.push_back(name.substr(start, end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// Unique within this process and unlikely to exist: the name of an entry's file until it is
+// complete, or of a replacement until it is renamed over the old one.
+std::string hiddenName()
+{
+    static std::atomic<unsigned long> counter(0);
+    static const unsigned long salt = std::random_device()();
+    return ".zorarchiver-" + std::to_string(static_cast<long>(::getpid())) + "-" +
+           std::to_string(salt) + "-" + std::to_string(counter++) + ".part";
+}
+
+// Removes a hidden name unless it was given its final name.
+class HiddenName {
+public:
+    HiddenName(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
+    ~HiddenName()
+    {
+        if (!name_.empty())
+            ::unlinkat(folder_, name_.c_str(), 0);
+    }
+    HiddenName(const HiddenName&) = delete;
+    HiddenName& operator=(const HiddenName&) = delete;
+
+    const char* c_str() const { return name_.c_str(); }
+    void keep() { name_.clear(); }
+
+private:
+    int folder_;
+    std::string name_;
+};
+
+bool setTimes(int fd, const char* name, const EntryTimes& times, int flags)
+{
+    if (!times.modifiedSet && !times.accessedSet)
+        return true;
+    struct timespec ts[2];
+    ts[0].tv_sec = static_cast<time_t>(times.accessedSeconds);
+    ts[0].tv_nsec = times.accessedSet ? times.accessedNanoseconds : UTIME_OMIT;
+    ts[1].tv_sec = static_cast<time_t>(times.modifiedSeconds);
+    ts[1].tv_nsec = times.modifiedSet ? times.modifiedNanoseconds : UTIME_OMIT;
+    if (name == nullptr)
+        return ::futimens(fd, ts) == 0;
+    return ::utimensat(fd, name, ts, flags) == 0;
+}
+
+// /proc/self/status says it without changing it, so other threads never see a changed mask.
+unsigned readUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "Umask:") == 0)
+            return static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8)) & 0777;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return static_cast<unsigned>(mask) & 0777;
+}
+
+// mkdir -p for the destination itself: its path is the caller's, links in it included.
+std::string makeFolders(const std::string& path)
+{
+    std::string::size_type at = 0;
+    for (;;) {
+        at = path.find('/', at + 1);
+        const std::string prefix = path.substr(0, at);
+        if (::mkdir(prefix.c_str(), 0777) != 0) {
+            const int error = errno;
+            struct stat st;
+            if (::stat(prefix.c_str(), &st) != 0)
+                return std::strerror(error);
+            if (!S_ISDIR(st.st_mode))
+                return "'" + prefix + "' is not a folder";
+        }
+        if (at == std::string::npos)
+            return std::string();
+    }
+}
+
+}  // namespace
+
+struct DestinationRoot::State {
+    Descriptor root;
+    bool resolveInOneCall = true;
+    bool unnamedFiles = true;
+    bool linkByEmptyPath = true;  // needs CAP_DAC_READ_SEARCH; /proc/self/fd otherwise
+    // The folder of the last entry: consecutive entries of one folder resolve it once.
+    std::string cachedName;
+    std::shared_ptr<Descriptor> cached;
+
+    WriteFailure openFolder(const std::string& folder, bool create, int finalFlags,
+                            Descriptor& out);
+    WriteFailure walk(const std::string& folder, bool create, int finalFlags, Descriptor& out);
+    WriteFailure parentOf(const std::string& name, std::shared_ptr<Descriptor>& out);
+    int folderFd(const std::shared_ptr<Descriptor>& folder) const
+    {
+        return folder ? folder->get() : root.get();
+    }
+};
+
+struct NewFile::State {
+    DestinationRoot::State* root = nullptr;
+    std::shared_ptr<Descriptor> folder;  // null for the root
+    std::string leaf;
+    Descriptor file;
+    std::unique_ptr<HiddenName> hidden;  // the file's name until it is placed, if it has one
+
+    int folderFd() const { return root->folderFd(folder); }
+    int linkUnnamed(const std::string& name);
+};
+
+// The kernel resolves the whole name in one call and refuses any link on the way; where it
+// cannot, or the name is missing or refused, the walk decides and says which component it was.
+WriteFailure DestinationRoot::State::openFolder(const std::string& folder, bool create,
+                                                int finalFlags, Descriptor& out)
+{
+#if defined(__linux__) && defined(SYS_openat2)
+    if (resolveInOneCall) {
+        struct open_how how;
+        std::memset(&how, 0, sizeof how);
+        how.flags = static_cast<std::uint64_t>(finalFlags & ~O_NOFOLLOW);
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        const long fd = ::syscall(SYS_openat2, root.get(), folder.c_str(), &how, sizeof how);
+        if (fd >= 0) {
+            out.reset(static_cast<int>(fd));
+            return WriteFailure();
+        }
+        if (errno == ENOSYS || errno == EPERM || errno == E2BIG || errno == EINVAL)
+            resolveInOneCall = false;  // an older kernel or a filter: never again
+    }
+#endif
+    return walk(folder, create, finalFlags, out);
+}
+
+WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create, int finalFlags,
+                                          Descriptor& out)
+{
+    const std::vector<std::string> parts = componentsOf(folder);
+    Descriptor current;
+    std::string prefix;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const int at = current.valid() ? current.get() : root.get();
+        const char* part = parts[i].c_str();
+        const int flags = i + 1 == parts.size() ? finalFlags : kFolderFlags;
+        prefix += (i == 0 ? "" : "/") + parts[i];
+        Descriptor next(::openat(at, part, flags));
+        if (!next.valid() && errno == ENOENT && create) {
+            if (::mkdirat(at, part, 0777) != 0 && errno != EEXIST)
+                return systemFailure(errno);
+            next.reset(::openat(at, part, flags));
+        }
+        if (!next.valid()) {
+            const int error = errno;
+            struct stat st;
+            if ((error == ELOOP || error == ENOTDIR) &&
+                ::fstatat(at, part, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISLNK(st.st_mode))
+                    return failureAt(WriteFailure::Kind::ThroughLink, prefix);
+                if (!S_ISDIR(st.st_mode))
+                    return failureAt(WriteFailure::Kind::NotAFolder, prefix);
+            }
+            return systemFailure(error);
+        }
+        current = std::move(next);
+    }
+    out = std::move(current);
+    return WriteFailure();
+}
+
+WriteFailure DestinationRoot::State::parentOf(const std::string& name,
+                                              std::shared_ptr<Descriptor>& out)
+{
+    const std::string folder = folderOf(name);
+    if (folder.empty()) {
+        out.reset();
+        return WriteFailure();
+    }
+    if (cached && cachedName == folder) {
+        out = cached;
+        return WriteFailure();
+    }
+    Descriptor opened;
+    const WriteFailure failure = openFolder(folder, true, kFolderFlags, opened);
+    if (failure)
+        return failure;
+    cached = std::make_shared<Descriptor>(std::move(opened));
+    cachedName = folder;
+    out = cached;
+    return WriteFailure();
+}
+
+std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path,
+                                                       std::string& error,
+                                                       const DestinationOptions& options)
+{
+    const std::string made = makeFolders(path);
+    if (!made.empty()) {
+        error = "cannot create the destination '" + path + "': " + made;
+        return nullptr;
+    }
+    std::unique_ptr<State> state(new State);
+    char* canonical = ::realpath(path.c_str(), nullptr);
+    if (canonical != nullptr) {
+        state->root.reset(::open(canonical, kFolderFlags));
+        std::free(canonical);
+    }
+    if (!state->root.valid()) {
+        error = "cannot use the destination '" + path + "': " + std::strerror(errno);
+        return nullptr;
+    }
+    state->resolveInOneCall = options.resolveInOneCall;
+    state->unnamedFiles = options.unnamedFiles;
+    return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), readUmask()));
+}
+
+DestinationRoot::DestinationRoot(std::unique_ptr<State> state, unsigned umask)
+    : state_(std::move(state)), umask_(umask)
+{
+}
+
+DestinationRoot::~DestinationRoot() = default;
+
+WriteFailure DestinationRoot::makeFolder(const std::string& name)
+{
+    std::shared_ptr<Descriptor> parent;
+    if (const WriteFailure failure = state_->parentOf(name, parent))
+        return failure;
+    const int at = state_->folderFd(parent);
+    const std::string leaf = leafOf(name);
+    if (::mkdirat(at, leaf.c_str(), 0777) == 0)
+        return WriteFailure();
+    if (errno != EEXIST)
+        return systemFailure(errno);
+    struct stat st;
+    if (::fstatat(at, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return systemFailure(errno);
+    if (S_ISDIR(st.st_mode))
+        return WriteFailure();
+    // A file or link stands where the folder belongs: the folder takes its place, as a file
+    // entry takes the place of an older file.
+    if (::unlinkat(at, leaf.c_str(), 0) != 0 || ::mkdirat(at, leaf.c_str(), 0777) != 0)
+        return systemFailure(errno);
+    return WriteFailure();
+}
+
+WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
+{
+    std::unique_ptr<NewFile::State> state(new NewFile::State);
+    state->root = state_.get();
+    if (const WriteFailure failure = state_->parentOf(name, state->folder))
+        return failure;
+    state->leaf = leafOf(name);
+    const int at = state->folderFd();
+#ifdef O_TMPFILE
+    if (state_->unnamedFiles) {
+        state->file.reset(::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        if (!state->file.valid()) {
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return systemFailure(errno);
+            state_->unnamedFiles = false;  // this file system has no unnamed files
+        }
+    }
+#endif
+    if (!state->file.valid()) {
+        const std::string hidden = hiddenName();
+        state->file.reset(::openat(at, hidden.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!state->file.valid())
+            return systemFailure(errno);
+        state->hidden.reset(new HiddenName(at, hidden));
+    }
+    file.state_ = std::move(state);
+    return WriteFailure();
+}
+
+WriteFailure DestinationRoot::makeSymbolicLink(const std::string& name, const std::string& target,
+                                               const EntryTimes& times)
+{
+    std::shared_ptr<Descriptor> parent;
+    if (const WriteFailure failure = state_->parentOf(name, parent))
+        return failure;
+    const int at = state_->folderFd(parent);
+    const std::string leaf = leafOf(name);
+    if (::symlinkat(target.c_str(), at, leaf.c_str()) == 0) {
+        setTimes(at, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        return WriteFailure();
+    }
+    if (errno != EEXIST)
+        return systemFailure(errno);
+    // Something is in the way: the link is made aside and replaces it in one step.
+    HiddenName hidden(at, hiddenName());
+    if (::symlinkat(target.c_str(), at, hidden.c_str()) != 0) {
+        hidden.keep();  // nothing was made under it
+        return systemFailure(errno);
+    }
+    setTimes(at, hidden.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (::renameat(at, hidden.c_str(), at, leaf.c_str()) != 0)
+        return systemFailure(errno, WriteFailure::Step::Place);
+    hidden.keep();
+    return WriteFailure();
+}
+
+WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned mode,
+                                           const EntryTimes& times)
+{
+    Descriptor folder;
+    if (const WriteFailure failure =
+            state_->openFolder(name, false, kFolderAttributeFlags, folder))
+        return failure;
+    if (::fchmod(folder.get(), static_cast<mode_t>(mode)) != 0 ||
+        !setTimes(folder.get(), nullptr, times, 0))
+        return systemFailure(errno);
+    return WriteFailure();
+}
+
+NewFile::NewFile() = default;
+NewFile::~NewFile() = default;
+NewFile::NewFile(NewFile&&) noexcept = default;
+NewFile& NewFile::operator=(NewFile&&) noexcept = default;
+
+WriteFailure NewFile::write(const void* data, std::size_t size, std::uint64_t offset)
+{
+    const char* from = static_cast<const char*>(data);
+    while (size != 0) {
+        const ssize_t written =
+            ::pwrite(state_->file.get(), from, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return systemFailure(written < 0 ? errno : ENOSPC);
+        from += written;
+        size -= static_cast<std::size_t>(written);
+        offset += static_cast<std::uint64_t>(written);
+    }
+    return WriteFailure();
+}
+
+int NewFile::State::linkUnnamed(const std::string& name)
+{
+    const int at = folderFd();
+#ifdef AT_EMPTY_PATH
+    if (root->linkByEmptyPath) {
+        if (::linkat(file.get(), "", at, name.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return -1;
+        root->linkByEmptyPath = false;  // no CAP_DAC_READ_SEARCH: through /proc from now on
+    }
+#endif
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", file.get());
+    return ::linkat(AT_FDCWD, proc, at, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+WriteFailure NewFile::place(unsigned mode, const EntryTimes& times)
+{
+    State& s = *state_;
+    if (::fchmod(s.file.get(), static_cast<mode_t>(mode)) != 0 ||
+        !setTimes(s.file.get(), nullptr, times, 0))
+        return systemFailure(errno);
+    const int at = s.folderFd();
+    if (!s.hidden) {
+        if (s.linkUnnamed(s.leaf) == 0)
+            return WriteFailure();
+        if (errno != EEXIST)
+            return systemFailure(errno, WriteFailure::Step::Place);
+        // Replacing: the new file gets a hidden name beside the old one, then takes its place.
+        const std::string hidden = hiddenName();
+        if (s.linkUnnamed(hidden) != 0)
+            return systemFailure(errno, WriteFailure::Step::Place);
+        s.hidden.reset(new HiddenName(at, hidden));
+    }
+    if (::renameat(at, s.hidden->c_str(), at, s.leaf.c_str()) != 0)
+        return systemFailure(errno, WriteFailure::Step::Place);
+    s.hidden->keep();
+    return WriteFailure();
+}
+
+}  // namespace zorarchiver

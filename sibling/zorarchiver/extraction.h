@@ -1,0 +1,118 @@
+// The extraction engine, free of any archive format: a format reader hands it entries in
+// archive order, and it applies the entry rules, writes through the destination seam, reports
+// each entry and sums up.
+#ifndef ZORARCHIVER_EXTRACTION_H
+#define ZORARCHIVER_EXTRACTION_H
+
+#include "destination.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zorarchiver {
+
+enum class EntryType {
+    File,
+    Folder,
+    SymbolicLink,
+    CharacterDevice,
+    BlockDevice,
+    Fifo,
+    Socket,
+    Unknown
+};
+
+// One entry as the archive describes it; names and targets are the archive's bytes.
+struct Entry {
+    std::string name;
+    EntryType type = EntryType::Unknown;
+    unsigned permissions = 0;  // the archive's mode bits, without the type
+    bool sizeDeclared = false;
+    std::uint64_t size = 0;
+    std::string linkTarget;      // a symbolic link's
+    std::string hardLinkTarget;  // non-empty for a hard link
+    bool encrypted = false;
+    EntryTimes times;
+};
+
+// What a format reader offers: entries in archive order, each followed by its data.
+class EntrySource {
+public:
+    virtual ~EntrySource() = default;
+
+    enum class Next {
+        Entry,       // entry holds the next entry
+        End,         // no more entries
+        Unreadable,  // this entry cannot be read (entry.name may say which); go on
+        Damaged,     // the archive cannot be read further
+    };
+    virtual Next next(Entry& entry) = 0;
+
+    enum class Block { Data, End, Failed, Fatal };
+    // The next piece of the current entry's data, valid until the next call.
+    virtual Block readBlock(const void*& data, std::size_t& size, std::uint64_t& offset) = 0;
+
+    // The reader's account of its last failure.
+    virtual std::string errorText() const = 0;
+    // Whether a failed read is a failed decryption.
+    virtual bool isEncrypted() const = 0;
+    // "zip": messages say "it is not a zip archive".
+    virtual const char* formatName() const = 0;
+};
+
+class Extraction {
+public:
+    Extraction(const std::string& archivePath, const std::string& destination,
+               const DestinationOptions& options = {});
+    ~Extraction();
+    Extraction(const Extraction&) = delete;
+    Extraction& operator=(const Extraction&) = delete;
+
+    // Extracts every entry of source; 0 on success, else non-zero after messages.
+    int run(EntrySource& source);
+
+    // One error message about the archive: "zorarchiver: ARCHIVE: reason". The result is then
+    // non-zero.
+    void fail(const std::string& reason);
+
+private:
+    enum class Outcome { Done, Skipped, Abort };
+    struct FolderToFinish {
+        std::string name;
+        unsigned mode;
+        EntryTimes times;
+    };
+
+    bool prepareDestination();
+    void refuse(const std::string& raw, const std::string& reason);
+    void reportWriteFailure(const std::string& raw, const WriteFailure& failure);
+    Outcome extractEntry(EntrySource& source, Entry& entry);
+    std::string refusalOf(const Entry& entry, const std::string& name) const;
+    std::string passesThroughLink(const std::string& name) const;
+    Outcome writeFolder(EntrySource& source, const Entry& entry, const std::string& name);
+    Outcome writeFile(EntrySource& source, const Entry& entry, const std::string& name,
+                      std::uint64_t& bytes);
+    Outcome copyData(EntrySource& source, const Entry& entry, NewFile& file,
+                     std::uint64_t& bytes);
+    Outcome writeLink(const Entry& entry, const std::string& name, std::string& target);
+    void finishFolders();
+    std::string summary() const;
+
+    const std::string archive_;      // as printed
+    const std::string destination_;  // as given
+    const DestinationOptions options_;
+    std::unique_ptr<DestinationRoot> root_;
+    std::set<std::string> links_;  // names of the symbolic links this extraction made
+    std::vector<FolderToFinish> folders_;
+    std::uint64_t errors_ = 0;
+    std::uint64_t entries_ = 0;
+    std::uint64_t bytes_ = 0;
+};
+
+}  // namespace zorarchiver
+
+#endif  // ZORARCHIVER_EXTRACTION_H

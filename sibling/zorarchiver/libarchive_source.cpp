@@ -1,0 +1,134 @@
+#include "libarchive_source.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cerrno>
+#include <new>
+
+namespace zorarchiver {
+namespace {
+
+// Read in large blocks: stored entries then reach the disk in 1 MiB pieces, uncopied.
+const std::size_t kReadBlockSize = 1 << 20;
+
+// libarchive's ARCHIVE_ERRNO_FILE_FORMAT, private to libarchive: EFTYPE where the system has
+// it, else EILSEQ, else EINVAL.
+bool isFormatError(int error)
+{
+#ifdef EFTYPE
+    if (error == EFTYPE)
+        return true;
+#endif
+    return error == EILSEQ || error == EINVAL;
+}
+
+EntryType typeOf(mode_t type)
+{
+    switch (type) {
+    case AE_IFREG: return EntryType::File;
+    case AE_IFDIR: return EntryType::Folder;
+    case AE_IFLNK: return EntryType::SymbolicLink;
+    case AE_IFCHR: return EntryType::CharacterDevice;
+    case AE_IFBLK: return EntryType::BlockDevice;
+    case AE_IFIFO: return EntryType::Fifo;
+    case AE_IFSOCK: return EntryType::Socket;
+    default: return EntryType::Unknown;
+    }
+}
+
+// In the UTF-8 names scope the multibyte form is the name's bytes on disk.
+std::string textOf(const char* multibyte, const char* utf8)
+{
+    return multibyte != nullptr ? multibyte : utf8 != nullptr ? utf8 : "";
+}
+
+void describe(archive_entry* from, Entry& to)
+{
+    to.name = textOf(archive_entry_pathname(from), archive_entry_pathname_utf8(from));
+    to.type = typeOf(archive_entry_filetype(from));
+    to.permissions = static_cast<unsigned>(archive_entry_perm(from));
+    to.sizeDeclared = archive_entry_size_is_set(from) != 0 && archive_entry_size(from) >= 0;
+    to.size = to.sizeDeclared ? static_cast<std::uint64_t>(archive_entry_size(from)) : 0;
+    if (to.type == EntryType::SymbolicLink)
+        to.linkTarget = textOf(archive_entry_symlink(from), archive_entry_symlink_utf8(from));
+    to.hardLinkTarget = textOf(archive_entry_hardlink(from), archive_entry_hardlink_utf8(from));
+    to.encrypted = archive_entry_is_encrypted(from) != 0;
+    if (archive_entry_mtime_is_set(from)) {
+        to.times.modifiedSet = true;
+        to.times.modifiedSeconds = archive_entry_mtime(from);
+        to.times.modifiedNanoseconds = archive_entry_mtime_nsec(from);
+    }
+    if (archive_entry_atime_is_set(from)) {
+        to.times.accessedSet = true;
+        to.times.accessedSeconds = archive_entry_atime(from);
+        to.times.accessedNanoseconds = archive_entry_atime_nsec(from);
+    }
+}
+
+}  // namespace
+
+LibarchiveSource::LibarchiveSource(int (*enableFormat)(archive*), const char* formatName)
+    : archive_(archive_read_new()), formatName_(formatName)
+{
+    if (archive_ == nullptr)
+        throw std::bad_alloc();
+    enableFormat(archive_);
+}
+
+LibarchiveSource::~LibarchiveSource() { archive_read_free(archive_); }
+
+bool LibarchiveSource::open(int fd, std::string& reason)
+{
+    if (archive_read_open_fd(archive_, fd, kReadBlockSize) == ARCHIVE_OK)
+        return true;
+    // The format is recognised while opening, so this is where garbage is found.
+    reason = (isFormatError(archive_errno(archive_))
+                  ? std::string("it is not a ") + formatName_ + " archive, or it is damaged: "
+                  : std::string("cannot open the archive: ")) +
+             errorText();
+    return false;
+}
+
+EntrySource::Next LibarchiveSource::next(Entry& entry)
+{
+    archive_entry* header = nullptr;
+    const int r = archive_read_next_header(archive_, &header);
+    const bool first = first_;
+    first_ = false;
+    if (r == ARCHIVE_EOF)
+        return Next::End;
+    if (r == ARCHIVE_FATAL || (r < ARCHIVE_OK && first && header == nullptr))
+        return Next::Damaged;
+    if (header != nullptr)
+        describe(header, entry);
+    return r == ARCHIVE_FAILED ? Next::Unreadable : Next::Entry;
+}
+
+EntrySource::Block LibarchiveSource::readBlock(const void*& data, std::size_t& size,
+                                               std::uint64_t& offset)
+{
+    la_int64_t at = 0;
+    size_t length = 0;
+    const int r = archive_read_data_block(archive_, &data, &length, &at);
+    size = length;
+    offset = at < 0 ? 0 : static_cast<std::uint64_t>(at);
+    if (r == ARCHIVE_EOF)
+        return Block::End;
+    if (r == ARCHIVE_OK)
+        return Block::Data;
+    return r == ARCHIVE_FATAL ? Block::Fatal : Block::Failed;
+}
+
+std::string LibarchiveSource::errorText() const
+{
+    const char* text = archive_error_string(archive_);
+    return text != nullptr ? text : "unknown error";
+}
+
+bool LibarchiveSource::isEncrypted() const
+{
+    return archive_read_has_encrypted_entries(archive_) > 0;
+}
+
+}  // namespace zorarchiver
