@@ -86,7 +86,8 @@ private:
 
     std::string nextValue(const std::string& shown)
     {
-        if (index_ + 1 >= args_.size()) throw UsageError("option " + quoted(shown) + " needs a value");
+        if (index_ + 1 >= args_.size())
+            throw UsageError("option " + quoted(shown) + " needs a value");
         return args_[++index_];
     }
 

@@ -43,7 +43,9 @@ int run(const ParsedArguments& arguments, Console& console)
 
 const Command& infoCommand()
 {
-    static const Command command{"info", "print the version banner of encoded files (on standard output)", kHelp,
+    static const Command command{"info",
+                                 "print the version banner of encoded files (on standard output)",
+                                 kHelp,
                                  withCommonOptions({}), &run};
     return command;
 }

@@ -81,7 +81,8 @@ int run(const ParsedArguments& arguments, Console& console)
 
     ZorByteArray contents;
     if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) return kFailure;
-    if (!arguments.has("output")) return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
+    if (!arguments.has("output"))
+        return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
 
     return writeOutput(arguments.value("output"), contents, ExistingOutput::Replace, console);
 }

@@ -19,12 +19,13 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-}  // namespace
-
+// line with every occurrence of name, as given or as the libraries escape it, replaced.
 std::string renamed(const std::string& line, const std::string& name, const std::string& shown)
 {
     return replaceAll(replaceAll(line, name, shown), zorcommon::printableName(name), shown);
 }
+
+}  // namespace
 
 std::unique_ptr<TemporaryFile> copyStandardInput(const std::string& suffix, Console& console)
 {
@@ -36,7 +37,9 @@ std::unique_ptr<TemporaryFile> copyStandardInput(const std::string& suffix, Cons
         console.errors().setRewrite(rewrite);
         console.output().setRewrite(rewrite);
     }
-    if (!copy->isOpen() || !copy->copyFrom(stdin) || !copy->finish(0600, TemporaryFile::Durability::Unsynced)) {
+    // The copy lives only as long as the command, so it needs no flush to disk.
+    if (!copy->isOpen() || !copy->copyFrom(stdin) ||
+        !copy->finish(0600, TemporaryFile::Durability::Unsynced)) {
         console.error(copy->error());
         return nullptr;
     }

@@ -17,10 +17,6 @@ class Console;
 // message when the copy fails.
 std::unique_ptr<TemporaryFile> copyStandardInput(const std::string& suffix, Console& console);
 
-// line with every occurrence of name, as given or as the libraries escape it, replaced by
-// shown.
-std::string renamed(const std::string& line, const std::string& name, const std::string& shown);
-
 }  // namespace zorrt_tool
 
 #endif  // ZORRT_TOOL_STANDARD_INPUT_H
