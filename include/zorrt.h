@@ -2,6 +2,12 @@
 //
 // Every diagnostic goes to the two handlers installed with the setters below; the library
 // forwards them to its sibling libraries, so one call routes the messages of all three.
+//
+// Threads: every function may be called from several threads at once. Messages and handler
+// changes are serialised, so each message reaches a handler whole and exactly once. A handler
+// runs on the thread whose call printed the message, under the library's lock, and may call back
+// into the library (print, or install a handler); a message printed from inside a handler
+// arrives right after the one being delivered.
 #ifndef ZORRT_H
 #define ZORRT_H
 

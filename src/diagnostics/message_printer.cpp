@@ -1,5 +1,7 @@
 #include "diagnostics/message_printer.h"
 
+#include "diagnostics/serialised_diagnostics.h"
+
 #include <libvq.h>
 
 #include <cstdarg>
@@ -38,23 +40,28 @@ int unregisterMessages()
 
 void MessagePrinter::printMessage(std::ostream& stream, int id, ...)
 {
+    va_list args;
+    va_start(args, id);
+    serialisedDiagnostics().print(*this, stream, id, args);
+    va_end(args);
+}
+
+std::size_t MessagePrinter::formatLine(char* text, std::size_t room, int id, va_list args)
+{
     if (!registered && registrationHook != nullptr) {
         registrationHook();
         registered = true;
     }
 
     // Room for the text, the line feed and the terminating zero.
-    va_list args;
-    va_start(args, id);
-    const int written = vq_vsprintm(vqGetMessageContext(), buffer, sizeof buffer - 1, id, args);
-    va_end(args);
-    if (written < 1) return;
-    buffer[sizeof buffer - 2] = '\0';  // in case a formatter forgot to terminate
+    const int written = vq_vsprintm(vqGetMessageContext(), text, room - 1, id, args);
+    if (written < 1) return 0;
+    text[room - 2] = '\0';  // in case a formatter forgot to terminate
 
-    char* const end = buffer + std::strlen(buffer);
-    end[0] = '\n';
-    end[1] = '\0';
-    stream << buffer << std::flush;
+    const std::size_t length = std::strlen(text);
+    text[length] = '\n';
+    text[length + 1] = '\0';
+    return length + 1;
 }
 
 }  // namespace zorrt

@@ -24,7 +24,9 @@ public:
     std::streamsize write(const Ch* s, std::streamsize n)
     {
         const std::basic_string<Ch> text(s, static_cast<std::size_t>(n));
-        if (handler(text.c_str()) == -1)
+        // A copy runs, so that the handler may install another in its place from inside.
+        const handler_type current = handler;
+        if (current(text.c_str()) == -1)
             throw std::ios_base::failure("puts_fn_device: user-defined function returned EOF");
         return n;
     }

@@ -1,0 +1,79 @@
+#include "diagnostics/serialised_diagnostics.h"
+
+#include "diagnostics/channels.h"
+
+#include <zorarchiver.h>
+#include <zorrtcrypto.h>
+
+#include <new>
+
+namespace zorrt {
+
+// Marks a delivery in progress; lines left waiting when an exception ends it are dropped.
+class SerialisedDiagnostics::Delivery {
+public:
+    explicit Delivery(SerialisedDiagnostics& owner) : owner(owner) { owner.delivering = true; }
+    Delivery(const Delivery&) = delete;
+    Delivery& operator=(const Delivery&) = delete;
+    ~Delivery()
+    {
+        owner.delivering = false;
+        owner.waiting.clear();
+    }
+
+private:
+    SerialisedDiagnostics& owner;
+};
+
+void SerialisedDiagnostics::print(MessagePrinter& printer, std::ostream& stream, int id,
+                                  va_list args)
+{
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (delivering) {
+        // The printer's buffer may still be on its way into the channel.
+        char line[sizeof printer.buffer];
+        const std::size_t length = printer.formatLine(line, sizeof line, id, args);
+        if (length != 0) waiting.push_back({&stream, std::string(line, length)});
+        return;
+    }
+    if (printer.formatLine(printer.buffer, sizeof printer.buffer, id, args) == 0) return;
+    const Delivery delivery(*this);
+    stream << printer.buffer << std::flush;
+    deliverWaitingLines();
+}
+
+void SerialisedDiagnostics::deliverWaitingLines()
+{
+    // A handler may print again while a waiting line is delivered: the queue grows meanwhile.
+    while (!waiting.empty()) {
+        const WaitingLine next = std::move(waiting.front());
+        waiting.pop_front();
+        *next.stream << next.text << std::flush;
+    }
+}
+
+// Nothing is flushed: text pending in the channel goes to the new handler.
+void SerialisedDiagnostics::installErrorHandler(const ZorHandler& handler)
+{
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
+    set_zorrtcrypto_error_handler(handler);
+    set_zorarchiver_error_handler(handler);
+    errorChannelBuffer()->handler = handler;
+}
+
+void SerialisedDiagnostics::installOutputHandler(const ZorHandler& handler)
+{
+    const std::lock_guard<std::recursive_mutex> lock(mutex);
+    set_zorrtcrypto_output_handler(handler);
+    set_zorarchiver_output_handler(handler);
+    outputChannelBuffer()->handler = handler;
+}
+
+SerialisedDiagnostics& serialisedDiagnostics()
+{
+    alignas(SerialisedDiagnostics) static unsigned char storage[sizeof(SerialisedDiagnostics)];
+    static SerialisedDiagnostics* const instance = ::new (storage) SerialisedDiagnostics;
+    return *instance;
+}
+
+}  // namespace zorrt
