@@ -2,9 +2,8 @@
 
 #include "arguments.h"
 #include "console.h"
+#include "platform.h"
 #include "shown_name.h"
-
-#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -15,11 +14,11 @@ namespace {
 // on a FIFO), and a warning about its mode would come before that refusal for nothing.
 void warnIfExposed(const std::string& path, Console& console)
 {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-    if ((status.st_mode & (S_IRGRP | S_IROTH)) != 0)
+    unsigned permissions = 0;
+    if (!platform::isRegularFile(path) || !platform::permissionsOf(path, permissions)) return;
+    if ((permissions & 0044) != 0)
         console.warning("key file " + quoted(path) + " is readable by group or others");
-    else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    else if ((permissions & 0022) != 0)
         console.warning("key file " + quoted(path) + " is writable by group or others");
 }
 

@@ -4,8 +4,6 @@
 #include "shown_name.h"
 #include "temporary_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 namespace zorrt_tool {
@@ -15,11 +13,9 @@ namespace {
 // redirection.
 unsigned permissionsFor(const std::string& path)
 {
-    struct stat status;
-    if (::stat(path.c_str(), &status) == 0) return status.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    unsigned permissions = 0;
+    return platform::permissionsOf(path, permissions) ? permissions
+                                                      : platform::permissionsForNewFile();
 }
 
 std::string existsMessage(const std::string& path)

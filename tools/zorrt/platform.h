@@ -13,6 +13,13 @@ enum class FileKind { Missing, Regular, Directory, Link, Other };
 // What path names, links not followed. Missing also when it cannot be looked at.
 FileKind fileKind(const std::string& path);
 
+// The permission bits of the file path names (links followed); false when there is none.
+bool permissionsOf(const std::string& path, unsigned& permissions);
+// True when path names a regular file (links followed).
+bool isRegularFile(const std::string& path);
+// The permission bits of a new file as the umask leaves them (0666 without an umask).
+unsigned permissionsForNewFile();
+
 // The name that path ends at after following its last component through every link: the link
 // target for a link (the target may not exist), path itself otherwise. False with a reason
 // for a loop of links or an unreadable link.

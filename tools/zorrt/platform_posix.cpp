@@ -69,6 +69,28 @@ FileKind fileKind(const std::string& path)
     return FileKind::Other;
 }
 
+bool permissionsOf(const std::string& path, unsigned& permissions)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return false;
+    permissions = status.st_mode & 07777;
+    return true;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+unsigned permissionsForNewFile()
+{
+    // The umask can only be read by setting it; the tool's other thread makes no file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 bool resolveLinks(const std::string& path, std::string& target, std::string& reason)
 {
     target = path;
