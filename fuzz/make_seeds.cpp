@@ -42,8 +42,8 @@ std::string encoded(const std::string& clear)
     std::unique_ptr<ZorContext, ContextDeleter> context(
         zorrtcryptoContextFromKey(zorfuzz::kFixedKey));
     ZorByteArray out;
-    if (!context || !zorrtcryptoEncode(*context, reinterpret_cast<const unsigned char*>(clear.data()),
-                                       clear.size(), out))
+    const auto* bytes = reinterpret_cast<const unsigned char*>(clear.data());
+    if (!context || !zorrtcryptoEncode(*context, bytes, clear.size(), out))
         throw std::runtime_error("cannot encode");
     return std::string(reinterpret_cast<const char*>(out.getData()), out.getSize());
 }
@@ -121,18 +121,21 @@ void writeExtractSeeds(const fs::path& place)
 {
     const std::string words = "words words words, and more words\n";
     writeZip(place / "deflated.zip",
-             {makeFolder("docs/"), makeFile("docs/a.txt", words), makeFile("b.txt", words + words)});
-    writeZip(place / "stored.zip", {makeFile("plain.bin", "\x01\x02\x03 stored"), makeFolder("empty/")},
+             {makeFolder("docs/"), makeFile("docs/a.txt", words),
+              makeFile("b.txt", words + words)});
+    writeZip(place / "stored.zip",
+             {makeFile("plain.bin", "\x01\x02\x03 stored"), makeFolder("empty/")},
              "zip:compression=store");
     writeZip(place / "symlinks.zip",
              {makeFile("target.txt", words), makeLink("here", "target.txt"), makeFolder("sub/"),
               makeLink("sub/up", "../target.txt")});
     writeZip(place / "data-descriptor.zip",
              {makeFile("streamed.txt", words), makeFile("dir/streamed2.txt", words)}, "", false);
-    writeZip(place / "hidden-names.zip", {makeFile(".hidden", words), makeFile("dir/.config", words)});
+    writeZip(place / "hidden-names.zip",
+             {makeFile(".hidden", words), makeFile("dir/.config", words)});
     writeZip(place / "hostile.zip",
-             {makeFile("../escape.txt", words), makeLink("out", ".."), makeFile("out/through.txt", words),
-              makeFile("/absolute.txt", words)});
+             {makeFile("../escape.txt", words), makeLink("out", ".."),
+              makeFile("out/through.txt", words), makeFile("/absolute.txt", words)});
 }
 
 std::string readFile(const fs::path& path)

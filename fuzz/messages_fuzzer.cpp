@@ -83,7 +83,7 @@ Input split(const std::uint8_t* data, std::size_t size)
     while (rest < end && pieces.size() < 1 + kArguments) {
         const char* stop = std::find(rest, end, '\0');
         pieces.emplace_back(rest, stop);
-        rest = stop + 1;
+        rest = stop == end ? end : stop + 1;
     }
     input.text = withinArguments(pieces.empty() ? std::string() : pieces.front());
     input.given.assign(pieces.begin() + std::min<std::size_t>(pieces.size(), 1), pieces.end());

@@ -20,7 +20,8 @@ trap cleanup EXIT
 finding() {
     keep_scratch=1
     echo "fuzz: $1: FINDING; the input that shows it:" >&2
-    ls -1 "$scratch/$1/findings/"* >&2 2>/dev/null || echo "  (none saved; see the log above)" >&2
+    ls -1 "$scratch/$1/findings/"* >&2 2>/dev/null ||
+        echo "  the last one after 'Running:' above (a regression input)" >&2
     exit 1
 }
 
