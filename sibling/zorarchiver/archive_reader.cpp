@@ -60,7 +60,7 @@ int ArchiveReader::extractTo(const char* archivePath, const char* destination)
             return 1;
         }
         Utf8NamesScope utf8Names;
-        Extraction extraction(archivePath, destination);
+        Extraction extraction(archivePath, destination, options_);
         ArchiveFile file;
         std::string reason;
         if (!file.open(archivePath, reason)) {

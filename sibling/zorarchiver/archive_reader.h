@@ -3,6 +3,8 @@
 #ifndef ZORARCHIVER_ARCHIVE_READER_H
 #define ZORARCHIVER_ARCHIVE_READER_H
 
+#include "destination.h"
+
 #include <zorarchiver.h>
 
 #include <string>
@@ -17,10 +19,15 @@ public:
     int extractTo(const char* archivePath, const char* destination) final;
     int extract(const char* archivePath) final;
 
+    void setDestinationOptions(const DestinationOptions& options) { options_ = options; }
+
 protected:
     // Reads the entries of the opened archive and runs extraction on them; checks that the
     // format can make before anything is written go here too. Results as extractTo.
     virtual int extractFrom(const ArchiveFile& file, Extraction& extraction) = 0;
+
+private:
+    DestinationOptions options_;
 };
 
 // The folder for extract(): beside the archive, named after it without its last extension

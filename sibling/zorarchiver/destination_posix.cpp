@@ -26,6 +26,8 @@ const int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #else
 const int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 #endif
+// How often a component that changes between a link and a folder is looked at again.
+const int kSwapRetries = 8;
 // A folder whose mode and times are set through its descriptor.
 const int kFolderAttributeFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -239,18 +241,24 @@ WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create
                 return systemFailure(errno);
             next.reset(::openat(at, part, flags));
         }
-        if (!next.valid()) {
+        // A folder again by the time it is looked at was swapped meanwhile: try it again.
+        for (int tries = 0; !next.valid() && (errno == ELOOP || errno == ENOTDIR); ++tries) {
             const int error = errno;
             struct stat st;
-            if ((error == ELOOP || error == ENOTDIR) &&
-                ::fstatat(at, part, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                if (S_ISLNK(st.st_mode))
-                    return failureAt(WriteFailure::Kind::ThroughLink, prefix);
-                if (!S_ISDIR(st.st_mode))
-                    return failureAt(WriteFailure::Kind::NotAFolder, prefix);
+            if (::fstatat(at, part, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return systemFailure(error);
+            if (S_ISLNK(st.st_mode))
+                return failureAt(WriteFailure::Kind::ThroughLink, prefix);
+            if (!S_ISDIR(st.st_mode))
+                return failureAt(WriteFailure::Kind::NotAFolder, prefix);
+            if (tries == kSwapRetries) {
+                errno = error;
+                break;
             }
-            return systemFailure(error);
+            next.reset(::openat(at, part, flags));
         }
+        if (!next.valid())
+            return systemFailure(errno);
         current = std::move(next);
     }
     out = std::move(current);

@@ -5,6 +5,7 @@
 #include "libarchive_source.h"
 #include "platform.h"
 #include "zip_layout.h"
+#include "zip_reader.h"
 
 #include <archive.h>
 
@@ -41,6 +42,15 @@ protected:
 };
 
 }  // namespace
+
+ZorArchReader* makeZipReader(const DestinationOptions& options)
+{
+    ZipReader* reader = new (std::nothrow) ZipReader();
+    if (reader != nullptr)
+        reader->setDestinationOptions(options);
+    return reader;
+}
+
 }  // namespace zorarchiver
 
 ZorArchReader* getZipReader() { return new (std::nothrow) zorarchiver::ZipReader(); }
