@@ -1,5 +1,6 @@
 // Any bytes, extracted as a zip into a fresh destination beside a sentinel file and folder:
-// no crash, nothing outside the destination changes, and no temporary name is left inside it.
+// no crash, nothing outside the destination changes, no temporary name is left inside it, and
+// nothing inside it is writable by group or others under the umask 022.
 #include "check.h"
 #include "scratch_folder.h"
 
@@ -133,6 +134,22 @@ void requireNoLeftovers(const fs::path& destination, const std::uint8_t* data, s
     }
 }
 
+// With the umask at 022, an archive's modes must never leave anything writable by group or others.
+void requireUmaskApplied(const fs::path& destination)
+{
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(destination, error), end; !error && it != end;
+         it.increment(error)) {
+        struct stat status {};
+        if (::lstat(it->path().c_str(), &status) != 0 || S_ISLNK(status.st_mode))
+            continue;
+        if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            std::fprintf(stderr, "writable by others: %s\n", it->path().c_str());
+            zorfuzz::require(false, "the umask was not applied to an extracted mode");
+        }
+    }
+}
+
 struct Fixture {
     zorfuzz::ScratchFolder root;
     std::unique_ptr<ZorArchReader> reader{getZipReader()};
@@ -140,6 +157,7 @@ struct Fixture {
     Fixture()
     {
         zorfuzz::require(reader != nullptr, "no zip reader");
+        ::umask(022);
         // Nearly every input is damaged; formatting its messages only costs time.
         set_zorarchiver_error_handler([](const char*) { return 0; });
         set_zorarchiver_output_handler([](const char*) { return 0; });
@@ -167,5 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zorfuzz::require(listing(fixture.root.path(), destination) == before,
                      "extraction changed something outside the destination");
     requireNoLeftovers(destination, data, size);
+    requireUmaskApplied(destination);
     return 0;
 }

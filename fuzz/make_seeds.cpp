@@ -136,6 +136,8 @@ void writeExtractSeeds(const fs::path& place)
     writeZip(place / "hostile.zip",
              {makeFile("../escape.txt", words), makeLink("out", ".."),
               makeFile("out/through.txt", words), makeFile("/absolute.txt", words)});
+    writeZip(place / "world-writable.zip",
+             {{"open/", S_IFDIR | 0777, "", ""}, {"open/file.txt", S_IFREG | 0666, words, ""}});
 }
 
 std::string readFile(const fs::path& path)
