@@ -9,17 +9,16 @@
 
 namespace zorrt {
 
-// Marks a delivery in progress; lines left waiting when an exception ends it are dropped.
+// Marks a delivery in progress, with the lines that wait for it.
 class SerialisedDiagnostics::Delivery {
 public:
-    explicit Delivery(SerialisedDiagnostics& owner) : owner(owner) { owner.delivering = true; }
+    Delivery(SerialisedDiagnostics& owner, WaitingLines& lines) : owner(owner)
+    {
+        owner.waiting = &lines;
+    }
     Delivery(const Delivery&) = delete;
     Delivery& operator=(const Delivery&) = delete;
-    ~Delivery()
-    {
-        owner.delivering = false;
-        owner.waiting.clear();
-    }
+    ~Delivery() { owner.waiting = nullptr; }
 
 private:
     SerialisedDiagnostics& owner;
@@ -29,26 +28,21 @@ void SerialisedDiagnostics::print(MessagePrinter& printer, std::ostream& stream,
                                   va_list args)
 {
     const std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (delivering) {
+    if (waiting != nullptr) {
         // The printer's buffer may still be on its way into the channel.
         char line[sizeof printer.buffer];
         const std::size_t length = printer.formatLine(line, sizeof line, id, args);
-        if (length != 0) waiting.push_back({&stream, std::string(line, length)});
+        if (length != 0) waiting->push_back({&stream, std::string(line, length)});
         return;
     }
     if (printer.formatLine(printer.buffer, sizeof printer.buffer, id, args) == 0) return;
-    const Delivery delivery(*this);
+    WaitingLines lines;
+    const Delivery delivery(*this, lines);
     stream << printer.buffer << std::flush;
-    deliverWaitingLines();
-}
-
-void SerialisedDiagnostics::deliverWaitingLines()
-{
-    // A handler may print again while a waiting line is delivered: the queue grows meanwhile.
-    while (!waiting.empty()) {
-        const WaitingLine next = std::move(waiting.front());
-        waiting.pop_front();
-        *next.stream << next.text << std::flush;
+    // A handler may print again while a waiting line is delivered: the list grows meanwhile.
+    for (std::size_t next = 0; next < lines.size(); ++next) {
+        const WaitingLine line = std::move(lines[next]);
+        *line.stream << line.text << std::flush;
     }
 }
 

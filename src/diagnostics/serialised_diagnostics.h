@@ -7,10 +7,10 @@
 #include <zorrt.h>
 
 #include <cstdarg>
-#include <deque>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zorrt {
 
@@ -32,13 +32,13 @@ private:
         std::ostream* stream;
         std::string text;
     };
+    typedef std::vector<WaitingLine> WaitingLines;
     class Delivery;
 
-    void deliverWaitingLines();
-
     std::recursive_mutex mutex;
-    bool delivering = false;
-    std::deque<WaitingLine> waiting;
+    // The lines printed from inside the delivery in progress; null when none is. They belong to
+    // that call, so nothing stays allocated between messages.
+    WaitingLines* waiting = nullptr;
 };
 
 // Never destroyed: the channels close at unload, after every other object of ours, and the
