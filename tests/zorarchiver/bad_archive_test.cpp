@@ -2,8 +2,14 @@
 // reason, and no failed entry replaces what stood at its place.
 #include "zip_fixture.h"
 
+#include <zorarchiver/zip_reader.h>
+
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <memory>
@@ -184,4 +190,57 @@ TEST(ZorarchiverBadArchiveTest, NullArgumentsFail)
     EXPECT_NE(reader->extractTo("x.zip", nullptr), 0);
     EXPECT_NE(reader->extract(nullptr), 0);
     EXPECT_EQ(capture.errors.size(), 3u);
+}
+
+// A name the file system refuses fails at the last step, after the data was written; neither
+// way of writing may leave its hidden file behind.
+TEST(ZorarchiverBadArchiveTest, OverlongNamesLeaveNothingBehind)
+{
+    const std::string overlong(NAME_MAX + 1, 'n');
+    struct Method {
+        const char* label;
+        zorarchiver::DestinationOptions options;
+    };
+    for (const Method& method : {Method{"unnamed files", {}}, Method{"hidden names", {true, false}}}) {
+        SCOPED_TRACE(method.label);
+        TempFolder tmp;
+        const fs::path zip = tmp / "long.zip";
+        writeZip(zip, {file(overlong, "data"), file(overlong + "/f.txt", "data"),
+                       file("ok.txt", "ok")});
+        Capture capture;
+        std::unique_ptr<ZorArchReader> reader(zorarchiver::makeZipReader(method.options));
+        EXPECT_NE(reader->extractTo(zip.c_str(), (tmp / "dest").c_str()), 0);
+        ASSERT_EQ(capture.errors.size(), 2u) << capture.allErrors();
+        EXPECT_NE(capture.errors[0].find("' cannot be put in place: File name too long"),
+                  std::string::npos)
+            << capture.errors[0];
+        EXPECT_NE(capture.errors[1].find("' cannot be written: File name too long"),
+                  std::string::npos)
+            << capture.errors[1];
+        EXPECT_EQ(listTree(tmp / "dest"), (std::vector<std::string>{"ok.txt"}));
+    }
+}
+
+// Write failures say what failed in the system's words: here the file size limit.
+TEST(ZorarchiverBadArchiveTest, AWriteFailureCarriesTheSystemsReason)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "big.zip";
+    writeZip(zip, {file("big.bin", std::string(300000, 'b')), file("small.txt", "small")});
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Capture capture;
+    const int result = extractTo(zip, tmp / "dest");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_NE(result, 0);
+    ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+    EXPECT_NE(capture.errors[0].find("entry 'big.bin' cannot be written: File too large"),
+              std::string::npos)
+        << capture.errors[0];
+    EXPECT_EQ(listTree(tmp / "dest"), (std::vector<std::string>{"small.txt"}));
 }
