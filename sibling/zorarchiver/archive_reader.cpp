@@ -83,7 +83,8 @@ int ArchiveReader::extract(const char* archivePath)
             return extractTo(archivePath, "");
         return extractTo(archivePath, besideFolderFor(archivePath).c_str());
     } catch (...) {
-        reportStopped(archivePath, "extraction stopped");
+        reportStopped(archivePath != nullptr ? archivePath : "(no archive)",
+                      "extraction stopped");
         return 1;
     }
 }

@@ -201,7 +201,8 @@ TEST(ZorarchiverBadArchiveTest, OverlongNamesLeaveNothingBehind)
         const char* label;
         zorarchiver::DestinationOptions options;
     };
-    for (const Method& method : {Method{"unnamed files", {}}, Method{"hidden names", {true, false}}}) {
+    const Method methods[] = {{"unnamed files", {}}, {"hidden names", {true, false}}};
+    for (const Method& method : methods) {
         SCOPED_TRACE(method.label);
         TempFolder tmp;
         const fs::path zip = tmp / "long.zip";
