@@ -128,3 +128,35 @@ INSTANTIATE_TEST_SUITE_P(
                       RaceCase{"FolderPerEntry", "/f", {}},
                       RaceCase{"FolderPerEntryWalked", "/f", {false, true}}),
     [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.label); });
+
+// Folder modes and times are set last, by then through a link the attacker made: the folder
+// is reported and the link's target keeps its mode and times.
+TEST(ZorarchiverRaceAtTheEnd, AFolderSwappedBeforeItsModeIsSetIsReportedNotFollowed)
+{
+    TempFolder tmp;
+    const fs::path dest = tmp / "dest";
+    const fs::path outside = tmp / "outside";
+    fs::create_directories(outside);
+    fs::permissions(outside, fs::perms::owner_all);
+    writeZip(tmp / "late.zip", {folder("sub/", 0755), file("sub/f", "x"), file("last", "y")});
+
+    Capture capture;
+    // Called on the extracting thread right after the last entry, before the folders are done.
+    set_zorarchiver_output_handler([&](const char* text) {
+        capture.output.emplace_back(text);
+        if (std::string(text) == "  inflating: last\n") {
+            fs::rename(dest / "sub", dest / "sub.real");
+            fs::create_directory_symlink(outside, dest / "sub");
+        }
+        return 0;
+    });
+    std::unique_ptr<ZorArchReader> reader(getZipReader());
+    EXPECT_NE(reader->extractTo((tmp / "late.zip").c_str(), dest.c_str()), 0);
+    EXPECT_EQ(capture.errors,
+              (std::vector<std::string>{"zorarchiver: " + (tmp / "late.zip").string() +
+                                        ": entry 'sub/' cannot be finished: it was replaced by "
+                                        "a symbolic link\n"}));
+    EXPECT_EQ(fs::status(outside).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(listTree(outside).empty());
+    EXPECT_EQ(readAll(dest / "sub.real/f"), "x");
+}
