@@ -27,9 +27,8 @@ typedef std::function<bool(std::uint64_t offset, void* into, std::size_t size)> 
 
 // Checks the layout of an archive of archiveSize bytes, read only through readAt. A central
 // directory that cannot be found or parsed gives an empty layout: libarchive then reports the
-// damage in its own words. Only entries proven to overlap make a refusal. Exported only so that
-// its tests can reach it; not part of the public header.
-ZORARCHIVER_API ZipLayout checkZipLayout(std::uint64_t archiveSize, const ReadAt& readAt);
+// damage in its own words. Only entries proven to overlap make a refusal.
+ZipLayout checkZipLayout(std::uint64_t archiveSize, const ReadAt& readAt);
 
 }  // namespace zorarchiver
 

@@ -1,6 +1,5 @@
 // The zip reader with chosen destination options, for the tests of the fallbacks that older
-// kernels and other file systems get. Exported only so that those tests can reach it; not part
-// of the public header.
+// kernels and other file systems get; not part of the public header.
 #ifndef ZORARCHIVER_ZIP_READER_H
 #define ZORARCHIVER_ZIP_READER_H
 
@@ -11,7 +10,7 @@
 namespace zorarchiver {
 
 // As getZipReader, owned by the caller.
-ZORARCHIVER_API ZorArchReader* makeZipReader(const DestinationOptions& options);
+ZorArchReader* makeZipReader(const DestinationOptions& options);
 
 }  // namespace zorarchiver
 
