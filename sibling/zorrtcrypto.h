@@ -97,6 +97,9 @@ ZORRTCRYPTO_API bool zorrtcryptoEncode(ZorContext& context, const unsigned char*
 // a context without key gives a transform whose decoding fails. The caller owns the result.
 ZORRTCRYPTO_API ZorTransform* getClearTransform(ZorContext* context, int mode);
 
+// The handlers that receive the library's messages, one text per call, on the calling thread.
+// Safe from any thread, and from inside a handler. Never throws: a handler that cannot be
+// copied leaves its channel silent, so nothing reaches the handler it was meant to replace.
 ZORRTCRYPTO_API void set_zorrtcrypto_error_handler(const boost::function1<int, const char*>& handler);
 ZORRTCRYPTO_API void set_zorrtcrypto_output_handler(const boost::function1<int, const char*>& handler);
 

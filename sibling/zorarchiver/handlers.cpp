@@ -2,73 +2,38 @@
 
 #include <zorarchiver.h>
 
-#include <mutex>
+#include <handler_slot.h>
 
 namespace zorarchiver {
 namespace {
 
-typedef boost::function1<int, const char*> Handler;
-
-class Channel {
-public:
-    void install(const Handler& handler) noexcept
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        try {
-            handler_ = handler;
-        } catch (...) {
-            handler_.clear();  // a copy that cannot be made leaves the channel silent
-        }
-    }
-
-    // The handler runs outside the lock, on a copy, so that it may install another handler.
-    void deliver(const std::string& text) noexcept
-    {
-        try {
-            Handler handler;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                handler = handler_;
-            }
-            if (!handler.empty())
-                handler(text.c_str());  // -1 (refused) needs nothing more: the text is dropped
-        } catch (...) {
-            // boost::bad_function_call, or whatever the handler threw: never the caller's problem
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    Handler handler_;
-};
-
 // Function-local statics, so that a handler installed from another library's static
-// initialisation finds its channel built.
-Channel& errorChannel()
+// initialisation finds its slot built.
+zorcommon::HandlerSlot& errorSlot()
 {
-    static Channel channel;
-    return channel;
+    static zorcommon::HandlerSlot slot;
+    return slot;
 }
 
-Channel& outputChannel()
+zorcommon::HandlerSlot& outputSlot()
 {
-    static Channel channel;
-    return channel;
+    static zorcommon::HandlerSlot slot;
+    return slot;
 }
 
 }  // namespace
 
-void reportError(const std::string& text) { errorChannel().deliver(text); }
-void reportOutput(const std::string& text) { outputChannel().deliver(text); }
+void reportError(const std::string& text) { errorSlot().deliver(text.c_str()); }
+void reportOutput(const std::string& text) { outputSlot().deliver(text.c_str()); }
 
 }  // namespace zorarchiver
 
 void set_zorarchiver_error_handler(const boost::function1<int, const char*>& handler)
 {
-    zorarchiver::errorChannel().install(handler);
+    zorarchiver::errorSlot().install(handler);
 }
 
 void set_zorarchiver_output_handler(const boost::function1<int, const char*>& handler)
 {
-    zorarchiver::outputChannel().install(handler);
+    zorarchiver::outputSlot().install(handler);
 }
