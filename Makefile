@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake g++ make pkg-config libboost-dev libboost-iostreams-dev libarchive-dev \
            libgcrypt20-dev libgtest-dev libgmock-dev libbenchmark-dev
 
-.PHONY: all deps configure build test demo sanitize bench install clean fuzz
+.PHONY: all deps configure build test demo sanitize bench install clean fuzz format check-format
 
 all: build
 
@@ -63,6 +63,19 @@ fuzz: deps
 	  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_decode fuzz_extract fuzz_messages
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# One format for every C++ file (.clang-format); check-format changes nothing and fails on a
+# difference, as CI runs it.
+FORMAT_PACKAGES = clang-format
+FORMATTED = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FORMAT_PACKAGES)"
+	clang-format -i $(FORMATTED)
+
+check-format:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FORMAT_PACKAGES)"
+	@clang-format --dry-run --Werror $(FORMATTED) && echo "format: every file is formatted"
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
