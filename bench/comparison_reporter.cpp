@@ -20,9 +20,11 @@ void ComparisonReporter::ReportRuns(const std::vector<Run>& runs)
             run.aggregate_name != "median")
             continue;
         Median& median = medians_[run.run_name.function_name];
-        median.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        median.seconds =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         const auto peak = run.counters.find(kPeakCounter);
-        if (peak != run.counters.end()) median.peakMiB = peak->second.value;
+        if (peak != run.counters.end())
+            median.peakMiB = peak->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
 }
@@ -43,16 +45,16 @@ void ComparisonReporter::printTimes(std::ostream& out) const
     for (const Comparison& c : comparisons_) {
         const Median* library = find(c.library);
         const Median* baseline = find(c.baseline);
-        if (library == nullptr || baseline == nullptr || baseline->seconds <= 0) continue;
+        if (library == nullptr || baseline == nullptr || baseline->seconds <= 0)
+            continue;
         const double ratio = library->seconds / baseline->seconds;
         char verdict[40] = "(no goal)";
         if (c.timeGoal > 0)
             std::snprintf(verdict, sizeof verdict, "(goal %.2fx) %s", c.timeGoal,
                           ratio <= c.timeGoal ? "met" : "MISSED");
         char line[160];
-        std::snprintf(line, sizeof line, "  %-26s %9.2f ms %9.2f ms %7.3fx  %s\n",
-                      c.title.c_str(), library->seconds * 1e3, baseline->seconds * 1e3, ratio,
-                      verdict);
+        std::snprintf(line, sizeof line, "  %-26s %9.2f ms %9.2f ms %7.3fx  %s\n", c.title.c_str(),
+                      library->seconds * 1e3, baseline->seconds * 1e3, ratio, verdict);
         out << line;
     }
 }
@@ -63,7 +65,8 @@ void ComparisonReporter::printMemory(std::ostream& out) const
     for (const Comparison& c : comparisons_) {
         const Median* library = find(c.library);
         const Median* baseline = find(c.baseline);
-        if (library == nullptr || library->peakMiB < 0) continue;
+        if (library == nullptr || library->peakMiB < 0)
+            continue;
         char line[200];
         const double baselineMiB = baseline != nullptr ? baseline->peakMiB : -1;
         if (c.memoryLimit != 0) {

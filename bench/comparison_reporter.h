@@ -20,7 +20,7 @@ struct Comparison {
     std::string title;
     std::string library;
     std::string baseline;
-    double timeGoal = 0;          // the largest acceptable ratio
+    double timeGoal = 0;            // the largest acceptable ratio
     std::uint64_t memoryLimit = 0;  // bytes; 0 when peak memory has no goal
 };
 

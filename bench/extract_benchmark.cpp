@@ -65,7 +65,8 @@ bool extractWithLibarchive(const ZipFixture& zip, const std::string& destination
 
 bool extractByPath(const ZipFixture& zip, const std::string& destination, std::string& error)
 {
-    if (zorrtExtractZor(zip.path.c_str(), destination.c_str())) return true;
+    if (zorrtExtractZor(zip.path.c_str(), destination.c_str()))
+        return true;
     error = "zorrtExtractZor failed on " + zip.path + ": " + takeLastError();
     return false;
 }
@@ -73,7 +74,8 @@ bool extractByPath(const ZipFixture& zip, const std::string& destination, std::s
 bool extractFromStream(const ZipFixture& zip, const std::string& destination, std::string& error)
 {
     std::ifstream archive(zip.path, std::ios::binary);
-    if (zorrtExtractZor(&archive, destination.c_str())) return true;
+    if (zorrtExtractZor(&archive, destination.c_str()))
+        return true;
     error = "zorrtExtractZor failed on a stream of " + zip.path + ": " + takeLastError();
     return false;
 }
@@ -84,23 +86,25 @@ void removeTree(const std::string& path)
     std::filesystem::remove_all(path, ignored);
 }
 
-bool holdsArchiveContents(const ZipFixture& zip, const std::string& destination,
-                          std::string& error)
+bool holdsArchiveContents(const ZipFixture& zip, const std::string& destination, std::string& error)
 {
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
     std::uint64_t sum = 0;
     for (const auto& item : std::filesystem::recursive_directory_iterator(destination)) {
-        if (!item.is_regular_file()) continue;
+        if (!item.is_regular_file())
+            continue;
         std::vector<unsigned char> data(static_cast<std::size_t>(item.file_size()));
         std::ifstream in(item.path(), std::ios::binary);
         in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        if (!in) break;
+        if (!in)
+            break;
         ++files;
         bytes += data.size();
         sum += checksum(data.data(), data.size());
     }
-    if (files == zip.files && bytes == zip.bytes && sum == zip.checksum) return true;
+    if (files == zip.files && bytes == zip.bytes && sum == zip.checksum)
+        return true;
     error = "the extracted files in " + destination + " differ from the archive's";
     return false;
 }
@@ -115,8 +119,8 @@ void measureExtract(benchmark::State& state, ExtractCall call)
         std::string error;
         removeTree(destination);
         // Also warms the page cache for this side, just before it is timed.
-        const bool extracted = call(zip, destination, error) &&
-                               holdsArchiveContents(zip, destination, error);
+        const bool extracted =
+            call(zip, destination, error) && holdsArchiveContents(zip, destination, error);
         removeTree(destination);
         if (!extracted) {
             state.SkipWithError(error.c_str());

@@ -18,7 +18,8 @@ void writeFile(const std::string& path, const unsigned char* data, std::uint64_t
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     out.close();
-    if (!out) throw std::runtime_error("cannot write the fixture " + path);
+    if (!out)
+        throw std::runtime_error("cannot write the fixture " + path);
 }
 
 std::vector<unsigned char> makeText(std::uint64_t size, std::uint64_t seed)
@@ -28,10 +29,7 @@ std::vector<unsigned char> makeText(std::uint64_t size, std::uint64_t seed)
     return text;
 }
 
-void announce(const std::string& what)
-{
-    std::cerr << "making " << what << "\n" << std::flush;
-}
+void announce(const std::string& what) { std::cerr << "making " << what << "\n" << std::flush; }
 
 }  // namespace
 
@@ -43,9 +41,11 @@ Fixtures& Fixtures::get()
 
 Fixtures::Fixtures()
 {
-    for (std::size_t i = 0; i < sizeof key_; ++i) key_[i] = static_cast<unsigned char>(0x5A ^ i);
+    for (std::size_t i = 0; i < sizeof key_; ++i)
+        key_[i] = static_cast<unsigned char>(0x5A ^ i);
     context_.reset(zorrtcryptoContextFromKey(key_));
-    if (!context_) throw std::runtime_error("cannot make a decoding context");
+    if (!context_)
+        throw std::runtime_error("cannot make a decoding context");
 }
 
 void Fixtures::ensureRoom(std::uint64_t bytes) const
@@ -68,7 +68,8 @@ std::string Fixtures::scratchPath(const std::string& name) const
 const FileFixture& Fixtures::plainFile(std::uint64_t size)
 {
     auto found = plainFiles_.find(size);
-    if (found != plainFiles_.end()) return found->second;
+    if (found != plainFiles_.end())
+        return found->second;
     announce("plain file of " + sizeName(size));
     ensureRoom(size);
     FileFixture file;
@@ -83,7 +84,8 @@ const FileFixture& Fixtures::plainFile(std::uint64_t size)
 const FileFixture& Fixtures::encodedFile(std::uint64_t size)
 {
     auto found = encodedFiles_.find(size);
-    if (found != encodedFiles_.end()) return found->second;
+    if (found != encodedFiles_.end())
+        return found->second;
     announce("encoded file of " + sizeName(size));
     ensureRoom(size);
     FileFixture file;
@@ -100,7 +102,8 @@ const FileFixture& Fixtures::encodedFile(std::uint64_t size)
 
 const ZipFixture& Fixtures::zipArchive()
 {
-    if (zip_) return *zip_;
+    if (zip_)
+        return *zip_;
     announce("zip archive (takes a while: deflate at the default level)");
     // The archive, one extracted copy, and the library's temporary copy of a streamed archive.
     ensureRoom(3 * kZipContentBytes);
@@ -110,7 +113,8 @@ const ZipFixture& Fixtures::zipArchive()
 
 std::string sizeName(std::uint64_t bytes)
 {
-    if (bytes % kMiB == 0) return std::to_string(bytes / kMiB) + "MiB";
+    if (bytes % kMiB == 0)
+        return std::to_string(bytes / kMiB) + "MiB";
     return std::to_string(bytes) + "B";
 }
 

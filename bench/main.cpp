@@ -17,7 +17,8 @@ namespace {
 // runs first.
 bool setUpLibgcrypt()
 {
-    if (gcry_check_version(GCRYPT_VERSION) == nullptr) return false;
+    if (gcry_check_version(GCRYPT_VERSION) == nullptr)
+        return false;
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
     return true;
@@ -26,7 +27,8 @@ bool setUpLibgcrypt()
 bool given(const std::vector<char*>& args, const char* flag)
 {
     for (const char* arg : args)
-        if (std::strncmp(arg, flag, std::strlen(flag)) == 0) return true;
+        if (std::strncmp(arg, flag, std::strlen(flag)) == 0)
+            return true;
     return false;
 }
 
@@ -43,7 +45,8 @@ int main(int argc, char** argv)
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
 
     if (!setUpLibgcrypt()) {
         std::cerr << "libgcrypt is older than " << GCRYPT_VERSION << "\n";

@@ -15,10 +15,12 @@ std::optional<std::uint64_t> statusBytes(const std::string& name)
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.compare(0, name.size() + 1, name + ":") != 0) continue;
+        if (line.compare(0, name.size() + 1, name + ":") != 0)
+            continue;
         std::istringstream fields(line.substr(name.size() + 1));
         std::uint64_t kib = 0;
-        if (fields >> kib) return kib * 1024;
+        if (fields >> kib)
+            return kib * 1024;
     }
     return std::nullopt;
 }
@@ -37,12 +39,14 @@ std::optional<std::uint64_t> peakGrowth(const std::function<void()>& call)
 {
     // Free memory the allocator keeps goes back first, so that reusing it counts too.
     ::malloc_trim(0);
-    if (!resetPeak()) return std::nullopt;
+    if (!resetPeak())
+        return std::nullopt;
     // The reset mark itself is the reference: VmRSS is summed lazily per thread and may lag.
     const std::optional<std::uint64_t> before = statusBytes("VmHWM");
     call();
     const std::optional<std::uint64_t> peak = statusBytes("VmHWM");
-    if (!before || !peak) return std::nullopt;
+    if (!before || !peak)
+        return std::nullopt;
     return *peak > *before ? *peak - *before : 0;
 }
 

@@ -32,10 +32,7 @@ constexpr std::size_t kCiphertextOffset = kHeaderSize + kNonceSize;
 using Bytes = std::unique_ptr<unsigned char[]>;
 
 // Left uninitialised like the library's storage: zero-filling would add a pass.
-Bytes uninitialisedBytes(std::size_t size)
-{
-    return Bytes(new unsigned char[size]);
-}
+Bytes uninitialisedBytes(std::size_t size) { return Bytes(new unsigned char[size]); }
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -48,16 +45,21 @@ public:
     GcmDecryptor& operator=(const GcmDecryptor&) = delete;
     ~GcmDecryptor()
     {
-        if (handle_ != nullptr) gcry_cipher_close(handle_);
+        if (handle_ != nullptr)
+            gcry_cipher_close(handle_);
     }
 
     gcry_error_t decrypt(const unsigned char* key, const unsigned char* stored,
                          std::size_t clearSize, unsigned char* clear)
     {
-        gcry_error_t error = gcry_cipher_open(&handle_, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0);
-        if (error == 0) error = gcry_cipher_setkey(handle_, key, ZORRTCRYPTO_KEY_SIZE);
-        if (error == 0) error = gcry_cipher_setiv(handle_, stored + kHeaderSize, kNonceSize);
-        if (error == 0) error = gcry_cipher_authenticate(handle_, stored, kHeaderSize);
+        gcry_error_t error =
+            gcry_cipher_open(&handle_, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0);
+        if (error == 0)
+            error = gcry_cipher_setkey(handle_, key, ZORRTCRYPTO_KEY_SIZE);
+        if (error == 0)
+            error = gcry_cipher_setiv(handle_, stored + kHeaderSize, kNonceSize);
+        if (error == 0)
+            error = gcry_cipher_authenticate(handle_, stored, kHeaderSize);
         if (error == 0)
             error = gcry_cipher_decrypt(handle_, clear, clearSize, stored + kCiphertextOffset,
                                         clearSize);
@@ -95,7 +97,8 @@ bool readWholeFile(const std::string& path, WholeFile& file, std::string& error)
 bool readByHand(const FileFixture& fixture, ZorByteArray& out, std::string& error)
 {
     WholeFile file;
-    if (!readWholeFile(fixture.path, file, error)) return false;
+    if (!readWholeFile(fixture.path, file, error))
+        return false;
     std::memcpy(out.allocate(file.size), file.bytes.get(), file.size);
     return true;
 }
@@ -103,7 +106,8 @@ bool readByHand(const FileFixture& fixture, ZorByteArray& out, std::string& erro
 bool decodeByHand(const FileFixture& fixture, ZorByteArray& out, std::string& error)
 {
     WholeFile file;
-    if (!readWholeFile(fixture.path, file, error)) return false;
+    if (!readWholeFile(fixture.path, file, error))
+        return false;
     if (file.size < kCiphertextOffset + kTagSize) {
         error = fixture.path + " is too short to be encoded";
         return false;
@@ -123,7 +127,8 @@ bool decodeByHand(const FileFixture& fixture, ZorByteArray& out, std::string& er
 
 bool readWithLibrary(const FileFixture& fixture, ZorByteArray& out, std::string& error)
 {
-    if (zorrtReadQolFile(fixture.path.c_str(), Fixtures::get().context(), out, 0)) return true;
+    if (zorrtReadQolFile(fixture.path.c_str(), Fixtures::get().context(), out, 0))
+        return true;
     error = "zorrtReadQolFile failed on " + fixture.path + ": " + takeLastError();
     return false;
 }
@@ -134,7 +139,8 @@ using FixtureMaker = const FileFixture& (Fixtures::*)(std::uint64_t);
 bool deliversClearText(const FileFixture& fixture, ReadCall call, std::string& error)
 {
     ZorByteArray out;
-    if (!call(fixture, out, error)) return false;
+    if (!call(fixture, out, error))
+        return false;
     if (out.getSize() != fixture.clearSize ||
         checksum(out.getData(), static_cast<std::size_t>(out.getSize())) != fixture.clearChecksum) {
         error = "wrong bytes read from " + fixture.path;
@@ -167,7 +173,8 @@ void measureRead(benchmark::State& state, FixtureMaker makeFixture, std::uint64_
             ZorByteArray out;
             call(fixture, out, error);
         });
-        if (peak) state.counters[kPeakCounter] = static_cast<double>(*peak) / kMiB;
+        if (peak)
+            state.counters[kPeakCounter] = static_cast<double>(*peak) / kMiB;
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }

@@ -25,9 +25,6 @@ void installSilentHandlers()
     set_zorrt_output_handler([](const char*) { return 0; });
 }
 
-std::string takeLastError()
-{
-    return std::exchange(lastError(), std::string());
-}
+std::string takeLastError() { return std::exchange(lastError(), std::string()); }
 
 }  // namespace zorbench

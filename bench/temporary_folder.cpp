@@ -24,21 +24,25 @@ void removeAndDie(int signal)
         ::execl("/bin/rm", "rm", "-rf", "--", removeOnSignal, static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    if (child > 0) ::waitpid(child, nullptr, 0);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
 
 void armSignals(const std::string& path)
 {
-    if (path.size() >= sizeof removeOnSignal) return;
+    if (path.size() >= sizeof removeOnSignal)
+        return;
     std::memcpy(removeOnSignal, path.c_str(), path.size() + 1);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, removeAndDie);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::signal(signal, removeAndDie);
 }
 
 void disarmSignals()
 {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::signal(signal, SIG_DFL);
 }
 
 }  // namespace
@@ -46,8 +50,8 @@ void disarmSignals()
 TemporaryFolder::TemporaryFolder()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/zorrt-bench-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/zorrt-bench-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a folder like " + pattern + ": " +
                                  std::strerror(errno));

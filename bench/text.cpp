@@ -77,7 +77,8 @@ std::uint64_t checksum(const unsigned char* data, std::size_t size)
         h = (h ^ word) * 0x100000001B3ULL;
         h ^= h >> 29;
     }
-    for (; i < size; ++i) h = (h ^ data[i]) * 0x100000001B3ULL;
+    for (; i < size; ++i)
+        h = (h ^ data[i]) * 0x100000001B3ULL;
     return h;
 }
 

@@ -26,7 +26,8 @@ class ZipOutput {
 public:
     explicit ZipOutput(const std::string& path) : path_(path)
     {
-        if (a_ == nullptr || entry_ == nullptr) throw std::bad_alloc();
+        if (a_ == nullptr || entry_ == nullptr)
+            throw std::bad_alloc();
         if (archive_write_set_format_zip(a_) != ARCHIVE_OK ||
             archive_write_zip_set_compression_deflate(a_) != ARCHIVE_OK ||
             archive_write_open_filename(a_, path.c_str()) != ARCHIVE_OK)
@@ -52,7 +53,8 @@ public:
         std::size_t at = 0;
         while (at < data.size()) {
             const la_ssize_t wrote = archive_write_data(a_, data.data() + at, data.size() - at);
-            if (wrote <= 0) fail();
+            if (wrote <= 0)
+                fail();
             at += static_cast<std::size_t>(wrote);
         }
         finish();
@@ -60,7 +62,8 @@ public:
 
     void close()
     {
-        if (archive_write_close(a_) != ARCHIVE_OK) fail();
+        if (archive_write_close(a_) != ARCHIVE_OK)
+            fail();
     }
 
 private:
@@ -72,12 +75,14 @@ private:
         archive_entry_set_perm(entry_, perm);
         archive_entry_set_size(entry_, static_cast<la_int64_t>(size));
         archive_entry_set_mtime(entry_, kModified, 0);
-        if (archive_write_header(a_, entry_) != ARCHIVE_OK) fail();
+        if (archive_write_header(a_, entry_) != ARCHIVE_OK)
+            fail();
     }
 
     void finish()
     {
-        if (archive_write_finish_entry(a_) != ARCHIVE_OK) fail();
+        if (archive_write_finish_entry(a_) != ARCHIVE_OK)
+            fail();
     }
 
     [[noreturn]] void fail() const
@@ -95,7 +100,8 @@ private:
 std::uint64_t fileSize(const std::string& path)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot measure " + path);
+    if (::stat(path.c_str(), &st) != 0)
+        throw std::runtime_error("cannot measure " + path);
     return static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -21,10 +21,12 @@ int main(int argc, char** argv)
 
     std::unique_ptr<ZorContext, ContextDestroyer> context(
         argc == 3 ? zorrtcryptoContextFromKeyFile(argv[2]) : zorrtcryptoContextWithoutKey());
-    if (!context) return 1;
+    if (!context)
+        return 1;
 
     ZorByteArray contents;  // owns the bytes after a successful read
-    if (!zorrtReadQolFile(argv[1], *context, contents, 0)) return 1;
+    if (!zorrtReadQolFile(argv[1], *context, contents, 0))
+        return 1;
     std::fwrite(contents.getData(), 1, contents.getSize(), stdout);
     return 0;
 }

@@ -33,8 +33,7 @@ using Cipher = std::unique_ptr<std::remove_pointer_t<gcry_cipher_hd_t>, CipherCl
 // layout: header (authenticated), nonce, ciphertext, tag.
 std::optional<Bytes> referenceDecode(const unsigned char* bytes, std::size_t size)
 {
-    if (size < kHeaderSize + kNonceSize + kTagSize ||
-        std::memcmp(bytes, kHeader, kHeaderSize) != 0)
+    if (size < kHeaderSize + kNonceSize + kTagSize || std::memcmp(bytes, kHeader, kHeaderSize) != 0)
         return std::nullopt;
     gcry_cipher_hd_t raw = nullptr;
     zorfuzz::require(gcry_cipher_open(&raw, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0) == 0,

@@ -91,8 +91,8 @@ void addComponents(const char* name, std::set<std::string>& components)
 std::set<std::string> namesInArchive(const std::uint8_t* data, std::size_t size)
 {
     std::set<std::string> components;
-    for (auto support : {archive_read_support_format_zip_streamable,
-                         archive_read_support_format_zip_seekable}) {
+    for (auto support :
+         {archive_read_support_format_zip_streamable, archive_read_support_format_zip_seekable}) {
         ReadArchive reader;
         support(reader.a);
         if (archive_read_open_memory(reader.a, data, size) != ARCHIVE_OK)

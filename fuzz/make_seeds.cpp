@@ -100,7 +100,7 @@ void writeZip(const fs::path& path, const std::vector<Entry>& entries,
         throw std::runtime_error(archive_error_string(writer.a));
     for (const Entry& e : entries) {
         std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
-                                                                      archive_entry_free);
+                                                                       archive_entry_free);
         archive_entry_set_pathname_utf8(entry.get(), e.name.c_str());
         archive_entry_set_mode(entry.get(), e.mode);
         archive_entry_set_mtime(entry.get(), 1700000000, 0);
@@ -120,15 +120,13 @@ void writeZip(const fs::path& path, const std::vector<Entry>& entries,
 void writeExtractSeeds(const fs::path& place)
 {
     const std::string words = "words words words, and more words\n";
-    writeZip(place / "deflated.zip",
-             {makeFolder("docs/"), makeFile("docs/a.txt", words),
-              makeFile("b.txt", words + words)});
+    writeZip(place / "deflated.zip", {makeFolder("docs/"), makeFile("docs/a.txt", words),
+                                      makeFile("b.txt", words + words)});
     writeZip(place / "stored.zip",
              {makeFile("plain.bin", "\x01\x02\x03 stored"), makeFolder("empty/")},
              "zip:compression=store");
-    writeZip(place / "symlinks.zip",
-             {makeFile("target.txt", words), makeLink("here", "target.txt"), makeFolder("sub/"),
-              makeLink("sub/up", "../target.txt")});
+    writeZip(place / "symlinks.zip", {makeFile("target.txt", words), makeLink("here", "target.txt"),
+                                      makeFolder("sub/"), makeLink("sub/up", "../target.txt")});
     writeZip(place / "data-descriptor.zip",
              {makeFile("streamed.txt", words), makeFile("dir/streamed2.txt", words)}, "", false);
     writeZip(place / "hidden-names.zip",
@@ -181,9 +179,20 @@ void writeMessageSeeds(const fs::path& folder)
     using namespace std::string_literals;
     // Room (two bytes, little-endian), language (odd: Japanese), template, then arguments.
     writeFile(folder / "sequence", "\x40\x00\x00%s and %2, 100%%\0alpha\0beta"s);
-    writeFile(folder / "positions", "\x40\x00\x00%9%8%7%6%5%4%3%2%1\0" "1\0" "2\0" "3\0" "4\0"
-                                    "5\0" "6\0" "7\0" "8\0" "9"s);
-    writeFile(folder / "lone-percent", "\x10\x00\x00" "50% off %d %0 %"s);
+    writeFile(folder / "positions",
+              "\x40\x00\x00%9%8%7%6%5%4%3%2%1\0"
+              "1\0"
+              "2\0"
+              "3\0"
+              "4\0"
+              "5\0"
+              "6\0"
+              "7\0"
+              "8\0"
+              "9"s);
+    writeFile(folder / "lone-percent",
+              "\x10\x00\x00"
+              "50% off %d %0 %"s);
     writeFile(folder / "null-arguments", "\x20\x00\x00[%s] [%3]"s);
     writeFile(folder / "shift-jis-cut", "\x05\x00\x01\x83\x74\x83\x40 %1\0a\x83\x74"s);
     writeFile(folder / "utf8-cut", "\x04\x00\x00<%s>\0\xC3\xA9\xC3\xA9"s);

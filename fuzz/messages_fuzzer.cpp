@@ -104,16 +104,15 @@ std::string formatInRoom(const Input& input, std::size_t room)
 {
     std::vector<char> buffer(room + 64, static_cast<char>(kCanary));
     const auto a = input.arguments();
-    int written = format(buffer.data(), room, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7],
-                         a[8], a[9], a[10], a[11], a[12], a[13], a[14], a[15]);
+    int written = format(buffer.data(), room, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8],
+                         a[9], a[10], a[11], a[12], a[13], a[14], a[15]);
     zorfuzz::require(written >= 0, "a registered message produced nothing");
     zorfuzz::require(static_cast<std::size_t>(written) < room, "more written than the room");
     zorfuzz::require(buffer[static_cast<std::size_t>(written)] == '\0' &&
                          std::strlen(buffer.data()) == static_cast<std::size_t>(written),
                      "the text is not terminated where the result says");
     for (std::size_t i = room; i < buffer.size(); ++i)
-        zorfuzz::require(static_cast<unsigned char>(buffer[i]) == kCanary,
-                         "written past the room");
+        zorfuzz::require(static_cast<unsigned char>(buffer[i]) == kCanary, "written past the room");
     return std::string(buffer.data(), static_cast<std::size_t>(written));
 }
 
@@ -124,8 +123,8 @@ std::size_t roomForAll(const Input& input)
     std::size_t longest = std::strlen("(null)");
     for (const std::string& argument : input.given)
         longest = std::max(longest, argument.size());
-    const auto percents = static_cast<std::size_t>(
-        std::count(input.text.begin(), input.text.end(), '%'));
+    const auto percents =
+        static_cast<std::size_t>(std::count(input.text.begin(), input.text.end(), '%'));
     return input.text.size() + percents * longest + 1;
 }
 

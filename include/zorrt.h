@@ -62,7 +62,8 @@ public:
     unsigned char* allocate(std::uint64_t n)
     {
         reset();
-        if (n == 0) return nullptr;
+        if (n == 0)
+            return nullptr;
         data = new unsigned char[static_cast<std::size_t>(n)];
         size = n;
         return data;
@@ -74,7 +75,8 @@ public:
     // Owned copy of other's bytes; an empty other leaves this array unchanged.
     void copy(const ZorByteArray& other)
     {
-        if (&other == this || !other.holdsBytes()) return;
+        if (&other == this || !other.holdsBytes())
+            return;
         std::memcpy(allocate(other.size), other.data, static_cast<std::size_t>(other.size));
     }
 
@@ -82,7 +84,8 @@ public:
     void share(const ZorByteArray& other)
     {
         reset();
-        if (!other.holdsBytes()) return;
+        if (!other.holdsBytes())
+            return;
         data = other.data;
         size = other.size;
         owns = false;
@@ -98,7 +101,8 @@ private:
 
     void release() noexcept
     {
-        if (holdsBytes() && owns) delete[] data;
+        if (holdsBytes() && owns)
+            delete[] data;
     }
 };
 

@@ -55,8 +55,7 @@ VQ_API int vq_mem_add_primary_message_table(vq_memory_context* ctx, const Messag
 VQ_API int vq_mem_add_language(vq_memory_context* ctx, const char* language,
                                const LanguageTable* table);
 // Removes a primary table and the languages registered for its facility. 0 if it was registered.
-VQ_API int vq_mem_remove_primary_message_table(vq_memory_context* ctx,
-                                               const MessageTable* table);
+VQ_API int vq_mem_remove_primary_message_table(vq_memory_context* ctx, const MessageTable* table);
 
 // Formats message id into buffer (room bytes, terminator included) with args, a list of
 // zero-terminated texts: %s takes the next argument, %1 to %9 name one by position, %% is a
@@ -84,7 +83,7 @@ VQ_API char* vqTmpnam(char* buffer, size_t size);
 }  // extern "C"
 
 // Both records are read by other builds of this library: their 64-bit layouts are fixed.
-#define VQ_PIN_OFFSET(type, field, offset) \
+#  define VQ_PIN_OFFSET(type, field, offset) \
     static_assert(sizeof(void*) != 8 || offsetof(type, field) == (offset), #type " layout")
 VQ_PIN_OFFSET(MessageTable, count, 0);
 VQ_PIN_OFFSET(MessageTable, facility, 4);
@@ -96,7 +95,7 @@ VQ_PIN_OFFSET(LanguageTable, facility, 0);
 VQ_PIN_OFFSET(LanguageTable, ids, 8);
 VQ_PIN_OFFSET(LanguageTable, templates, 16);
 VQ_PIN_OFFSET(LanguageTable, count, 24);
-#undef VQ_PIN_OFFSET
+#  undef VQ_PIN_OFFSET
 static_assert(sizeof(void*) != 8 || sizeof(MessageTable) == 40, "MessageTable is 40 bytes");
 static_assert(sizeof(void*) != 8 || sizeof(LanguageTable) == 32, "LanguageTable is 32 bytes");
 #endif

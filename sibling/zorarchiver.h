@@ -40,7 +40,9 @@ ZORARCHIVER_API ZorArchReader* getZipReader();
 // The handlers that receive the library's messages, one text per call, on the calling thread.
 // Safe from any thread, and from inside a handler. Never throws: a handler that cannot be
 // copied leaves its channel silent, so nothing reaches the handler it was meant to replace.
-ZORARCHIVER_API void set_zorarchiver_error_handler(const boost::function1<int, const char*>& handler);
-ZORARCHIVER_API void set_zorarchiver_output_handler(const boost::function1<int, const char*>& handler);
+ZORARCHIVER_API void set_zorarchiver_error_handler(
+    const boost::function1<int, const char*>& handler);
+ZORARCHIVER_API void set_zorarchiver_output_handler(
+    const boost::function1<int, const char*>& handler);
 
 #endif  // ZORARCHIVER_H

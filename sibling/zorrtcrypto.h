@@ -57,18 +57,17 @@ protected:
 #  pragma GCC diagnostic push
 #  pragma GCC diagnostic ignored "-Winvalid-offsetof"
 #endif
-static_assert(sizeof(void*) != 8 || (offsetof(ZorTransform, emptyInputAllowed) == 8 &&
-                                     offsetof(ZorTransform, emptyOutputAllowed) == 9 &&
-                                     offsetof(ZorTransform, name) == 16 &&
-                                     sizeof(ZorTransform) == 24),
+static_assert(sizeof(void*) != 8 ||
+                  (offsetof(ZorTransform, emptyInputAllowed) == 8 &&
+                   offsetof(ZorTransform, emptyOutputAllowed) == 9 &&
+                   offsetof(ZorTransform, name) == 16 && sizeof(ZorTransform) == 24),
               "ZorTransform: table pointer, emptyInputAllowed, emptyOutputAllowed, name");
 #if defined(__GNUC__)
 #  pragma GCC diagnostic pop
 #endif
-static_assert(sizeof(void*) != 8 || (offsetof(TransformNote, flag) == 0 &&
-                                     offsetof(TransformNote, text) == 8 &&
-                                     offsetof(TransformNote, ownsText) == 16 &&
-                                     sizeof(TransformNote) == 24),
+static_assert(sizeof(void*) != 8 ||
+                  (offsetof(TransformNote, flag) == 0 && offsetof(TransformNote, text) == 8 &&
+                   offsetof(TransformNote, ownsText) == 16 && sizeof(TransformNote) == 24),
               "TransformNote: flag, text, ownsText");
 
 // Size of a key in bytes.
@@ -100,7 +99,9 @@ ZORRTCRYPTO_API ZorTransform* getClearTransform(ZorContext* context, int mode);
 // The handlers that receive the library's messages, one text per call, on the calling thread.
 // Safe from any thread, and from inside a handler. Never throws: a handler that cannot be
 // copied leaves its channel silent, so nothing reaches the handler it was meant to replace.
-ZORRTCRYPTO_API void set_zorrtcrypto_error_handler(const boost::function1<int, const char*>& handler);
-ZORRTCRYPTO_API void set_zorrtcrypto_output_handler(const boost::function1<int, const char*>& handler);
+ZORRTCRYPTO_API void set_zorrtcrypto_error_handler(
+    const boost::function1<int, const char*>& handler);
+ZORRTCRYPTO_API void set_zorrtcrypto_output_handler(
+    const boost::function1<int, const char*>& handler);
 
 #endif  // ZORRTCRYPTO_H

@@ -31,12 +31,16 @@ inline std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
     } else {
         return 0;
     }
@@ -64,9 +68,18 @@ inline std::string printableName(std::string_view name)
             continue;
         }
         switch (c) {
-        case '\n': out += "\\n"; ++at; continue;
-        case '\r': out += "\\r"; ++at; continue;
-        case '\t': out += "\\t"; ++at; continue;
+        case '\n':
+            out += "\\n";
+            ++at;
+            continue;
+        case '\r':
+            out += "\\r";
+            ++at;
+            continue;
+        case '\t':
+            out += "\\t";
+            ++at;
+            continue;
         default: break;
         }
         const std::size_t length = c < 0x80 ? 0 : detail::utf8SequenceLength(name, at);

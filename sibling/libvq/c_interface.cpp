@@ -22,26 +22,31 @@ namespace {
 
 // Never destroyed: libraries that registered tables may still format messages while they
 // unload, which can happen after our own static objects would be gone.
-vq_memory_context& memoryContext() {
+vq_memory_context& memoryContext()
+{
     static vq_memory_context* context = new vq_memory_context();
     return *context;
 }
 
-vq_message_context& messageContext() {
+vq_message_context& messageContext()
+{
     static vq_message_context* context = new vq_message_context{&memoryContext()};
     return *context;
 }
 
-vq::Encoding encodingOf(vq::Language language) {
+vq::Encoding encodingOf(vq::Language language)
+{
     return language == vq::Language::Japanese ? vq::Encoding::ShiftJis : vq::Encoding::Utf8;
 }
 
 // A va_list can only be walked forward, so positional arguments need them all in hand first.
-std::vector<const char*> collectArguments(int count, va_list args) {
+std::vector<const char*> collectArguments(int count, va_list args)
+{
     std::vector<const char*> collected(static_cast<size_t>(count));
     va_list walk;
     va_copy(walk, args);
-    for (const char*& argument : collected) argument = va_arg(walk, const char*);
+    for (const char*& argument : collected)
+        argument = va_arg(walk, const char*);
     va_end(walk);
     return collected;
 }
@@ -50,7 +55,8 @@ std::vector<const char*> collectArguments(int count, va_list args) {
 
 extern "C" {
 
-vq_memory_context* vqGetMemoryContext(void) {
+vq_memory_context* vqGetMemoryContext(void)
+{
     try {
         return &memoryContext();
     } catch (...) {
@@ -58,7 +64,8 @@ vq_memory_context* vqGetMemoryContext(void) {
     }
 }
 
-vq_message_context* vqGetMessageContext(void) {
+vq_message_context* vqGetMessageContext(void)
+{
     try {
         return &messageContext();
     } catch (...) {
@@ -66,8 +73,10 @@ vq_message_context* vqGetMessageContext(void) {
     }
 }
 
-int vq_mem_add_primary_message_table(vq_memory_context* ctx, const MessageTable* table) {
-    if (ctx == nullptr) return -1;
+int vq_mem_add_primary_message_table(vq_memory_context* ctx, const MessageTable* table)
+{
+    if (ctx == nullptr)
+        return -1;
     try {
         return ctx->registry.addPrimary(table);
     } catch (...) {
@@ -75,9 +84,10 @@ int vq_mem_add_primary_message_table(vq_memory_context* ctx, const MessageTable*
     }
 }
 
-int vq_mem_add_language(vq_memory_context* ctx, const char* language,
-                        const LanguageTable* table) {
-    if (ctx == nullptr) return -1;
+int vq_mem_add_language(vq_memory_context* ctx, const char* language, const LanguageTable* table)
+{
+    if (ctx == nullptr)
+        return -1;
     try {
         return ctx->registry.addLanguage(language, table);
     } catch (...) {
@@ -85,8 +95,10 @@ int vq_mem_add_language(vq_memory_context* ctx, const char* language,
     }
 }
 
-int vq_mem_remove_primary_message_table(vq_memory_context* ctx, const MessageTable* table) {
-    if (ctx == nullptr) return -1;
+int vq_mem_remove_primary_message_table(vq_memory_context* ctx, const MessageTable* table)
+{
+    if (ctx == nullptr)
+        return -1;
     try {
         return ctx->registry.removePrimary(table);
     } catch (...) {
@@ -94,8 +106,10 @@ int vq_mem_remove_primary_message_table(vq_memory_context* ctx, const MessageTab
     }
 }
 
-int vq_vsprintm(vq_message_context* ctx, char* buffer, size_t room, int32_t id, va_list args) {
-    if (ctx == nullptr || ctx->memory == nullptr || buffer == nullptr || room == 0) return -1;
+int vq_vsprintm(vq_message_context* ctx, char* buffer, size_t room, int32_t id, va_list args)
+{
+    if (ctx == nullptr || ctx->memory == nullptr || buffer == nullptr || room == 0)
+        return -1;
     buffer[0] = '\0';
     // The result is an int, so no more than INT_MAX characters are ever written.
     room = std::min(room, static_cast<size_t>(INT_MAX) + 1);
@@ -105,8 +119,8 @@ int vq_vsprintm(vq_message_context* ctx, char* buffer, size_t room, int32_t id, 
             id, vq::languageCode(language), [&](const char* text) {
                 std::vector<const char*> arguments =
                     collectArguments(vq::argumentsNeeded(text), args);
-                return static_cast<int>(vq::expandTemplate(text, arguments.data(), buffer, room,
-                                                           encodingOf(language)));
+                return static_cast<int>(
+                    vq::expandTemplate(text, arguments.data(), buffer, room, encodingOf(language)));
             });
     } catch (...) {
         buffer[0] = '\0';
@@ -118,14 +132,18 @@ void vqSetLanguage(const char* language) { vq::chooseLanguage(language); }
 
 const char* vqGetLanguage(void) { return vq::languageCode(vq::currentLanguage()); }
 
-char* vqTmpnam(char* buffer, size_t size) {
-    if (buffer == nullptr) return nullptr;
+char* vqTmpnam(char* buffer, size_t size)
+{
+    if (buffer == nullptr)
+        return nullptr;
     try {
-        if (vq::createTemporaryFile(buffer, size)) return buffer;
+        if (vq::createTemporaryFile(buffer, size))
+            return buffer;
     } catch (...) {
         // Reported below like any other failure to make the file.
     }
-    if (size > 0) buffer[0] = '\0';
+    if (size > 0)
+        buffer[0] = '\0';
     return nullptr;
 }
 

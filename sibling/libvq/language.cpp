@@ -14,42 +14,47 @@ enum State : int { Unresolved, ChosenEnglish, ChosenJapanese };
 
 std::atomic<int> state{Unresolved};
 
-State stateOf(Language language) {
+State stateOf(Language language)
+{
     return language == Language::Japanese ? ChosenJapanese : ChosenEnglish;
 }
 
 // POSIX order: LC_ALL overrides LC_MESSAGES, which overrides LANG; empty values count as unset.
-Language environmentLanguage() {
+Language environmentLanguage()
+{
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return languageOfTag(value);
+        if (value != nullptr && *value != '\0')
+            return languageOfTag(value);
     }
     return Language::English;
 }
 
 }  // namespace
 
-Language languageOfTag(const char* tag) {
+Language languageOfTag(const char* tag)
+{
     return tag != nullptr && std::strncmp(tag, "ja", 2) == 0 ? Language::Japanese
-                                                               : Language::English;
+                                                             : Language::English;
 }
 
-Language currentLanguage() {
+Language currentLanguage()
+{
     int current = state.load();
     if (current == Unresolved) {
         int resolved = stateOf(environmentLanguage());
         // A choice made meanwhile by another thread wins over the environment.
-        if (state.compare_exchange_strong(current, resolved)) current = resolved;
+        if (state.compare_exchange_strong(current, resolved))
+            current = resolved;
     }
     return current == ChosenJapanese ? Language::Japanese : Language::English;
 }
 
-void chooseLanguage(const char* tag) {
+void chooseLanguage(const char* tag)
+{
     state.store(tag == nullptr ? Unresolved : stateOf(languageOfTag(tag)));
 }
 
-const char* languageCode(Language language) {
-    return language == Language::Japanese ? "ja" : "en";
-}
+const char* languageCode(Language language) { return language == Language::Japanese ? "ja" : "en"; }
 
 }  // namespace vq

@@ -11,12 +11,15 @@ namespace {
 class BoundedWriter {
 public:
     BoundedWriter(char* out, size_t capacity, Encoding encoding)
-        : out_(out), capacity_(capacity), encoding_(encoding) {}
+        : out_(out), capacity_(capacity), encoding_(encoding)
+    {
+    }
 
-    void write(const char* text, size_t size) {
+    void write(const char* text, size_t size)
+    {
         for (size_t at = 0; at < size && !full_;) {
-            size_t width = characterWidth(reinterpret_cast<const unsigned char*>(text + at),
-                                          size - at);
+            size_t width =
+                characterWidth(reinterpret_cast<const unsigned char*>(text + at), size - at);
             if (capacity_ - length_ < width) {
                 full_ = true;
                 break;
@@ -29,30 +32,38 @@ public:
 
     void write(const char* text) { write(text, std::strlen(text)); }
 
-    size_t finish() {
+    size_t finish()
+    {
         out_[length_] = '\0';
         return length_;
     }
 
 private:
-    size_t characterWidth(const unsigned char* p, size_t left) const {
+    size_t characterWidth(const unsigned char* p, size_t left) const
+    {
         return encoding_ == Encoding::ShiftJis ? shiftJisWidth(p, left) : utf8Width(p, left);
     }
 
-    static size_t shiftJisWidth(const unsigned char* p, size_t left) {
+    static size_t shiftJisWidth(const unsigned char* p, size_t left)
+    {
         bool lead = (p[0] >= 0x81 && p[0] <= 0x9F) || (p[0] >= 0xE0 && p[0] <= 0xFC);
         return lead && left >= 2 ? 2 : 1;
     }
 
     // Malformed sequences count only as far as their continuation bytes reach.
-    static size_t utf8Width(const unsigned char* p, size_t left) {
+    static size_t utf8Width(const unsigned char* p, size_t left)
+    {
         size_t width = 1;
-        if (p[0] >= 0xC0 && p[0] <= 0xDF) width = 2;
-        else if (p[0] >= 0xE0 && p[0] <= 0xEF) width = 3;
-        else if (p[0] >= 0xF0 && p[0] <= 0xF7) width = 4;
+        if (p[0] >= 0xC0 && p[0] <= 0xDF)
+            width = 2;
+        else if (p[0] >= 0xE0 && p[0] <= 0xEF)
+            width = 3;
+        else if (p[0] >= 0xF0 && p[0] <= 0xF7)
+            width = 4;
         width = std::min(width, left);
         for (size_t i = 1; i < width; ++i)
-            if ((p[i] & 0xC0) != 0x80) return i;
+            if ((p[i] & 0xC0) != 0x80)
+                return i;
         return width;
     }
 
@@ -67,11 +78,13 @@ bool isPosition(char c) { return c >= '1' && c <= '9'; }
 
 }  // namespace
 
-int argumentsNeeded(const char* text) {
+int argumentsNeeded(const char* text)
+{
     int sequential = 0;
     int highest = 0;
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p != '%') continue;
+        if (*p != '%')
+            continue;
         if (p[1] == 's') {
             ++sequential;
             ++p;
@@ -86,7 +99,8 @@ int argumentsNeeded(const char* text) {
 }
 
 size_t expandTemplate(const char* text, const char* const* args, char* buffer, size_t room,
-                      Encoding encoding) {
+                      Encoding encoding)
+{
     BoundedWriter writer(buffer, room - 1, encoding);
     auto writeArgument = [&](int index) {
         writer.write(args[index] != nullptr ? args[index] : "(null)");

@@ -24,7 +24,8 @@ public:
     // back to the primary template, and returns its result; -1 if id is not registered. The
     // registry stays locked during use, so the tables cannot go away underneath it.
     template <class Use>
-    int withTemplate(int32_t id, const std::string& language, Use use) const {
+    int withTemplate(int32_t id, const std::string& language, Use use) const
+    {
         std::shared_lock<std::shared_mutex> lock(mutex_);
         const char* found = findTemplate(id, language);
         return found == nullptr ? -1 : use(found);

@@ -14,8 +14,10 @@ namespace {
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -25,11 +27,14 @@ private:
     int fd_;
 };
 
-bool readFully(int fd, unsigned char* data, size_t size) {
+bool readFully(int fd, unsigned char* data, size_t size)
+{
     while (size > 0) {
         ssize_t got = ::read(fd, data, size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
         data += got;
         size -= static_cast<size_t>(got);
     }
@@ -37,34 +42,42 @@ bool readFully(int fd, unsigned char* data, size_t size) {
 }
 
 // For kernels older than getrandom.
-bool fillFromUrandom(unsigned char* data, size_t size) {
+bool fillFromUrandom(unsigned char* data, size_t size)
+{
     FileDescriptor urandom(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
     return urandom.get() >= 0 && readFully(urandom.get(), data, size);
 }
 
 }  // namespace
 
-std::string temporaryDirectory() {
+std::string temporaryDirectory()
+{
     const char* tmpdir = std::getenv("TMPDIR");
     return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
 }
 
-bool fillRandom(unsigned char* data, size_t size) {
+bool fillRandom(unsigned char* data, size_t size)
+{
     while (size > 0) {
         ssize_t got = ::getrandom(data, size, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && errno == ENOSYS) return fillFromUrandom(data, size);
-        if (got <= 0) return false;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == ENOSYS)
+            return fillFromUrandom(data, size);
+        if (got <= 0)
+            return false;
         data += got;
         size -= static_cast<size_t>(got);
     }
     return true;
 }
 
-CreateResult createPrivateFile(const std::string& path) {
+CreateResult createPrivateFile(const std::string& path)
+{
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                S_IRUSR | S_IWUSR));
-    if (file.get() < 0) return errno == EEXIST ? CreateResult::Exists : CreateResult::Failed;
+    if (file.get() < 0)
+        return errno == EEXIST ? CreateResult::Exists : CreateResult::Failed;
     // The umask may have narrowed the mode; owner read and write is what callers rely on.
     if (::fchmod(file.get(), S_IRUSR | S_IWUSR) != 0) {
         ::unlink(path.c_str());

@@ -14,33 +14,36 @@ constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyz234567";
 constexpr size_t randomLength = 16;
 constexpr int attempts = 64;
 
-bool randomName(std::string& name) {
+bool randomName(std::string& name)
+{
     unsigned char bytes[randomLength];
-    if (!fillRandom(bytes, sizeof bytes)) return false;
+    if (!fillRandom(bytes, sizeof bytes))
+        return false;
     name.assign(prefix);
-    for (unsigned char byte : bytes) name += alphabet[byte & 31];
+    for (unsigned char byte : bytes)
+        name += alphabet[byte & 31];
     return true;
 }
 
 }  // namespace
 
-bool createTemporaryFile(char* buffer, size_t size) {
+bool createTemporaryFile(char* buffer, size_t size)
+{
     std::string directory = temporaryDirectory();
-    if (directory.back() != '/') directory += '/';
-    if (directory.size() + sizeof prefix - 1 + randomLength >= size) return false;
+    if (directory.back() != '/')
+        directory += '/';
+    if (directory.size() + sizeof prefix - 1 + randomLength >= size)
+        return false;
 
     std::string name;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!randomName(name)) return false;
+        if (!randomName(name))
+            return false;
         std::string path = directory + name;
         switch (createPrivateFile(path)) {
-        case CreateResult::Created:
-            std::memcpy(buffer, path.c_str(), path.size() + 1);
-            return true;
-        case CreateResult::Exists:
-            continue;
-        case CreateResult::Failed:
-            return false;
+        case CreateResult::Created: std::memcpy(buffer, path.c_str(), path.size() + 1); return true;
+        case CreateResult::Exists: continue;
+        case CreateResult::Failed: return false;
         }
     }
     return false;

@@ -83,8 +83,7 @@ int ArchiveReader::extract(const char* archivePath)
             return extractTo(archivePath, "");
         return extractTo(archivePath, besideFolderFor(archivePath).c_str());
     } catch (...) {
-        reportStopped(archivePath != nullptr ? archivePath : "(no archive)",
-                      "extraction stopped");
+        reportStopped(archivePath != nullptr ? archivePath : "(no archive)", "extraction stopped");
         return 1;
     }
 }

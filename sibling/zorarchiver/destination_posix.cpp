@@ -13,8 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
-#include <linux/openat2.h>
-#include <sys/syscall.h>
+#  include <linux/openat2.h>
+#  include <sys/syscall.h>
 #endif
 
 namespace zorarchiver {
@@ -287,8 +287,7 @@ WriteFailure DestinationRoot::State::parentOf(const std::string& name,
     return WriteFailure();
 }
 
-std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path,
-                                                       std::string& error,
+std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, std::string& error,
                                                        const DestinationOptions& options)
 {
     const std::string made = makeFolders(path);
@@ -402,8 +401,7 @@ WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned mod
                                            const EntryTimes& times)
 {
     Descriptor folder;
-    if (const WriteFailure failure =
-            state_->openFolder(name, false, kFolderAttributeFlags, folder))
+    if (const WriteFailure failure = state_->openFolder(name, false, kFolderAttributeFlags, folder))
         return failure;
     if (::fchmod(folder.get(), static_cast<mode_t>(mode)) != 0 ||
         !setTimes(folder.get(), nullptr, times, 0))

@@ -198,8 +198,8 @@ Extraction::Outcome Extraction::writeFolder(EntrySource& source, const Entry& en
         return Outcome::Skipped;
     }
     // Set last, once nothing more is written into it: a read-only folder still takes its files.
-    folders_.push_back(FolderToFinish{name, entry.permissions & 0777 & ~root_->umask(),
-                                      entry.times});
+    folders_.push_back(
+        FolderToFinish{name, entry.permissions & 0777 & ~root_->umask(), entry.times});
     return Outcome::Done;
 }
 
@@ -299,8 +299,8 @@ void Extraction::finishFolders()
 // like success.
 std::string Extraction::summary() const
 {
-    std::string text = plural(entries_, " entry, ", " entries, ") +
-                       plural(bytes_, " byte", " bytes");
+    std::string text =
+        plural(entries_, " entry, ", " entries, ") + plural(bytes_, " byte", " bytes");
     if (errors_ != 0)
         text += "; incomplete: " + plural(errors_, " error", " errors");
     return text + "\n";

@@ -96,8 +96,7 @@ private:
     Outcome writeFolder(EntrySource& source, const Entry& entry, const std::string& name);
     Outcome writeFile(EntrySource& source, const Entry& entry, const std::string& name,
                       std::uint64_t& bytes);
-    Outcome copyData(EntrySource& source, const Entry& entry, NewFile& file,
-                     std::uint64_t& bytes);
+    Outcome copyData(EntrySource& source, const Entry& entry, NewFile& file, std::uint64_t& bytes);
     Outcome writeLink(const Entry& entry, const std::string& name, std::string& target);
     void finishFolders();
     std::string summary() const;

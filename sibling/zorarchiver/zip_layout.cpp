@@ -65,8 +65,8 @@ public:
         if (offset < start_ || offset - start_ > bytes_.size() ||
             size > bytes_.size() - (offset - start_)) {
             const std::uint64_t left = archiveSize_ - offset;
-            const std::size_t want = static_cast<std::size_t>(
-                std::min<std::uint64_t>(left, std::max(size, blockSize_)));
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, std::max(size, blockSize_)));
             bytes_.resize(want);
             if (!readAt_(offset, bytes_.data(), want)) {
                 bytes_.clear();
@@ -82,8 +82,8 @@ public:
     std::uint64_t findDirectoryStart(std::uint64_t from)
     {
         for (std::uint64_t block = from; block < archiveSize_;) {
-            const std::size_t size = static_cast<std::size_t>(
-                std::min<std::uint64_t>(archiveSize_ - block, blockSize_));
+            const std::size_t size =
+                static_cast<std::size_t>(std::min<std::uint64_t>(archiveSize_ - block, blockSize_));
             const unsigned char* p = at(block, size);
             if (p == nullptr || size < 4)
                 return kNoValue;

@@ -1,11 +1,11 @@
 // The zip reader: libarchive reads the entries, checkZipLayout refuses overlapping data before
 // anything is written, and the extraction engine does the rest.
+#include "zip_reader.h"
 #include "archive_reader.h"
 #include "extraction.h"
 #include "libarchive_source.h"
 #include "platform.h"
 #include "zip_layout.h"
-#include "zip_reader.h"
 
 #include <archive.h>
 

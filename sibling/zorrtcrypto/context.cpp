@@ -13,7 +13,8 @@ namespace {
 ZorContext* newContext()
 {
     ZorContext* context = new (std::nothrow) ZorContext;
-    if (context == nullptr) zorrtcrypto::reportError("cannot make a context: out of memory");
+    if (context == nullptr)
+        zorrtcrypto::reportError("cannot make a context: out of memory");
     return context;
 }
 
@@ -26,7 +27,8 @@ ZorContext* zorrtcryptoContextFromKey(const unsigned char* key)
         return nullptr;
     }
     ZorContext* context = newContext();
-    if (context == nullptr) return nullptr;
+    if (context == nullptr)
+        return nullptr;
     std::memcpy(context->key, key, sizeof context->key);
     context->hasKey = true;
     return context;
@@ -35,7 +37,8 @@ ZorContext* zorrtcryptoContextFromKey(const unsigned char* key)
 ZorContext* zorrtcryptoContextFromKeyFile(const char* path)
 {
     ZorContext* context = newContext();
-    if (context == nullptr) return nullptr;
+    if (context == nullptr)
+        return nullptr;
     std::string message;
     bool read = false;
     try {
@@ -52,15 +55,9 @@ ZorContext* zorrtcryptoContextFromKeyFile(const char* path)
     return context;
 }
 
-ZorContext* zorrtcryptoContextWithoutKey()
-{
-    return newContext();
-}
+ZorContext* zorrtcryptoContextWithoutKey() { return newContext(); }
 
-void zorrtcryptoDestroyContext(ZorContext* context)
-{
-    delete context;
-}
+void zorrtcryptoDestroyContext(ZorContext* context) { delete context; }
 
 bool zorrtcryptoWriteKeyFile(const char* path)
 {
@@ -71,6 +68,7 @@ bool zorrtcryptoWriteKeyFile(const char* path)
     } catch (...) {
         message = "cannot write key file: out of memory";
     }
-    if (!written) zorrtcrypto::reportError(message);
+    if (!written)
+        zorrtcrypto::reportError(message);
     return written;
 }

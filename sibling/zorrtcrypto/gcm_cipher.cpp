@@ -3,18 +3,15 @@
 #include "encoded_format.h"
 #include "gcrypt_setup.h"
 #include "platform.h"
-#include "zorrtcrypto.h"
 #include "zorrt.h"
+#include "zorrtcrypto.h"
 
 #include <cstring>
 
 namespace zorrtcrypto {
 namespace {
 
-std::string gcryptText(gcry_error_t error)
-{
-    return gcry_strerror(error);
-}
+std::string gcryptText(gcry_error_t error) { return gcry_strerror(error); }
 
 // Wipes and empties the output on every failure path, so no unverified clear byte survives.
 class OutputGuard final {
@@ -24,7 +21,8 @@ public:
     OutputGuard& operator=(const OutputGuard&) = delete;
     ~OutputGuard()
     {
-        if (kept_) return;
+        if (kept_)
+            return;
         platform::wipe(out_.getData(), static_cast<std::size_t>(out_.getSize()));
         out_.reset();
     }
@@ -47,7 +45,8 @@ bool startsLikeHeader(const unsigned char* stored, std::size_t size)
 
 GcmCipher::~GcmCipher()
 {
-    if (handle_ != nullptr) gcry_cipher_close(handle_);
+    if (handle_ != nullptr)
+        gcry_cipher_close(handle_);
 }
 
 bool GcmCipher::open(const unsigned char* key, std::string& reason)
@@ -57,10 +56,12 @@ bool GcmCipher::open(const unsigned char* key, std::string& reason)
         return false;
     }
     gcry_error_t error = gcry_cipher_open(&handle_, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0);
-    if (error == 0) error = gcry_cipher_setkey(handle_, key, ZORRTCRYPTO_KEY_SIZE);
+    if (error == 0)
+        error = gcry_cipher_setkey(handle_, key, ZORRTCRYPTO_KEY_SIZE);
     if (error != 0) {
         reason = "cannot set up " + std::string(kCipherName) + ": " + gcryptText(error);
-        if (handle_ != nullptr) gcry_cipher_close(handle_);
+        if (handle_ != nullptr)
+            gcry_cipher_close(handle_);
         handle_ = nullptr;
         return false;
     }
@@ -70,8 +71,10 @@ bool GcmCipher::open(const unsigned char* key, std::string& reason)
 gcry_error_t GcmCipher::start(const unsigned char* nonce)
 {
     gcry_error_t error = gcry_cipher_reset(handle_);
-    if (error == 0) error = gcry_cipher_setiv(handle_, nonce, kNonceSize);
-    if (error == 0) error = gcry_cipher_authenticate(handle_, kVersionHeader, kHeaderSize);
+    if (error == 0)
+        error = gcry_cipher_setiv(handle_, nonce, kNonceSize);
+    if (error == 0)
+        error = gcry_cipher_authenticate(handle_, kVersionHeader, kHeaderSize);
     return error;
 }
 
@@ -118,7 +121,8 @@ bool GcmCipher::decode(const unsigned char* stored, std::size_t size, ZorByteArr
         reason = "the cipher is not set up";
         return false;
     }
-    if (stored == nullptr) size = 0;
+    if (stored == nullptr)
+        size = 0;
     if (size < kHeaderSize && startsLikeHeader(stored, size)) {
         reason = "encoded data is truncated";
         return false;
@@ -138,8 +142,8 @@ bool GcmCipher::decode(const unsigned char* stored, std::size_t size, ZorByteArr
     unsigned char* clear = out.allocate(clearSize);
     gcry_error_t error = start(stored + kNonceOffset);
     if (error == 0 && clearSize != 0)
-        error = gcry_cipher_decrypt(handle_, clear, clearSize, stored + kCiphertextOffset,
-                                    clearSize);
+        error =
+            gcry_cipher_decrypt(handle_, clear, clearSize, stored + kCiphertextOffset, clearSize);
     if (error != 0) {
         reason = "decoding failed: " + gcryptText(error);
         return false;

@@ -20,7 +20,8 @@ bool initialise()
                     " is older than version " + GCRYPT_VERSION + " that zorrtcrypto needs");
         return false;
     }
-    if (alreadyDone) return true;
+    if (alreadyDone)
+        return true;
     // Keys live in ordinary memory that this library wipes itself, so libgcrypt's secure memory
     // pool (and its warnings) is not needed.
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);

@@ -30,9 +30,12 @@ private:
 
 int hexValue(unsigned char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -50,7 +53,8 @@ bool parseKey(const unsigned char* text, std::size_t length, unsigned char* key,
         return false;
     }
     std::size_t digits = 0;
-    while (digits < length && digits < kDigits && hexValue(text[digits]) >= 0) ++digits;
+    while (digits < length && digits < kDigits && hexValue(text[digits]) >= 0)
+        ++digits;
     const unsigned char* rest = text + digits;
     if (digits < kDigits) {
         reason = isLineEnd(rest, length - digits)
@@ -68,10 +72,7 @@ bool parseKey(const unsigned char* text, std::size_t length, unsigned char* key,
     return true;
 }
 
-std::string quoted(const char* path)
-{
-    return std::string("'") + path + "'";
-}
+std::string quoted(const char* path) { return std::string("'") + path + "'"; }
 
 }  // namespace
 

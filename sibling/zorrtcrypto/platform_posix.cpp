@@ -1,7 +1,7 @@
 #include "platform.h"
 
-#include <cerrno>
 #include <string.h>
+#include <cerrno>
 #include <system_error>
 
 #include <fcntl.h>
@@ -11,10 +11,7 @@
 namespace zorrtcrypto::platform {
 namespace {
 
-std::string errorText(int error)
-{
-    return std::generic_category().message(error);
-}
+std::string errorText(int error) { return std::generic_category().message(error); }
 
 // Closes the descriptor on every path out of the function that opened it.
 class Descriptor final {
@@ -24,7 +21,8 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
 
     int get() const noexcept { return fd_; }
@@ -45,7 +43,8 @@ private:
 
 void wipe(void* p, std::size_t n) noexcept
 {
-    if (p != nullptr && n != 0) explicit_bzero(p, n);
+    if (p != nullptr && n != 0)
+        explicit_bzero(p, n);
 }
 
 bool readFileStart(const char* path, unsigned char* buffer, std::size_t capacity,
@@ -69,12 +68,14 @@ bool readFileStart(const char* path, unsigned char* buffer, std::size_t capacity
     }
     while (length < capacity) {
         ssize_t got = ::read(file.get(), buffer + length, capacity - length);
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0) {
             reason = errorText(errno);
             return false;
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         length += static_cast<std::size_t>(got);
     }
     return true;
@@ -96,7 +97,8 @@ bool createPrivateFile(const char* path, const unsigned char* bytes, std::size_t
     std::size_t written = 0;
     while (ok && written < n) {
         ssize_t put = ::write(file.get(), bytes + written, n - written);
-        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && errno == EINTR)
+            continue;
         if (put <= 0) {
             ok = false;
             break;

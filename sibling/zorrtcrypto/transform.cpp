@@ -18,11 +18,14 @@ namespace {
 void fail(TransformNote* note, const std::string& reason)
 {
     reportError(reason);
-    if (note == nullptr) return;
+    if (note == nullptr)
+        return;
     char* text = new (std::nothrow) char[reason.size() + 1];
-    if (text == nullptr) return;
+    if (text == nullptr)
+        return;
     std::memcpy(text, reason.c_str(), reason.size() + 1);
-    if (note->ownsText == 1) delete[] note->text;
+    if (note->ownsText == 1)
+        delete[] note->text;
     note->text = text;
     note->ownsText = 1;
 }
@@ -109,7 +112,8 @@ public:
 private:
     bool refuse(ZorByteArray* out, TransformNote* note, const char* what)
     {
-        if (out != nullptr) out->reset();
+        if (out != nullptr)
+            out->reset();
         fail(note, what + reason_);
         return false;
     }
@@ -124,15 +128,16 @@ ZorTransform* getClearTransform(ZorContext* context, int mode)
 {
     using namespace zorrtcrypto;
     if (mode != 0)
-        return new FailingTransform("unknown mode", "unknown mode " + std::to_string(mode) +
-                                                        " (only mode 0 is supported)");
+        return new FailingTransform(
+            "unknown mode", "unknown mode " + std::to_string(mode) + " (only mode 0 is supported)");
     if (context == nullptr)
         return new FailingTransform(kCipherName, "no key was given (no context)");
     if (!context->hasKey)
         return new FailingTransform(kCipherName, "no key was given (the context has no key)");
     auto* transform = new AesGcmTransform;
     std::string reason;
-    if (transform->open(context->key, reason)) return transform;
+    if (transform->open(context->key, reason))
+        return transform;
     delete transform;
     return new FailingTransform(kCipherName, reason);
 }

@@ -10,10 +10,7 @@ int32_t ZorFileReader::read(char* buffer, uint32_t n, TransformNote*)
     return readImpl(buffer, n);
 }
 
-ZorByteArray* ZorFileReader::getContents(TransformNote*)
-{
-    return readWholeStream();
-}
+ZorByteArray* ZorFileReader::getContents(TransformNote*) { return readWholeStream(); }
 
 ZorByteArray* ZorFileReader::getContents()
 {
@@ -24,8 +21,10 @@ ZorByteArray* ZorFileReader::getContents()
 
 int32_t ZorFileReader::checkSource()
 {
-    if (stream == nullptr || !stream->is_open()) return STATUS_NO_SOURCE;
-    if (stream->good()) return STATUS_OK;
+    if (stream == nullptr || !stream->is_open())
+        return STATUS_NO_SOURCE;
+    if (stream->good())
+        return STATUS_OK;
     return stream->eof() ? STATUS_END_OF_FILE : STATUS_STREAM_FAILED;
 }
 
@@ -38,7 +37,8 @@ ZorByteArray* ZorFileReader::readWholeStream()
 {
     status = STATUS_OK;
     contents.reset();
-    if (!streamIsUsable()) return &contents;
+    if (!streamIsUsable())
+        return &contents;
 
     const std::streampos position = stream->tellg();
     stream->seekg(0, std::ios::end);
@@ -54,7 +54,8 @@ ZorByteArray* ZorFileReader::readWholeStream()
         } else if (got < size) {
             contents.size = static_cast<uint64_t>(got);
         }
-        if (got < size) stream->clear();
+        if (got < size)
+            stream->clear();
     }
     stream->seekg(position);
     return &contents;

@@ -9,7 +9,8 @@ namespace zorrt {
 
 const char* ZorFileReaderWithTransform::getTransformName()
 {
-    if (transform == nullptr || transform->name == nullptr) return "";
+    if (transform == nullptr || transform->name == nullptr)
+        return "";
     return transform->name;
 }
 
@@ -27,8 +28,10 @@ int32_t ZorFileReaderWithTransform::readImpl(char* buffer, uint32_t n)
 ZorByteArray* ZorFileReaderWithTransform::getContents(TransformNote* note)
 {
     status = STATUS_OK;
-    if (decodedOnce) return &decoded;
-    if (transform != nullptr && decodeOnce(note)) return &decoded;
+    if (decodedOnce)
+        return &decoded;
+    if (transform != nullptr && decodeOnce(note))
+        return &decoded;
     decoded.reset();
     return &decoded;
 }
@@ -59,7 +62,8 @@ int32_t ZorFileReaderWithTransform::copyingRead(char* buffer, uint32_t n, Transf
 {
     status = STATUS_OK;
     if (!decodedOnce) {
-        if (transform == nullptr || !decodeOnce(note)) return -1;
+        if (transform == nullptr || !decodeOnce(note))
+            return -1;
     }
     uint64_t count = 0;
     if (moreData) {

@@ -17,8 +17,10 @@ int32_t ZorFileReaderWithoutTransform::readImpl(char* buffer, uint32_t n)
         stream->read(buffer, std::min(n, maxReadSize));
         count = stream->gcount();
     }
-    if (stream->eof()) moreData = false;
-    if (!stream->good() && !stream->eof()) return -1;
+    if (stream->eof())
+        moreData = false;
+    if (!stream->good() && !stream->eof())
+        return -1;
     return static_cast<int32_t>(count);
 }
 

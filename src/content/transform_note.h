@@ -13,7 +13,8 @@ public:
     OwnedNote& operator=(const OwnedNote&) = delete;
     ~OwnedNote()
     {
-        if (note.ownsText == 1) delete[] note.text;
+        if (note.ownsText == 1)
+            delete[] note.text;
     }
 
     TransformNote* get() { return &note; }

@@ -2,10 +2,7 @@
 
 namespace zorrt {
 
-int defaultHandler(const char*)
-{
-    return 0;
-}
+int defaultHandler(const char*) { return 0; }
 
 namespace {
 
@@ -21,24 +18,12 @@ std::ostream errorChannel(&errorBuffer);
 
 }  // namespace
 
-std::ostream& errorStream()
-{
-    return errorChannel;
-}
+std::ostream& errorStream() { return errorChannel; }
 
-std::ostream& outputStream()
-{
-    return outputChannel;
-}
+std::ostream& outputStream() { return outputChannel; }
 
-ChannelBuffer& errorChannelBuffer()
-{
-    return errorBuffer;
-}
+ChannelBuffer& errorChannelBuffer() { return errorBuffer; }
 
-ChannelBuffer& outputChannelBuffer()
-{
-    return outputBuffer;
-}
+ChannelBuffer& outputChannelBuffer() { return outputBuffer; }
 
 }  // namespace zorrt

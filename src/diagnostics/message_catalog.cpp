@@ -10,8 +10,7 @@ namespace {
 // Adding a message: one row here, its identifier and catalogSize in message_catalog.h.
 // Each Japanese text is decoded in the comment above its bytes.
 constexpr CatalogRow rows[] = {
-    {ZORRT_FILE_OPEN_FAILED, "ZORRT_FILE_OPEN_FAILED",
-     "Failed to open file '%s'.",
+    {ZORRT_FILE_OPEN_FAILED, "ZORRT_FILE_OPEN_FAILED", "Failed to open file '%s'.",
      // ファイル '%1' を開けませんでした
      "\203t\203@\203C\203\213 '%1' \202\360\212J\202\257\202\334\202\271\202\361\202\305"
      "\202\265\202\275"},
@@ -25,8 +24,7 @@ constexpr CatalogRow rows[] = {
      "\202\275:'%1.'\203t\203@\203C\203\213\202\315\213\363\202\251\201A\211\363\202\352"
      "\202\304\202\242\202\351\202\251\201A\220\263\202\265\202\255\202\310\202\242\202"
      "\251\202\340\202\265\202\352\202\334\202\271\202\361"},
-    {ZORRT_BAD_INPUT_FILENAME, "ZORRT_BAD_INPUT_FILENAME",
-     "Bad input filename: '%s'",
+    {ZORRT_BAD_INPUT_FILENAME, "ZORRT_BAD_INPUT_FILENAME", "Bad input filename: '%s'",
      // 入力のファイル名が違います: '%1'
      "\223\374\227\315\202\314\203t\203@\203C\203\213\226\274\202\252\210\341\202\242\202"
      "\334\202\267: '%1'"},
@@ -79,8 +77,7 @@ constexpr CatalogRow rows[] = {
      "\203t\203@\203C\203\213\202\251\202\347\227L\214\370\202\310\203o\201[\203W\203\207"
      "\203\223\225\266\216\232\227\361\202\360\223\307\202\335\215\236\202\335\222\206\202"
      "\311\203G\203\211\201[: %1"},
-    {ZORRT_COULD_NOT_OPEN_FILE, "ZORRT_COULD_NOT_OPEN_FILE",
-     "Could not open: %s",
+    {ZORRT_COULD_NOT_OPEN_FILE, "ZORRT_COULD_NOT_OPEN_FILE", "Could not open: %s",
      // 開くことができません: %1
      "\212J\202\255\202\261\202\306\202\252\202\305\202\253\202\334\202\271\202\361: %1"},
 };
@@ -130,7 +127,10 @@ const MessageTable primaryMessageTable = {
 };
 
 const LanguageTable japaneseMessageTable = {
-    &facility, &identifierArray, &japaneseTemplateArray, &messageCount,
+    &facility,
+    &identifierArray,
+    &japaneseTemplateArray,
+    &messageCount,
 };
 
 }  // namespace zorrt

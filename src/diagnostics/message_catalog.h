@@ -11,10 +11,7 @@ namespace zorrt {
 constexpr int32_t messageFacility = 0x3A;
 constexpr int32_t catalogSize = 8;
 
-constexpr int32_t messageId(int32_t number)
-{
-    return (messageFacility << 16) | number;
-}
+constexpr int32_t messageId(int32_t number) { return (messageFacility << 16) | number; }
 
 }  // namespace zorrt
 

@@ -18,7 +18,8 @@ namespace {
 struct CatalogueWithdrawal {
     ~CatalogueWithdrawal()
     {
-        if (messagePrinter.registered) unregisterMessages();
+        if (messagePrinter.registered)
+            unregisterMessages();
     }
 } catalogueWithdrawal;
 
@@ -55,7 +56,8 @@ std::size_t MessagePrinter::formatLine(char* text, std::size_t room, int id, va_
 
     // Room for the text, the line feed and the terminating zero.
     const int written = vq_vsprintm(vqGetMessageContext(), text, room - 1, id, args);
-    if (written < 1) return 0;
+    if (written < 1)
+        return 0;
     text[room - 2] = '\0';  // in case a formatter forgot to terminate
 
     const std::size_t length = std::strlen(text);

@@ -32,10 +32,12 @@ void SerialisedDiagnostics::print(MessagePrinter& printer, std::ostream& stream,
         // The printer's buffer may still be on its way into the channel.
         char line[sizeof printer.buffer];
         const std::size_t length = printer.formatLine(line, sizeof line, id, args);
-        if (length != 0) waiting->push_back({&stream, std::string(line, length)});
+        if (length != 0)
+            waiting->push_back({&stream, std::string(line, length)});
         return;
     }
-    if (printer.formatLine(printer.buffer, sizeof printer.buffer, id, args) == 0) return;
+    if (printer.formatLine(printer.buffer, sizeof printer.buffer, id, args) == 0)
+        return;
     WaitingLines lines;
     const Delivery delivery(*this, lines);
     stream << printer.buffer << std::flush;

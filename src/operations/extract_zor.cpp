@@ -19,7 +19,8 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile()
     {
-        if (ours) zorrt::platform::removeFile(name);
+        if (ours)
+            zorrt::platform::removeFile(name);
     }
 
     bool exists() const { return named; }
@@ -31,7 +32,8 @@ public:
     zorrt::platform::FileHandle openForWriting()
     {
         zorrt::platform::FileHandle file;
-        if (named) file = zorrt::platform::openFreshTemporary(name);
+        if (named)
+            file = zorrt::platform::openFreshTemporary(name);
         ours = file != nullptr;
         return file;
     }
@@ -50,8 +52,10 @@ bool copyStream(std::istream& in, std::FILE* out)
     while (!in.eof()) {
         in.read(buffer, sizeof buffer);
         const std::size_t got = static_cast<std::size_t>(in.gcount());
-        if (got != 0 && std::fwrite(buffer, 1, got, out) != got) return false;
-        if (in.fail() && !in.eof()) return false;
+        if (got != 0 && std::fwrite(buffer, 1, got, out) != got)
+            return false;
+        if (in.fail() && !in.eof())
+            return false;
     }
     return true;
 }
@@ -59,7 +63,8 @@ bool copyStream(std::istream& in, std::FILE* out)
 bool writeCopy(std::istream& in, TemporaryFile& copy)
 {
     zorrt::platform::FileHandle out = copy.openForWriting();
-    if (!out) return false;
+    if (!out)
+        return false;
     // Each read goes to the file as it is: the call's buffer is the only one.
     std::setvbuf(out.get(), nullptr, _IONBF, 0);
     const bool copied = copyStream(in, out.get());
@@ -83,9 +88,11 @@ bool zorrtExtractZor(const char* archivePath, const char* destination)
 
 bool zorrtExtractZor(std::istream* archive, const char* destination)
 {
-    if (archive == nullptr) return false;
+    if (archive == nullptr)
+        return false;
     TemporaryFile copy;
-    if (!copy.exists() || !writeCopy(*archive, copy)) return false;
+    if (!copy.exists() || !writeCopy(*archive, copy))
+        return false;
     // Declared after the copy, so the reader is gone before the copy is removed.
     ArchiveReader reader(getZipReader());
     return reader && reader->extractTo(copy.path(), destination) == 0;

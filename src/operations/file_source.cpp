@@ -18,17 +18,13 @@ bool FileSource::open(const char* newPath)
     close();
     path = newPath;
     switch (platform::pathKind(path)) {
-    case platform::PathKind::missing:
-        return false;
-    case platform::PathKind::directory:
-        isDirectory = true;
-        return true;
+    case platform::PathKind::missing: return false;
+    case platform::PathKind::directory: isDirectory = true; return true;
     case platform::PathKind::other:
         // A FIFO would block until a writer comes and a device has no size: not readable here.
         stream = std::make_unique<std::ifstream>();
         return openFailed();
-    case platform::PathKind::regularFile:
-        break;
+    case platform::PathKind::regularFile: break;
     }
     stream = platform::openBinaryInput(path);
     return stream->is_open() || openFailed();
@@ -44,7 +40,8 @@ void FileSource::close()
 {
     // The stream goes before the reader that borrows it; readers never touch it when destroyed.
     if (stream) {
-        if (stream->is_open()) stream->close();
+        if (stream->is_open())
+            stream->close();
         stream->clear();
         stream.reset();
     }
@@ -57,7 +54,8 @@ void FileSource::addRule(const std::vector<std::string>* extensions, ZorTransfor
     std::unique_ptr<ZorTransform> owned(transform);
     auto rule = std::make_unique<TransformRule>(extensions, std::move(owned));
     std::unique_ptr<TransformRule>* end = &rules;
-    while (*end) end = &(*end)->next;
+    while (*end)
+        end = &(*end)->next;
     *end = std::move(rule);
 }
 

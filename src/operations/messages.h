@@ -5,7 +5,6 @@
 #include "diagnostics/channels.h"
 #include "diagnostics/message_printer.h"
 
-
 namespace zorrt {
 
 template <typename... Texts>

@@ -13,9 +13,12 @@ namespace platform {
 PathKind pathKind(const char* path)
 {
     struct stat status;
-    if (path == nullptr || ::stat(path, &status) != 0) return PathKind::missing;
-    if (S_ISDIR(status.st_mode)) return PathKind::directory;
-    if (S_ISREG(status.st_mode)) return PathKind::regularFile;
+    if (path == nullptr || ::stat(path, &status) != 0)
+        return PathKind::missing;
+    if (S_ISDIR(status.st_mode))
+        return PathKind::directory;
+    if (S_ISREG(status.st_mode))
+        return PathKind::regularFile;
     return PathKind::other;
 }
 
@@ -52,25 +55,21 @@ FileHandle openFreshTemporary(const char* path)
     // O_NONBLOCK keeps a FIFO planted under the name from blocking the open; it is cleared
     // before any write.
     const int descriptor = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return nullptr;
+    if (descriptor < 0)
+        return nullptr;
     const int flags = ::fcntl(descriptor, F_GETFL);
     std::FILE* file = nullptr;
     if (isFreshFileOfOurs(descriptor) && flags != -1 &&
         ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0)
         file = ::fdopen(descriptor, "wb");
-    if (file == nullptr) ::close(descriptor);
+    if (file == nullptr)
+        ::close(descriptor);
     return FileHandle(file);
 }
 
-bool closeFile(FileHandle file)
-{
-    return file && std::fclose(file.release()) == 0;
-}
+bool closeFile(FileHandle file) { return file && std::fclose(file.release()) == 0; }
 
-void removeFile(const char* path)
-{
-    std::remove(path);
-}
+void removeFile(const char* path) { std::remove(path); }
 
 }  // namespace platform
 }  // namespace zorrt

@@ -47,7 +47,8 @@ bool zorrtPrintQolFileInfo(const char* path)
     }
     // Opening a FIFO would block until a writer comes.
     platform::FileHandle file;
-    if (platform::pathKind(path) != platform::PathKind::other) file = platform::openFile(path, "rb");
+    if (platform::pathKind(path) != platform::PathKind::other)
+        file = platform::openFile(path, "rb");
     if (!file) {
         printError(ZORRT_COULD_NOT_OPEN_FILE, path);
         return false;

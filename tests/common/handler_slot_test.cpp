@@ -33,11 +33,17 @@ TEST(HandlerSlot, DeliversToTheInstalledHandlerAndSurvivesBadOnes)
     slot.deliver("nobody listens");  // an empty slot drops the text
 
     std::vector<std::string> seen;
-    slot.install([&seen](const char* text) { seen.push_back(text); return 0; });
+    slot.install([&seen](const char* text) {
+        seen.push_back(text);
+        return 0;
+    });
     slot.deliver("one");
     slot.install([](const char*) -> int { throw std::runtime_error("boom"); });
     EXPECT_NO_THROW(slot.deliver("lost"));
-    slot.install([&seen](const char* text) { seen.push_back(text); return -1; });
+    slot.install([&seen](const char* text) {
+        seen.push_back(text);
+        return -1;
+    });
     slot.deliver("refused, still seen");
     EXPECT_EQ(seen, (std::vector<std::string>{"one", "refused, still seen"}));
 }

@@ -23,7 +23,7 @@ TEST(PrintableName, EscapesControlsAndStrayBytesOnly)
         {std::string("nul\0byte", 8), "nul\\x00byte"},
         {"del\x7f", "del\\x7f"},
         {"caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x98\x80", "caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x98\x80"},
-        {"c1 \xc2\x9b", "c1 \\xc2\\x9b"},           // CSI as a C1 control
+        {"c1 \xc2\x9b", "c1 \\xc2\\x9b"},            // CSI as a C1 control
         {"nbsp \xc2\xa0", "nbsp \xc2\xa0"},          // the first code point after C1
         {"latin1 \xe9t\xe9", "latin1 \\xe9t\\xe9"},  // not UTF-8
         {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},

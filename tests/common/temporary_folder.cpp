@@ -1,8 +1,8 @@
 #include "temporary_folder.h"
 
+#include <stdlib.h>
 #include <fstream>
 #include <stdexcept>
-#include <stdlib.h>
 
 namespace testing_support {
 
@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 TemporaryFolder::TemporaryFolder()
 {
     std::string pattern = (fs::temp_directory_path() / "zorrt-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     root = pattern;
 }
 
@@ -32,7 +33,8 @@ std::string TemporaryFolder::write(const std::string& name, const std::string& b
     const std::string full = path(name);
     std::ofstream file(full, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + full);
+    if (!file)
+        throw std::runtime_error("cannot write " + full);
     return full;
 }
 

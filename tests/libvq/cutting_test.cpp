@@ -31,8 +31,7 @@ const CutCase cutCases[] = {
     {"shift-jis lead byte of the upper range", "ja", "a\xE0\x40", "", 3, "a"},
     {"utf-8 two bytes", "en", "a\xC3\xA9", "", 3, "a"},
     {"utf-8 three bytes", "en", "\xE2\x82\xAC\xE2\x82\xAC", "", 6, "\xE2\x82\xAC"},
-    {"utf-8 three bytes fit", "en", "\xE2\x82\xAC\xE2\x82\xAC", "", 7,
-     "\xE2\x82\xAC\xE2\x82\xAC"},
+    {"utf-8 three bytes fit", "en", "\xE2\x82\xAC\xE2\x82\xAC", "", 7, "\xE2\x82\xAC\xE2\x82\xAC"},
     {"utf-8 four bytes", "en", "\xF0\x9F\x98\x80", "", 4, ""},
     {"utf-8 argument", "en", "<%s>", "\xC3\xA9\xC3\xA9", 5, "<\xC3\xA9"},
     {"nothing after the cut", "en", "%sb", "\xC3\xA9", 2, ""},
@@ -45,7 +44,8 @@ protected:
     void TearDown() override { vqSetLanguage(nullptr); }
 };
 
-TEST_P(Cutting, StaysInsideRoomAndCharacters) {
+TEST_P(Cutting, StaysInsideRoomAndCharacters)
+{
     const CutCase& c = GetParam();
     vqSetLanguage(c.language);
     TestCatalogue catalogue(0x61, {{1, c.text, c.text}});
@@ -66,12 +66,14 @@ TEST_P(Cutting, StaysInsideRoomAndCharacters) {
 INSTANTIATE_TEST_SUITE_P(Rooms, Cutting, ::testing::ValuesIn(cutCases), [](const auto& info) {
     std::string name = info.param.name;
     for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
     return name;
 });
 
 // The caller's pattern: room 2047 in a 2048-byte buffer, then a line feed of its own.
-TEST(CuttingLongText, LeavesTheLastByteAlone) {
+TEST(CuttingLongText, LeavesTheLastByteAlone)
+{
     vqSetLanguage("en");
     std::string longArgument(5000, 'x');
     TestCatalogue catalogue(0x62, {{1, "%s", nullptr}});

@@ -19,7 +19,9 @@ const FormatCase formatCases[] = {
     {"sequence", "%s and %s", {"a", "b"}, "a and b"},
     {"reordered positions", "%2 before %1", {"a", "b"}, "b before a"},
     {"repeated position", "%1-%1-%1", {"x"}, "x-x-x"},
-    {"all nine positions", "%9%8%7%6%5%4%3%2%1", {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
+    {"all nine positions",
+     "%9%8%7%6%5%4%3%2%1",
+     {"1", "2", "3", "4", "5", "6", "7", "8", "9"},
      "987654321"},
     {"mixed sequence and positions", "%2 %s %s", {"a", "b"}, "b a b"},
     {"percent escape", "100%% sure, %%%%", {}, "100% sure, %%"},
@@ -40,14 +42,15 @@ protected:
     void TearDown() override { vqSetLanguage(nullptr); }
 };
 
-TEST_P(Formatting, ExpandsTemplate) {
+TEST_P(Formatting, ExpandsTemplate)
+{
     const FormatCase& c = GetParam();
     TestCatalogue catalogue(0x51, {{1, c.text, nullptr}});
     ASSERT_EQ(catalogue.addPrimary(), 0);
     char buffer[256];
     const auto& a = c.args;
-    int written = formatInto(buffer, sizeof buffer, catalogue.id(1), a[0], a[1], a[2], a[3],
-                             a[4], a[5], a[6], a[7], a[8]);
+    int written = formatInto(buffer, sizeof buffer, catalogue.id(1), a[0], a[1], a[2], a[3], a[4],
+                             a[5], a[6], a[7], a[8]);
     EXPECT_EQ(written, static_cast<int>(std::strlen(c.expected)));
     EXPECT_STREQ(buffer, c.expected);
 }
@@ -56,11 +59,13 @@ INSTANTIATE_TEST_SUITE_P(Templates, Formatting, ::testing::ValuesIn(formatCases)
                          [](const auto& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
                              return name;
                          });
 
-TEST(FormattingResult, EmptyTextIsNoText) {
+TEST(FormattingResult, EmptyTextIsNoText)
+{
     TestCatalogue catalogue(0x52, {{1, "", nullptr}, {2, "%s", nullptr}});
     ASSERT_EQ(catalogue.addPrimary(), 0);
     char buffer[8] = "junk";
@@ -71,7 +76,8 @@ TEST(FormattingResult, EmptyTextIsNoText) {
     EXPECT_STREQ(buffer, "");
 }
 
-TEST(FormattingResult, UnknownIdentifierProducesNothing) {
+TEST(FormattingResult, UnknownIdentifierProducesNothing)
+{
     TestCatalogue catalogue(0x53, {{1, "known", nullptr}});
     ASSERT_EQ(catalogue.addPrimary(), 0);
     char buffer[16] = "junk";
@@ -81,7 +87,8 @@ TEST(FormattingResult, UnknownIdentifierProducesNothing) {
     EXPECT_LT(formatInto(buffer, sizeof buffer, static_cast<int32_t>(0xFFFF0001u)), 1);
 }
 
-TEST(FormattingResult, RefusesMissingContextOrRoom) {
+TEST(FormattingResult, RefusesMissingContextOrRoom)
+{
     TestCatalogue catalogue(0x55, {{1, "known", nullptr}});
     ASSERT_EQ(catalogue.addPrimary(), 0);
     char buffer[16] = "junk";

@@ -10,25 +10,33 @@ namespace {
 // Sets or clears the three locale variables, and restores them afterwards.
 class LocaleEnvironment {
 public:
-    LocaleEnvironment() {
+    LocaleEnvironment()
+    {
         for (int i = 0; i < 3; ++i) {
             const char* value = std::getenv(names_[i]);
             saved_[i] = value != nullptr;
-            if (value != nullptr) values_[i] = value;
+            if (value != nullptr)
+                values_[i] = value;
         }
     }
-    ~LocaleEnvironment() {
-        for (int i = 0; i < 3; ++i) set(names_[i], saved_[i] ? values_[i].c_str() : nullptr);
+    ~LocaleEnvironment()
+    {
+        for (int i = 0; i < 3; ++i)
+            set(names_[i], saved_[i] ? values_[i].c_str() : nullptr);
         vqSetLanguage(nullptr);
     }
-    void setAll(const char* lcAll, const char* lcMessages, const char* lang) {
+    void setAll(const char* lcAll, const char* lcMessages, const char* lang)
+    {
         set("LC_ALL", lcAll);
         set("LC_MESSAGES", lcMessages);
         set("LANG", lang);
     }
-    static void set(const char* name, const char* value) {
-        if (value == nullptr) ::unsetenv(name);
-        else ::setenv(name, value, 1);
+    static void set(const char* name, const char* value)
+    {
+        if (value == nullptr)
+            ::unsetenv(name);
+        else
+            ::setenv(name, value, 1);
     }
 
 private:
@@ -61,7 +69,8 @@ const EnvironmentCase environmentCases[] = {
 
 class LanguageFromEnvironment : public ::testing::TestWithParam<EnvironmentCase> {};
 
-TEST_P(LanguageFromEnvironment, FollowsPosixOrder) {
+TEST_P(LanguageFromEnvironment, FollowsPosixOrder)
+{
     const EnvironmentCase& c = GetParam();
     LocaleEnvironment environment;
     environment.setAll(c.lcAll, c.lcMessages, c.lang);
@@ -71,17 +80,16 @@ TEST_P(LanguageFromEnvironment, FollowsPosixOrder) {
     TestCatalogue catalogue(0x71, {{1, "english", "japanese"}});
     ASSERT_EQ(catalogue.addPrimary(), 0);
     ASSERT_EQ(catalogue.addJapanese(), 0);
-    EXPECT_EQ(formatted(catalogue.id(1)),
-              std::string(c.expected) == "ja" ? "japanese" : "english");
+    EXPECT_EQ(formatted(catalogue.id(1)), std::string(c.expected) == "ja" ? "japanese" : "english");
 }
 
 void PrintTo(const EnvironmentCase& c, std::ostream* out) { *out << c.name; }
 
-INSTANTIATE_TEST_SUITE_P(Variables, LanguageFromEnvironment,
-                         ::testing::ValuesIn(environmentCases),
+INSTANTIATE_TEST_SUITE_P(Variables, LanguageFromEnvironment, ::testing::ValuesIn(environmentCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LanguageChoice, ApplicationChoiceOverridesEnvironmentUntilReset) {
+TEST(LanguageChoice, ApplicationChoiceOverridesEnvironmentUntilReset)
+{
     LocaleEnvironment environment;
     environment.setAll(nullptr, nullptr, "C");
     vqSetLanguage("ja");
@@ -104,7 +112,8 @@ protected:
     TestCatalogue catalogue{0x72, {{1, "E1 %s", "J1 %1"}, {2, "E2 %s", nullptr}}};
 };
 
-TEST_F(LanguageFallback, JapaneseTableSuppliesItsTemplates) {
+TEST_F(LanguageFallback, JapaneseTableSuppliesItsTemplates)
+{
     ASSERT_EQ(catalogue.addPrimary(), 0);
     ASSERT_EQ(catalogue.addJapanese(), 0);
     vqSetLanguage("ja");
@@ -113,21 +122,24 @@ TEST_F(LanguageFallback, JapaneseTableSuppliesItsTemplates) {
     EXPECT_EQ(formatted(catalogue.id(1), "x"), "E1 x");
 }
 
-TEST_F(LanguageFallback, PrimaryTemplateWhenLanguageTableLacksTheId) {
+TEST_F(LanguageFallback, PrimaryTemplateWhenLanguageTableLacksTheId)
+{
     ASSERT_EQ(catalogue.addPrimary(), 0);
     ASSERT_EQ(catalogue.addJapanese(), 0);
     vqSetLanguage("ja");
     EXPECT_EQ(formatted(catalogue.id(2), "x"), "E2 x");
 }
 
-TEST_F(LanguageFallback, PrimaryTemplateWithoutLanguageTable) {
+TEST_F(LanguageFallback, PrimaryTemplateWithoutLanguageTable)
+{
     ASSERT_EQ(catalogue.addPrimary(), 0);
     vqSetLanguage("ja");
     EXPECT_EQ(formatted(catalogue.id(1), "x"), "E1 x");
 }
 
 // A language table cannot be removed on its own, so this one lives as long as the process.
-TEST(LanguageTableAlone, FormatsNothingWithoutPrimaryTable) {
+TEST(LanguageTableAlone, FormatsNothingWithoutPrimaryTable)
+{
     static TestCatalogue languageOnly(0x73, {{1, "E1", "J1"}});
     ASSERT_EQ(languageOnly.addJapanese(), 0);
     vqSetLanguage("ja");

@@ -23,7 +23,8 @@ struct MalformedPrimary {
     std::function<void(MessageTable&)> spoil;
 };
 
-TEST_F(Registry, RefusesMalformedPrimaryTables) {
+TEST_F(Registry, RefusesMalformedPrimaryTables)
+{
     TestCatalogue catalogue(0x81, {{1, "text", nullptr}});
     const MalformedPrimary cases[] = {
         {"count 0", [](MessageTable& t) { t.count = 0; }},
@@ -45,7 +46,8 @@ TEST_F(Registry, RefusesMalformedPrimaryTables) {
     EXPECT_EQ(formatted(catalogue.id(1)), "<none>");
 }
 
-TEST_F(Registry, RefusesMalformedLanguageTables) {
+TEST_F(Registry, RefusesMalformedLanguageTables)
+{
     TestCatalogue catalogue(0x82, {{1, "text", "japanese"}});
     const int32_t zero = 0;
     const int32_t* nullIds = nullptr;
@@ -71,7 +73,8 @@ TEST_F(Registry, RefusesMalformedLanguageTables) {
     EXPECT_EQ(vq_mem_add_language(nullptr, "ja", &catalogue.language()), -1);
 }
 
-TEST_F(Registry, ReplacesAndRemovesByTable) {
+TEST_F(Registry, ReplacesAndRemovesByTable)
+{
     TestCatalogue first(0x83, {{1, "first", nullptr}});
     TestCatalogue second(0x83, {{1, "second", nullptr}});
     ASSERT_EQ(first.addPrimary(), 0);
@@ -87,7 +90,8 @@ TEST_F(Registry, ReplacesAndRemovesByTable) {
     EXPECT_EQ(vq_mem_remove_primary_message_table(vqGetMemoryContext(), nullptr), -1);
 }
 
-TEST_F(Registry, RemovingPrimaryRemovesItsLanguages) {
+TEST_F(Registry, RemovingPrimaryRemovesItsLanguages)
+{
     TestCatalogue catalogue(0x84, {{1, "english", "japanese"}});
     ASSERT_EQ(catalogue.addPrimary(), 0);
     ASSERT_EQ(catalogue.addJapanese(), 0);
@@ -98,7 +102,8 @@ TEST_F(Registry, RemovingPrimaryRemovesItsLanguages) {
     EXPECT_EQ(formatted(catalogue.id(1)), "english");
 }
 
-TEST_F(Registry, KeepsFacilitiesApart) {
+TEST_F(Registry, KeepsFacilitiesApart)
+{
     TestCatalogue one(0x85, {{1, "one-1", nullptr}, {2, "one-2", nullptr}});
     TestCatalogue two(0x86, {{1, "two-1", nullptr}});
     ASSERT_EQ(one.addPrimary(), 0);
@@ -114,7 +119,8 @@ TEST_F(Registry, KeepsFacilitiesApart) {
 
 // Formatting threads see whole tables only, while others register, replace and remove tables
 // and switch the language.
-TEST_F(Registry, ServesSeveralThreads) {
+TEST_F(Registry, ServesSeveralThreads)
+{
     TestCatalogue stableA(0x90, {{1, "A %s", "A %1"}});
     TestCatalogue stableB(0x90, {{1, "B %s", "B %1"}});
     ASSERT_EQ(stableA.addPrimary(), 0);
@@ -130,17 +136,21 @@ TEST_F(Registry, ServesSeveralThreads) {
         threads.emplace_back([&] {
             while (!stop) {
                 std::string text = formatted(stableA.id(1), "x");
-                if (text != "A x" && text != "B x") ++failures;
+                if (text != "A x" && text != "B x")
+                    ++failures;
             }
         });
     }
     for (auto& catalogue : churned) {
         threads.emplace_back([&, table = catalogue.get()] {
             for (int round = 0; round < 2000; ++round) {
-                if (table->addPrimary() != 0 || table->addJapanese() != 0) ++failures;
+                if (table->addPrimary() != 0 || table->addJapanese() != 0)
+                    ++failures;
                 std::string text = formatted(table->id(1), "y");
-                if (text != "churn y" && text != "churn-ja y") ++failures;
-                if (table->remove() != 0) ++failures;
+                if (text != "churn y" && text != "churn-ja y")
+                    ++failures;
+                if (table->remove() != 0)
+                    ++failures;
             }
         });
     }
@@ -150,9 +160,11 @@ TEST_F(Registry, ServesSeveralThreads) {
             vqSetLanguage(round % 3 == 0 ? "ja" : round % 3 == 1 ? "en" : nullptr);
         }
     });
-    for (size_t i = 4; i < threads.size(); ++i) threads[i].join();
+    for (size_t i = 4; i < threads.size(); ++i)
+        threads[i].join();
     stop = true;
-    for (size_t i = 0; i < 4; ++i) threads[i].join();
+    for (size_t i = 0; i < 4; ++i)
+        threads[i].join();
     EXPECT_EQ(failures, 0);
 }
 

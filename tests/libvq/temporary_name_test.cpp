@@ -15,25 +15,32 @@ namespace {
 // A fresh directory that TMPDIR names for the test; removed with what is in it afterwards.
 class TemporaryName : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* old = std::getenv("TMPDIR");
         hadTmpdir_ = old != nullptr;
-        if (hadTmpdir_) oldTmpdir_ = old;
+        if (hadTmpdir_)
+            oldTmpdir_ = old;
         char pattern[] = "/tmp/libvq-test-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         directory_ = pattern;
         ::setenv("TMPDIR", directory_.c_str(), 1);
     }
 
-    void TearDown() override {
-        if (hadTmpdir_) ::setenv("TMPDIR", oldTmpdir_.c_str(), 1);
-        else ::unsetenv("TMPDIR");
+    void TearDown() override
+    {
+        if (hadTmpdir_)
+            ::setenv("TMPDIR", oldTmpdir_.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
         ::chmod(directory_.c_str(), 0700);
-        for (const std::string& entry : entries()) ::unlink((directory_ + "/" + entry).c_str());
+        for (const std::string& entry : entries())
+            ::unlink((directory_ + "/" + entry).c_str());
         ::rmdir(directory_.c_str());
     }
 
-    std::vector<std::string> entries() const {
+    std::vector<std::string> entries() const
+    {
         std::vector<std::string> names;
         if (DIR* dir = ::opendir(directory_.c_str())) {
             while (dirent* entry = ::readdir(dir))
@@ -51,7 +58,8 @@ private:
     std::string oldTmpdir_;
 };
 
-TEST_F(TemporaryName, CreatesEmptyPrivateFileInTmpdir) {
+TEST_F(TemporaryName, CreatesEmptyPrivateFileInTmpdir)
+{
     char name[VQ_TMPNAM_SIZE];
     mode_t oldMask = ::umask(0);  // a too generous mode must not hide behind the umask
     char* result = vqTmpnam(name, sizeof name);
@@ -69,7 +77,8 @@ TEST_F(TemporaryName, CreatesEmptyPrivateFileInTmpdir) {
     EXPECT_EQ(status.st_uid, ::geteuid());
 }
 
-TEST_F(TemporaryName, GivesDistinctNames) {
+TEST_F(TemporaryName, GivesDistinctNames)
+{
     char first[VQ_TMPNAM_SIZE];
     char second[VQ_TMPNAM_SIZE];
     ASSERT_NE(vqTmpnam(first, sizeof first), nullptr);
@@ -78,7 +87,8 @@ TEST_F(TemporaryName, GivesDistinctNames) {
     EXPECT_EQ(entries().size(), 2u);
 }
 
-TEST_F(TemporaryName, TrailingSlashInTmpdirGivesNoDoubleSlash) {
+TEST_F(TemporaryName, TrailingSlashInTmpdirGivesNoDoubleSlash)
+{
     ::setenv("TMPDIR", (directory_ + "/").c_str(), 1);
     char name[VQ_TMPNAM_SIZE];
     ASSERT_NE(vqTmpnam(name, sizeof name), nullptr);
@@ -86,7 +96,8 @@ TEST_F(TemporaryName, TrailingSlashInTmpdirGivesNoDoubleSlash) {
     EXPECT_EQ(entries().size(), 1u);
 }
 
-TEST_F(TemporaryName, TooSmallBufferCreatesNothing) {
+TEST_F(TemporaryName, TooSmallBufferCreatesNothing)
+{
     char name[VQ_TMPNAM_SIZE];
     ASSERT_NE(vqTmpnam(name, sizeof name), nullptr);
     size_t needed = std::strlen(name) + 1;
@@ -104,7 +115,8 @@ TEST_F(TemporaryName, TooSmallBufferCreatesNothing) {
     EXPECT_EQ(vqTmpnam(nullptr, 16), nullptr);
 }
 
-TEST_F(TemporaryName, FailsWhenDirectoryCannotTakeFiles) {
+TEST_F(TemporaryName, FailsWhenDirectoryCannotTakeFiles)
+{
     std::string plainFile = directory_ + "/plain";
     FILE* file = std::fopen(plainFile.c_str(), "w");
     ASSERT_NE(file, nullptr);
@@ -117,15 +129,18 @@ TEST_F(TemporaryName, FailsWhenDirectoryCannotTakeFiles) {
     }
 }
 
-TEST_F(TemporaryName, FailsInReadOnlyDirectory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+TEST_F(TemporaryName, FailsInReadOnlyDirectory)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
     ASSERT_EQ(::chmod(directory_.c_str(), 0500), 0);
     char name[VQ_TMPNAM_SIZE] = "junk";
     EXPECT_EQ(vqTmpnam(name, sizeof name), nullptr);
     EXPECT_STREQ(name, "");
 }
 
-TEST_F(TemporaryName, EmptyTmpdirMeansSlashTmp) {
+TEST_F(TemporaryName, EmptyTmpdirMeansSlashTmp)
+{
     ::setenv("TMPDIR", "", 1);
     char name[VQ_TMPNAM_SIZE];
     ASSERT_NE(vqTmpnam(name, sizeof name), nullptr);

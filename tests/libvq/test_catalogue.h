@@ -18,8 +18,8 @@ struct TestMessage {
 // Owns the arrays that the registered tables point to, so it must stay where it was made.
 class TestCatalogue {
 public:
-    TestCatalogue(int32_t facility, const std::vector<TestMessage>& messages)
-        : facility_(facility) {
+    TestCatalogue(int32_t facility, const std::vector<TestMessage>& messages) : facility_(facility)
+    {
         for (const TestMessage& message : messages) {
             ids_.push_back(id(message.number));
             names_.push_back("TEST_MESSAGE");
@@ -29,13 +29,16 @@ public:
                 japanese_.push_back(message.japanese);
             }
         }
-        primary_ = {static_cast<int32_t>(ids_.size()), facility_, ids_.data(), names_.data(),
-                    english_.data(), ""};
+        primary_ = {static_cast<int32_t>(ids_.size()),
+                    facility_,
+                    ids_.data(),
+                    names_.data(),
+                    english_.data(),
+                    ""};
         japaneseCount_ = static_cast<int32_t>(japaneseIds_.size());
         japaneseIdsPointer_ = japaneseIds_.data();
         japaneseTemplatesPointer_ = japanese_.data();
-        language_ = {&facility_, &japaneseIdsPointer_, &japaneseTemplatesPointer_,
-                     &japaneseCount_};
+        language_ = {&facility_, &japaneseIdsPointer_, &japaneseTemplatesPointer_, &japaneseCount_};
     }
     ~TestCatalogue() { vq_mem_remove_primary_message_table(vqGetMemoryContext(), &primary_); }
     TestCatalogue(const TestCatalogue&) = delete;
@@ -62,7 +65,8 @@ private:
     LanguageTable language_{};
 };
 
-inline int formatInto(char* buffer, size_t room, int32_t id, ...) {
+inline int formatInto(char* buffer, size_t room, int32_t id, ...)
+{
     va_list args;
     va_start(args, id);
     int result = vq_vsprintm(vqGetMessageContext(), buffer, room, id, args);
@@ -72,7 +76,8 @@ inline int formatInto(char* buffer, size_t room, int32_t id, ...) {
 
 // The formatted text of id with up to three arguments, or "<none>" when nothing was produced.
 inline std::string formatted(int32_t id, const char* a = nullptr, const char* b = nullptr,
-                             const char* c = nullptr) {
+                             const char* c = nullptr)
+{
     char buffer[512];
     int written = formatInto(buffer, sizeof buffer, id, a, b, c);
     return written < 1 ? "<none>" : std::string(buffer, static_cast<size_t>(written));

@@ -55,8 +55,8 @@ TEST_F(Encode, ReadsStandardInputAndTakesTheKeyFromTheEnvironment)
 {
     ASSERT_EQ(run({"keygen", "key"}).status, 0);
     writeFile(path("in.txt"), std::string("from\0stdin\r\n", 12));
-    const ToolResult encoded = run({"encode", "-", "-o", "out.p"}, "in.txt",
-                                   {{"ZORRT_KEY_FILE", "key"}});
+    const ToolResult encoded =
+        run({"encode", "-", "-o", "out.p"}, "in.txt", {{"ZORRT_KEY_FILE", "key"}});
     EXPECT_EQ(encoded.status, 0) << encoded.err;
     EXPECT_EQ(readFile(path("out.p")).size(), 12u + 51u);  // header, nonce and tag
     EXPECT_EQ(run({"read", "out.p", "--key-file", "key"}).out, readFile(path("in.txt")));

@@ -15,7 +15,8 @@ protected:
         std::filesystem::create_directories(path("content/sub"));
         writeFile(path("content/top.txt"), "top\r\n");
         writeFile(path("content/sub/deep.bin"), std::string("\0deep\0", 6));
-        const std::string command = "cd '" + path("content").string() + "' && '" CMAKE_COMMAND
+        const std::string command = "cd '" + path("content").string() +
+                                    "' && '" CMAKE_COMMAND
                                     "' -E tar cf ../sample.zip --format=zip top.txt sub";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }

@@ -13,8 +13,9 @@ TEST_F(Info, BannerInEnglishOnStandardOutput)
     const ToolResult result = run({"info", "sample.m"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    for (const char* line : {"\"*** FILE VERSION INFORMATION ***\"", "FILENAME:    sample.m",
-                             "KPB VERSION: 4.0.0.0", "QOL VERSION: 1.0.0.0", "TRX VERSION: 1.0.0.0"})
+    for (const char* line :
+         {"\"*** FILE VERSION INFORMATION ***\"", "FILENAME:    sample.m", "KPB VERSION: 4.0.0.0",
+          "QOL VERSION: 1.0.0.0", "TRX VERSION: 1.0.0.0"})
         EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
 }
 
@@ -27,8 +28,8 @@ TEST_F(Info, JapaneseBannerIsConvertedForAUtf8Terminal)
     EXPECT_NE(utf8.out.find("ファイル名:    sample.m"), std::string::npos) << utf8.out;
 
     // The same through LANG, and in a locale that is not installed: its name decides.
-    const ToolResult byName = run({"info", "sample.m"}, "",
-                                  {{"LC_ALL", ""}, {"LANG", "ja_JP.UTF-8"}});
+    const ToolResult byName =
+        run({"info", "sample.m"}, "", {{"LC_ALL", ""}, {"LANG", "ja_JP.UTF-8"}});
     EXPECT_EQ(byName.out, utf8.out);
 
     // Any other character set gets the bytes unchanged: code page 932.

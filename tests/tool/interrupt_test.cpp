@@ -34,8 +34,11 @@ struct Moment {
 };
 
 // From before the tool has set anything up to well into its work.
-const Moment kMoments[] = {{SIGINT, 0ms},    {SIGTERM, 20ms}, {SIGHUP, 60ms},
-                           {SIGINT, 150ms},  {SIGTERM, 300ms}};
+const Moment kMoments[] = {{SIGINT, 0ms},
+                           {SIGTERM, 20ms},
+                           {SIGHUP, 60ms},
+                           {SIGINT, 150ms},
+                           {SIGTERM, 300ms}};
 
 std::string signalName(int number) { return sigabbrev_np(number); }
 
@@ -49,7 +52,8 @@ protected:
         std::filesystem::create_directory(path("content"));
         writeFile(path("content/big.bin"), newContents);
         writeFile(path("content/small.txt"), "small\n");
-        const std::string command = "cd '" + path("content").string() + "' && '" CMAKE_COMMAND
+        const std::string command = "cd '" + path("content").string() +
+                                    "' && '" CMAKE_COMMAND
                                     "' -E tar cf ../large.zip --format=zip big.bin small.txt";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::filesystem::remove_all(path("content"));
@@ -71,7 +75,8 @@ protected:
         std::error_code ignored;
         for (std::filesystem::recursive_directory_iterator it(path(".tmp"), ignored), end;
              it != end; it.increment(ignored))
-            if (it->path().filename().string().rfind("zorrt-stdin-", 0) == 0) return it->path();
+            if (it->path().filename().string().rfind("zorrt-stdin-", 0) == 0)
+                return it->path();
         return {};
     }
 
@@ -91,7 +96,8 @@ protected:
 void expectOnlyCompleteFiles(const std::filesystem::path& dir, const std::string& newBig,
                              const std::string& oldBig, const std::string& context)
 {
-    if (!std::filesystem::exists(dir)) return;
+    if (!std::filesystem::exists(dir))
+        return;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
         const std::string contents = readFile(entry.path());
@@ -146,13 +152,14 @@ TEST_F(Interrupt, ReadToAFileLeavesTheOldOrTheWholeNewOutputAndNoTemporary)
     const std::string oldContents = "old output\n";
     int interrupted = 0;
     for (const Moment& at : kMoments) {
-        const std::string context = signalName(at.signal) + " after " +
-                                    std::to_string(at.after.count()) + " ms";
+        const std::string context =
+            signalName(at.signal) + " after " + std::to_string(at.after.count()) + " ms";
         writeFile(path("out.bin"), oldContents);
         RunningTool tool = start({"read", "large.txt", "-o", "out.bin"});
         std::this_thread::sleep_for(at.after);
         tool.signal(at.signal);
-        if (endedBy(tool.wait(), at.signal, context)) ++interrupted;
+        if (endedBy(tool.wait(), at.signal, context))
+            ++interrupted;
         const std::string now = readFile(path("out.bin"));
         EXPECT_TRUE(now == oldContents || now == newContents)
             << context << ": out.bin has " << now.size() << " bytes";
@@ -207,8 +214,7 @@ TEST_F(Interrupt, StandardInputFedSlowlyLeavesNoCopyAndNoOutput)
             const ToolResult result = tool.wait();
             EXPECT_EQ(result.signal, signal) << context << "\n" << result.err;
             EXPECT_FALSE(std::filesystem::exists(path("out.bin"))) << context;
-            EXPECT_TRUE(!std::filesystem::exists(path("dest")) || tree("dest").empty())
-                << context;
+            EXPECT_TRUE(!std::filesystem::exists(path("dest")) || tree("dest").empty()) << context;
             EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{}) << context;
         }
     }

@@ -75,8 +75,7 @@ TEST_F(OutputTarget, SocketIsRefusedWithTheReasonAndKept)
     const ToolResult result = run({"read", "notes.txt", "-o", "out.sock"});
     close(listener);
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("zorrt: cannot write 'out.sock': "), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("zorrt: cannot write 'out.sock': "), std::string::npos) << result.err;
     EXPECT_TRUE(S_ISSOCK(statusOf(path("out.sock")).st_mode));
 }
 
@@ -99,9 +98,8 @@ TEST_F(OutputTarget, LinkStaysAndItsTargetInAnotherFolderIsReplacedBesideIt)
     EXPECT_TRUE(S_ISREG(target.st_mode));
     EXPECT_NE(target.st_ino, oldTarget) << "the target was rewritten in place, not replaced";
     EXPECT_EQ(target.st_mode & 07777, 0640u);
-    EXPECT_EQ(tree("."), (std::vector<std::string>{".tmp/", "notes.txt", "other/",
-                                                      "other/middle", "other/target.txt",
-                                                      "out.txt"}));
+    EXPECT_EQ(tree("."), (std::vector<std::string>{".tmp/", "notes.txt", "other/", "other/middle",
+                                                   "other/target.txt", "out.txt"}));
 }
 
 // As with a shell redirection, a dangling link's target is made; the link stays.
@@ -148,7 +146,7 @@ TEST_F(OutputTarget, LinkLoopAndFolderAreRefusedAndLeftAsTheyWere)
         EXPECT_EQ(result.err, c.message);
     }
     EXPECT_EQ(tree("."), (std::vector<std::string>{".tmp/", "folder/", "loop.a", "loop.b",
-                                                      "notes.txt", "to-folder"}));
+                                                   "notes.txt", "to-folder"}));
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace {
 using Read = ToolTest;
 
 // Zero bytes, CR/LF pairs, a lone CR and high bytes must all come back unchanged.
-const std::string kBinary = std::string("line\r\nzero\0byte\r\rend\n\xff\xfe\x80", 22) +
-                            std::string(70000, '\0') + "tail";
+const std::string kBinary =
+    std::string("line\r\nzero\0byte\r\rend\n\xff\xfe\x80", 22) + std::string(70000, '\0') + "tail";
 
 TEST_F(Read, EncodedFileComesBackByteForByteToStandardOutputAndToAFile)
 {
@@ -25,14 +25,15 @@ TEST_F(Read, EncodedFileComesBackByteForByteToStandardOutputAndToAFile)
     EXPECT_EQ(toStdout.out, kBinary);
     EXPECT_EQ(toStdout.err, "");
 
-    const ToolResult toFile = run({"read", "data.m", "-o", "clear.bin"}, "",
-                                  {{"ZORRT_KEY_FILE", "key"}});
+    const ToolResult toFile =
+        run({"read", "data.m", "-o", "clear.bin"}, "", {{"ZORRT_KEY_FILE", "key"}});
     EXPECT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(readFile(path("clear.bin")), kBinary);
 
     writeFile(path("stdin.bin"), readFile(path("data.m")));
-    const ToolResult fromStdin = run({"read", "-", "--type", "M", "--key-file", "key"}, "stdin.bin");
+    const ToolResult fromStdin =
+        run({"read", "-", "--type", "M", "--key-file", "key"}, "stdin.bin");
     EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
     EXPECT_EQ(fromStdin.out, kBinary);
     EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
@@ -115,8 +116,8 @@ TEST_F(Read, FailedReadLeavesAnExistingOutputAsItWas)
         EXPECT_EQ(result.status, 1) << ::testing::PrintToString(args);
         EXPECT_EQ(readFile(path("out.txt")), "precious");
     }
-    EXPECT_EQ(tree("."), (std::vector<std::string>{".tmp/", "data.m", "key", "other.key",
-                                                   "out.txt"}));
+    EXPECT_EQ(tree("."),
+              (std::vector<std::string>{".tmp/", "data.m", "key", "other.key", "out.txt"}));
 
     // A successful read replaces it whole and keeps its permissions.
     ASSERT_EQ(run({"read", "data.m", "--key-file", "key", "-o", "out.txt"}).status, 0);

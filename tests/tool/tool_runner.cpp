@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <csignal>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -22,7 +22,8 @@ namespace {
 bool isInherited(const std::string& entry)
 {
     for (const char* dropped : {"LANG=", "LANGUAGE=", "LC_", "ZORRT_KEY_FILE=", "TMPDIR="})
-        if (entry.compare(0, std::char_traits<char>::length(dropped), dropped) == 0) return false;
+        if (entry.compare(0, std::char_traits<char>::length(dropped), dropped) == 0)
+            return false;
     return true;
 }
 
@@ -31,18 +32,22 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
 {
     std::map<std::string, std::string> chosen{{"LC_ALL", "C"},
                                               {"TMPDIR", temporaryFolder.string()}};
-    for (const auto& [name, value] : extra) chosen[name] = value;
+    for (const auto& [name, value] : extra)
+        chosen[name] = value;
     std::vector<std::string> result;
     for (char** entry = environ; *entry != nullptr; ++entry)
-        if (isInherited(*entry)) result.emplace_back(*entry);
-    for (const auto& [name, value] : chosen) result.push_back(name + "=" + value);
+        if (isInherited(*entry))
+            result.emplace_back(*entry);
+    for (const auto& [name, value] : chosen)
+        result.push_back(name + "=" + value);
     return result;
 }
 
 std::vector<char*> pointersTo(std::vector<std::string>& texts)
 {
     std::vector<char*> pointers;
-    for (auto& text : texts) pointers.push_back(text.data());
+    for (auto& text : texts)
+        pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
 }
@@ -93,7 +98,8 @@ ToolResult reap(const std::filesystem::path& folder, pid_t child)
 {
     int status = 0;
     while (waitpid(child, &status, 0) < 0)
-        if (errno != EINTR) throw std::runtime_error("cannot wait for the child");
+        if (errno != EINTR)
+            throw std::runtime_error("cannot wait for the child");
     ToolResult result;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -124,13 +130,15 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + path.string());
+    if (!file)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 ToolTest::ToolTest()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "tool_test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("no temporary folder");
     folder_ = pattern;
     std::filesystem::create_directory(folder_ / ".tmp");
 }
@@ -142,8 +150,7 @@ ToolResult ToolTest::run(const std::vector<std::string>& args, const std::string
 {
     std::vector<std::string> argv{ZORRT_TOOL_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return spawnAndWait(folder_, argv, stdinFile,
-                        childEnvironment(environment, folder_ / ".tmp"));
+    return spawnAndWait(folder_, argv, stdinFile, childEnvironment(environment, folder_ / ".tmp"));
 }
 
 RunningTool ToolTest::start(const std::vector<std::string>& args, Input input) const
@@ -151,10 +158,12 @@ RunningTool ToolTest::start(const std::vector<std::string>& args, Input input) c
     std::vector<std::string> argv{ZORRT_TOOL_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     int ends[2] = {-1, -1};
-    if (input.piped && pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-    const pid_t child = spawnIn(folder_, argv, input.file, ends[0],
-                                childEnvironment({}, folder_ / ".tmp"));
-    if (input.piped) close(ends[0]);
+    if (input.piped && pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipe");
+    const pid_t child =
+        spawnIn(folder_, argv, input.file, ends[0], childEnvironment({}, folder_ / ".tmp"));
+    if (input.piped)
+        close(ends[0]);
     return RunningTool(folder_, child, ends[1]);
 }
 
@@ -185,8 +194,10 @@ bool RunningTool::feed(const std::string& bytes)
     while (done < bytes.size()) {
         // A tool that has gone raises SIGPIPE here; tests that feed it ignore that signal.
         const ssize_t put = write(input_, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
         done += static_cast<std::size_t>(put);
     }
     return true;
@@ -194,7 +205,8 @@ bool RunningTool::feed(const std::string& bytes)
 
 void RunningTool::closeInput()
 {
-    if (input_ >= 0) close(input_);
+    if (input_ >= 0)
+        close(input_);
     input_ = -1;
 }
 
@@ -220,7 +232,8 @@ bool RunningTool::waitFor(std::chrono::milliseconds limit, ToolResult& result)
                    info.si_pid == child_;
         },
         limit);
-    if (ended) result = wait();
+    if (ended)
+        result = wait();
     return ended;
 }
 
@@ -228,7 +241,8 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;

@@ -63,15 +63,15 @@ TEST_P(ZorarchiverBadArchive, FailsWithAMessageAndMakesNoDestination)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZorarchiverBadArchive,
-    ::testing::Values(
-        BadCase{"Garbage", [](const fs::path& a) { writeAll(a, pseudoRandom(4000, 3)); },
-                "it is not a zip archive"},
-        BadCase{"Text", [](const fs::path& a) { writeAll(a, "this is no zip\n"); },
-                "it is not a zip archive"},
-        BadCase{"Empty", [](const fs::path& a) { writeAll(a, ""); }, "it is empty"},
-        BadCase{"Missing", [](const fs::path&) {}, "No such file or directory"},
-        BadCase{"Folder", [](const fs::path& a) { fs::create_directory(a); },
-                "it is a folder, not an archive"}),
+    ::testing::Values(BadCase{"Garbage",
+                              [](const fs::path& a) { writeAll(a, pseudoRandom(4000, 3)); },
+                              "it is not a zip archive"},
+                      BadCase{"Text", [](const fs::path& a) { writeAll(a, "this is no zip\n"); },
+                              "it is not a zip archive"},
+                      BadCase{"Empty", [](const fs::path& a) { writeAll(a, ""); }, "it is empty"},
+                      BadCase{"Missing", [](const fs::path&) {}, "No such file or directory"},
+                      BadCase{"Folder", [](const fs::path& a) { fs::create_directory(a); },
+                              "it is a folder, not an archive"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.label); });
 
 TEST(ZorarchiverBadArchiveTest, TruncatedZipLeavesTheGoodFileIntact)
@@ -89,8 +89,7 @@ TEST(ZorarchiverBadArchiveTest, TruncatedZipLeavesTheGoodFileIntact)
     Capture capture;
     EXPECT_NE(extractTo(zip, dest), 0);
     ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
-    EXPECT_EQ(capture.errors[0].rfind("zorarchiver: " + zip.string() + ": entry 'big.bin'", 0),
-              0u)
+    EXPECT_EQ(capture.errors[0].rfind("zorarchiver: " + zip.string() + ": entry 'big.bin'", 0), 0u)
         << capture.errors[0];
     EXPECT_NE(capture.errors[0].find("truncated"), std::string::npos) << capture.errors[0];
     EXPECT_EQ(readAll(dest / "big.bin"), "GOOD OLD CONTENT");
@@ -206,8 +205,8 @@ TEST(ZorarchiverBadArchiveTest, OverlongNamesLeaveNothingBehind)
         SCOPED_TRACE(method.label);
         TempFolder tmp;
         const fs::path zip = tmp / "long.zip";
-        writeZip(zip, {file(overlong, "data"), file(overlong + "/f.txt", "data"),
-                       file("ok.txt", "ok")});
+        writeZip(zip,
+                 {file(overlong, "data"), file(overlong + "/f.txt", "data"), file("ok.txt", "ok")});
         Capture capture;
         std::unique_ptr<ZorArchReader> reader(zorarchiver::makeZipReader(method.options));
         EXPECT_NE(reader->extractTo(zip.c_str(), (tmp / "dest").c_str()), 0);

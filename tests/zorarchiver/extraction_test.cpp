@@ -34,10 +34,7 @@ struct Sources {
 
 }  // namespace
 
-TEST(ZorarchiverExtraction, FormatNameIsZip)
-{
-    EXPECT_STREQ(reader()->formatName(), "zip");
-}
+TEST(ZorarchiverExtraction, FormatNameIsZip) { EXPECT_STREQ(reader()->formatName(), "zip"); }
 
 TEST(ZorarchiverExtraction, RealZipMatchesItsSourcesByteForByte)
 {
@@ -135,9 +132,9 @@ TEST(ZorarchiverExtraction, ExtractingAgainReplacesFiles)
 TEST(ZorarchiverExtraction, InsideLinksAreMade)
 {
     TempFolder tmp;
-    writeZip(tmp / "l.zip", {folder("lib/"), file("lib/real.so", "so"),
-                             symbolicLink("lib/alias.so", "real.so"), folder("bin/"),
-                             symbolicLink("bin/up", "../lib/real.so"), symbolicLink("here", ".")});
+    writeZip(tmp / "l.zip",
+             {folder("lib/"), file("lib/real.so", "so"), symbolicLink("lib/alias.so", "real.so"),
+              folder("bin/"), symbolicLink("bin/up", "../lib/real.so"), symbolicLink("here", ".")});
     Capture capture;
     ASSERT_EQ(reader()->extractTo((tmp / "l.zip").c_str(), (tmp / "out").c_str()), 0)
         << capture.allErrors();
@@ -165,25 +162,20 @@ TEST_P(ZorarchiverExtractBeside, PlacesTheFolderBesideTheArchive)
     const fs::path out = tmp / (std::string("in/") + GetParam().folder);
     EXPECT_EQ(readAll(out / "d/f.txt"), "hello");
     const std::string folder = std::string(GetParam().folder) + "/";
-    EXPECT_EQ(listTree(tmp / "in"),
-              (std::vector<std::string>{GetParam().archive, folder, folder + "d/",
-                                        folder + "d/f.txt"}));
+    EXPECT_EQ(listTree(tmp / "in"), (std::vector<std::string>{GetParam().archive, folder,
+                                                              folder + "d/", folder + "d/f.txt"}));
     EXPECT_EQ(listTree(tmp.path()).size(), 5u);  // and nothing beside in/
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ZorarchiverExtractBeside,
-                         ::testing::Values(BesideCase{"pack.zor", "pack"},
-                                           BesideCase{"pack.zip", "pack"},
-                                           BesideCase{"pack.tar.zip", "pack.tar"},
-                                           BesideCase{"pack", "pack.d"},
-                                           BesideCase{".zor", ".zor.d"},
-                                           BesideCase{".zip", ".zip.d"},
-                                           BesideCase{".hidden", ".hidden.d"},
-                                           // never the archive's own folder or its parent
-                                           BesideCase{"..zip", "..zip.d"},
-                                           BesideCase{"...zip", "...zip.d"},
-                                           BesideCase{"x.", "x"},
-                                           BesideCase{"my pack.ZOR", "my pack"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ZorarchiverExtractBeside,
+    ::testing::Values(BesideCase{"pack.zor", "pack"}, BesideCase{"pack.zip", "pack"},
+                      BesideCase{"pack.tar.zip", "pack.tar"}, BesideCase{"pack", "pack.d"},
+                      BesideCase{".zor", ".zor.d"}, BesideCase{".zip", ".zip.d"},
+                      BesideCase{".hidden", ".hidden.d"},
+                      // never the archive's own folder or its parent
+                      BesideCase{"..zip", "..zip.d"}, BesideCase{"...zip", "...zip.d"},
+                      BesideCase{"x.", "x"}, BesideCase{"my pack.ZOR", "my pack"}));
 
 TEST(ZorarchiverExtraction, OutputHandlerGetsOneLinePerEntryAndASummary)
 {

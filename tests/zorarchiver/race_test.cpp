@@ -51,8 +51,10 @@ public:
     }
 
 private:
-    bool exchange() { return ::renameat2(AT_FDCWD, sub_.c_str(), AT_FDCWD, link_.c_str(),
-                                         RENAME_EXCHANGE) == 0; }
+    bool exchange()
+    {
+        return ::renameat2(AT_FDCWD, sub_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE) == 0;
+    }
     void run()
     {
         while (!stop_) {
@@ -122,12 +124,13 @@ TEST_P(ZorarchiverRace, NothingLandsOutsideAndEveryRefusalIsReported)
     std::cout << c.label << ": " << swaps << " swaps, " << refusals << " refusals\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, ZorarchiverRace,
-    ::testing::Values(RaceCase{"FilesInOneFolder", "", {}},
-                      RaceCase{"FolderPerEntry", "/f", {}},
-                      RaceCase{"FolderPerEntryWalked", "/f", {false, true}}),
-    [](const ::testing::TestParamInfo<RaceCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Layouts, ZorarchiverRace,
+                         ::testing::Values(RaceCase{"FilesInOneFolder", "", {}},
+                                           RaceCase{"FolderPerEntry", "/f", {}},
+                                           RaceCase{"FolderPerEntryWalked", "/f", {false, true}}),
+                         [](const ::testing::TestParamInfo<RaceCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // Folder modes and times are set last, by then through a link the attacker made: the folder
 // is reported and the link's target keeps its mode and times.

@@ -37,7 +37,8 @@ void makeZip(const fs::path& zip)
         for (std::size_t done = 0; done < size;) {
             const std::size_t n = std::min(block.size(), size - done);
             for (std::size_t i = 0; i < n; ++i)
-                block[i] = noisy ? static_cast<char>(random()) : "the quick brown fox "[random() % 20];
+                block[i] =
+                    noisy ? static_cast<char>(random()) : "the quick brown fox "[random() % 20];
             archive_write_data(a, block.data(), n);
             done += n;
         }

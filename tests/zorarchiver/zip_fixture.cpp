@@ -34,8 +34,8 @@ ZipEntry hardLink(const std::string& name, const std::string& target)
     return ZipEntry{name, S_IFREG | 0644, "", "", target};
 }
 
-void writeZip(const fs::path& zip, const std::vector<ZipEntry>& entries,
-              const std::string& options, const char* passphrase)
+void writeZip(const fs::path& zip, const std::vector<ZipEntry>& entries, const std::string& options,
+              const char* passphrase)
 {
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
@@ -59,9 +59,8 @@ void writeZip(const fs::path& zip, const std::vector<ZipEntry>& entries,
         archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
         if (archive_write_header(a, entry) != ARCHIVE_OK)
             throw std::runtime_error(e.name + ": " + archive_error_string(a));
-        if (!e.data.empty() &&
-            archive_write_data(a, e.data.data(), e.data.size()) !=
-                static_cast<la_ssize_t>(e.data.size()))
+        if (!e.data.empty() && archive_write_data(a, e.data.data(), e.data.size()) !=
+                                   static_cast<la_ssize_t>(e.data.size()))
             throw std::runtime_error(e.name + ": " + archive_error_string(a));
         archive_entry_free(entry);
     }
@@ -117,8 +116,8 @@ std::string pseudoRandom(std::size_t size, std::uint32_t seed)
 std::vector<std::string> listTree(const fs::path& folder)
 {
     std::vector<std::string> names;
-    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-         ++it) {
+    for (auto it = fs::recursive_directory_iterator(folder);
+         it != fs::recursive_directory_iterator(); ++it) {
         std::string name = it->path().lexically_relative(folder).generic_u8string();
         if (it->is_directory() && !it->is_symlink())
             name += '/';

@@ -22,9 +22,9 @@ typedef testing_support::TemporaryFolder TempFolder;
 struct ZipEntry {
     std::string name;  // UTF-8, stored as given
     unsigned mode;
-    std::string data;     // a file's contents
-    std::string link;     // a symbolic link's target
-    std::string hardlink; // a hard link's target
+    std::string data;      // a file's contents
+    std::string link;      // a symbolic link's target
+    std::string hardlink;  // a hard link's target
 };
 
 ZipEntry file(const std::string& name, const std::string& data, unsigned perm = 0644);

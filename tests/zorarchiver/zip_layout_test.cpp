@@ -128,8 +128,8 @@ public:
     // Appends a file's header and data.
     std::uint64_t addFile(const std::string& name, const std::string& data)
     {
-        const std::uint64_t at = addLocal({name, static_cast<std::uint32_t>(data.size()),
-                                           crc32Of(data, 0, data.size()), 0, ""});
+        const std::uint64_t at = addLocal(
+            {name, static_cast<std::uint32_t>(data.size()), crc32Of(data, 0, data.size()), 0, ""});
         bytes += data;
         return at;
     }
@@ -262,8 +262,8 @@ struct MemoryEntry {
     std::string name;
     unsigned mode;
     std::string data;
-    bool streamed = false;      // size unknown when the header is written
-    std::uint64_t zeros = 0;    // this many zero bytes follow data
+    bool streamed = false;    // size unknown when the header is written
+    std::uint64_t zeros = 0;  // this many zero bytes follow data
 };
 
 la_ssize_t appendTo(archive*, void* out, const void* buffer, std::size_t size)
@@ -536,12 +536,15 @@ TEST(ZipLayout, HeaderListedTwiceIsDamageNotRefusal)
         std::vector<std::string> damage;
     };
     const Case cases[] = {
-        {"twice", {"x", "x"},
+        {"twice",
+         {"x", "x"},
          {"entry 'x' is listed twice in the central directory; the second listing is ignored"}},
-        {"three times", {"x", "x", "x"},
+        {"three times",
+         {"x", "x", "x"},
          {"entry 'x' is listed twice in the central directory; the second listing is ignored",
           "entry 'x' is listed twice in the central directory; the second listing is ignored"}},
-        {"under another name", {"x", "y\n"},
+        {"under another name",
+         {"x", "y\n"},
          {"entry 'y\\n' shares its local header with entry 'x' in the central directory; it is "
           "ignored"}},
     };
@@ -673,8 +676,8 @@ TEST(ZipLayout, ThirtyThousandEntriesAreCheckedInFewReads)
 {
     std::vector<MemoryEntry> entries;
     for (int i = 0; i < 30000; ++i)
-        entries.push_back({"d" + std::to_string(i % 100) + "/f" + std::to_string(i),
-                           S_IFREG | 0644, "contents " + std::to_string(i)});
+        entries.push_back({"d" + std::to_string(i % 100) + "/f" + std::to_string(i), S_IFREG | 0644,
+                           "contents " + std::to_string(i)});
     const std::string zip = writeInMemory(entries, "zip:compression=store");
 
     Reads reads;

@@ -20,37 +20,43 @@ namespace {
 // The catalogue as a reader sees it: the Japanese texts here are UTF-8, where the library
 // stores code page 932 bytes.
 const zorrt::CatalogRow expected[] = {
-    {0x3A0001, "ZORRT_FILE_OPEN_FAILED",
-     "Failed to open file '%s'.",
+    {0x3A0001, "ZORRT_FILE_OPEN_FAILED", "Failed to open file '%s'.",
      "ファイル '%1' を開けませんでした"},
     {0x3A0002, "ZORRT_FILE_EMPTY",
      "Failed to read any information from file: '%s.' File may be empty, corrupt, or invalid.",
-     "ファイルから何らかの情報を読み込めませんでした:'%1.'ファイルは空か、壊れているか、正しくないかもしれません"},
-    {0x3A0003, "ZORRT_BAD_INPUT_FILENAME",
-     "Bad input filename: '%s'",
+     "ファイルから何らかの情報を読み込めませんでした:'%1.'"
+     "ファイルは空か、壊れているか、正しくないかもしれません"},
+    {0x3A0003, "ZORRT_BAD_INPUT_FILENAME", "Bad input filename: '%s'",
      "入力のファイル名が違います: '%1'"},
     {0x3A0004, "ZORRT_UNENCRYPTED_FILE_TYPE",
-     "File '%s' is of a type not typically encrypted. Version information is unavailable for unencrypted files.",
-     "ファイル '%1'は、通常の暗号化のタイプではありません。 バージョン情報は暗号化されていないファイルに対して利用できません。"},
+     "File '%s' is of a type not typically encrypted. Version information is unavailable for "
+     "unencrypted files.",
+     "ファイル '%1'は、通常の暗号化のタイプではありません。 "
+     "バージョン情報は暗号化されていないファイルに対して利用できません。"},
     {0x3A0005, "ZORRT_NO_VERSION_INFO",
-     "File '%s' appears to be unencrypted. Version information is unavailable in non-encrypted filetypes.",
-     "ファイル '%1'は、暗号化されていないようです。バージョン情報は非暗号化のファイルタイプでは利用できません。"},
+     "File '%s' appears to be unencrypted. Version information is unavailable in non-encrypted "
+     "filetypes.",
+     "ファイル "
+     "'%1'"
+     "は、暗号化されていないようです。バージョン情報は非暗号化のファイルタイプでは利用できません"
+     "。"},
     {0x3A0006, "ZORRT_VER_INFO",
-     "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%% \n \"*** FILE VERSION INFORMATION ***\" \n FILENAME:    %s \n KPB VERSION: %s \n QOL VERSION: %s \n TRX VERSION: %s \n %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
-     "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%\n\"*** ファイルバージョン情報 ***\"\nファイル名:    %1\nKPB バージョン: %2\nQOL バージョン: %3\nTRX バージョン: %4\n%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%"},
-    {0x3A0007, "ZORRT_ERROR_READING_VER_STR",
-     "Error reading valid version string from file: %s",
+     "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%% \n \"*** FILE VERSION INFORMATION ***\" \n "
+     "FILENAME:    %s \n KPB VERSION: %s \n QOL VERSION: %s \n TRX VERSION: %s \n "
+     "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%",
+     "%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%\n\"*** ファイルバージョン情報 ***\"\nファイル名:    "
+     "%1\nKPB バージョン: %2\nQOL バージョン: %3\nTRX バージョン: "
+     "%4\n%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%"},
+    {0x3A0007, "ZORRT_ERROR_READING_VER_STR", "Error reading valid version string from file: %s",
      "ファイルから有効なバージョン文字列を読み込み中にエラー: %1"},
-    {0x3A0008, "ZORRT_COULD_NOT_OPEN_FILE",
-     "Could not open: %s",
-     "開くことができません: %1"},
+    {0x3A0008, "ZORRT_COULD_NOT_OPEN_FILE", "Could not open: %s", "開くことができません: %1"},
 };
 static_assert(sizeof(expected) / sizeof(expected[0]) == zorrt::catalogSize, "");
 
 std::string fromCodePage932(const char* text)
 {
     const std::unique_ptr<void, int (*)(iconv_t)> converter(iconv_open("UTF-8", "CP932"),
-                                                             iconv_close);
+                                                            iconv_close);
     std::string input(text);
     std::string output(input.size() * 3 + 1, '\0');
     char* in = input.data();
@@ -99,9 +105,11 @@ TEST(Catalogue, BannerRuleLinesPrintAsTwentyPercentSigns)
         return log.texts.size() == 1 ? log.texts[0] : "calls: " + std::to_string(log.texts.size());
     });
     const std::string rule(20, '%');
-    EXPECT_EQ(seen, rule + " \n \"*** FILE VERSION INFORMATION ***\" \n FILENAME:    f.m \n"
-                    " KPB VERSION: 4.0.0.0 \n QOL VERSION: 1.0.0.0 \n TRX VERSION: 1.0.0.0 \n " +
-                        rule + "\n");
+    EXPECT_EQ(seen,
+              rule +
+                  " \n \"*** FILE VERSION INFORMATION ***\" \n FILENAME:    f.m \n"
+                  " KPB VERSION: 4.0.0.0 \n QOL VERSION: 1.0.0.0 \n TRX VERSION: 1.0.0.0 \n " +
+                  rule + "\n");
 }
 
 TEST(Catalogue, JapaneseIsPrintedWhenLibvqSpeaksIt)
@@ -158,6 +166,7 @@ TEST(Catalogue, MessageWithoutCallerIsRegisteredAndFormattable)
         zorrt::messagePrinter.printMessage(zorrt::errorStream(), ZORRT_NO_VERSION_INFO, "n.m");
         return log.texts.empty() ? std::string("nothing") : log.texts[0];
     });
-    EXPECT_EQ(seen, "File 'n.m' appears to be unencrypted. Version information is unavailable in "
-                    "non-encrypted filetypes.\n");
+    EXPECT_EQ(seen,
+              "File 'n.m' appears to be unencrypted. Version information is unavailable in "
+              "non-encrypted filetypes.\n");
 }

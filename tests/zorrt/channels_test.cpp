@@ -14,7 +14,8 @@ namespace {
 std::string joined(const std::vector<std::string>& texts)
 {
     std::string all;
-    for (const std::string& text : texts) all += "[" + text + "]";
+    for (const std::string& text : texts)
+        all += "[" + text + "]";
     return all;
 }
 
@@ -55,7 +56,8 @@ TEST(Channels, FullBufferIsDeliveredInPiecesOf4096Bytes)
         set_zorrt_error_handler(log.handler());
         zorrt::errorStream() << std::string(4096, 'a') << 'b';
         std::string result = std::to_string(log.texts.size());
-        if (log.texts.size() == 1) result += " " + std::to_string(log.texts[0].size());
+        if (log.texts.size() == 1)
+            result += " " + std::to_string(log.texts[0].size());
         zorrt::errorStream() << std::flush;
         return result + " " + log.texts.back();
     });
@@ -120,8 +122,7 @@ TEST(Channels, SettersTellCryptoThenArchiverThenChangeTheirOwnChannel)
         fakes::cryptoSetterHook() = nullptr;
         return joined(fakes::callLog()) + " " + joined(before.texts);
     });
-    EXPECT_EQ(seen,
-              "[crypto error][archiver error][crypto output][archiver output] [during]");
+    EXPECT_EQ(seen, "[crypto error][archiver error][crypto output][archiver output] [during]");
 }
 
 TEST(Channels, OutputHandlerReceivesNothingFromThisLibrary)

@@ -25,7 +25,8 @@ protected:
     std::streamsize xsgetn(char* s, std::streamsize n) override
     {
         requests.push_back(n);
-        if (failAfterFirstRead && requests.size() > 1) throw std::runtime_error("device failed");
+        if (failAfterFirstRead && requests.size() > 1)
+            throw std::runtime_error("device failed");
         const std::streamsize got = std::min<std::streamsize>(n, bytes.size() - position);
         bytes.copy(s, static_cast<std::size_t>(got), position);
         position += static_cast<std::size_t>(got);
@@ -103,7 +104,8 @@ TEST_F(Extraction, TemporaryCopyHoldsExactlyTheStreamsBytes)
         fakes::resetArchiver();
         RecordingBuffer buffer(c.bytes);
         std::istream stream(&buffer);
-        if (c.bytes.empty()) stream.setstate(std::ios::eofbit);  // already at its end
+        if (c.bytes.empty())
+            stream.setstate(std::ios::eofbit);  // already at its end
         EXPECT_TRUE(zorrtExtractZor(&stream, "dest"));
         EXPECT_EQ(fakes::archiverRecord().archiveBytes, c.bytes);
         EXPECT_EQ(buffer.requests, c.reads);

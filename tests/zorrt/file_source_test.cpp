@@ -1,8 +1,8 @@
+#include "operations/file_source.h"
 #include "content/directory_reader.h"
 #include "content/file_reader_with_transform.h"
 #include "content/file_reader_without_transform.h"
 #include "fakes/fake_crypto.h"
-#include "operations/file_source.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -78,8 +78,8 @@ TEST_F(Sources, ExtensionIsTakenFromTheLastFullStopOfTheWholePath)
         const char* path;
         bool decoded;
     } cases[] = {
-        {"report.M", true},   {"a.b.p", true},         {"x.AUTH", true},
-        {"dir.x/y.m", true},  {"report.mat", false},   {"report.m.bak", false},
+        {"report.M", true},     {"a.b.p", true},       {"x.AUTH", true},
+        {"dir.x/y.m", true},    {"report.mat", false}, {"report.m.bak", false},
         {"noextension", false}, {"ends.", false},      {"backup.m\\data", false},
         {"dir.m/file", false},
     };

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <map>
 #include <sys/stat.h>
+#include <map>
 
 using testing_support::HandlerLog;
 using testing_support::TemporaryFolder;
@@ -35,7 +35,8 @@ int openDescriptors()
 {
     int count = 0;
     if (DIR* fds = ::opendir("/proc/self/fd")) {
-        while (::readdir(fds) != nullptr) ++count;
+        while (::readdir(fds) != nullptr)
+            ++count;
         ::closedir(fds);
     }
     return count;
@@ -70,19 +71,27 @@ TEST_F(VersionInfo, EachOutcomeIsOneMessage)
         bool result;
         const char* message;  // "banner", "unencrypted", "cannot open" or "bad header"
     } cases[] = {
-        {"notes.txt", none, true, "unencrypted"},     {"prog.M", headerOnly, true, "unencrypted"},
-        {"data.QOL", headerOnly, true, "unencrypted"}, {"a.qolx", none, true, "unencrypted"},
-        {"a.m.bak", none, true, "unencrypted"},        {"m", none, true, "unencrypted"},
-        {"a.p", none, false, "cannot open"},           {"pipe.m", none, false, "cannot open"},
-        {"exact.m", headerOnly, true, "banner"},       {".m", headerOnly, true, "banner"},
-        {"long.qol", headerAndMore, true, "banner"},   {"short.p", shortHeader, false, "bad header"},
-        {"digit.m", wrongDigit, false, "bad header"},  {"zero.m", zeroByte, false, "bad header"},
+        {"notes.txt", none, true, "unencrypted"},
+        {"prog.M", headerOnly, true, "unencrypted"},
+        {"data.QOL", headerOnly, true, "unencrypted"},
+        {"a.qolx", none, true, "unencrypted"},
+        {"a.m.bak", none, true, "unencrypted"},
+        {"m", none, true, "unencrypted"},
+        {"a.p", none, false, "cannot open"},
+        {"pipe.m", none, false, "cannot open"},
+        {"exact.m", headerOnly, true, "banner"},
+        {".m", headerOnly, true, "banner"},
+        {"long.qol", headerAndMore, true, "banner"},
+        {"short.p", shortHeader, false, "bad header"},
+        {"digit.m", wrongDigit, false, "bad header"},
+        {"zero.m", zeroByte, false, "bad header"},
     };
     for (const auto& c : cases) {
         const std::string path = folder.path(c.name);
-        const std::string bytes[] = {"", header, header + "and more", header.substr(0, 22),
-                                     digitChanged, zeroInside};
-        if (c.contents != none) folder.write(c.name, bytes[c.contents]);
+        const std::string bytes[] = {
+            "", header, header + "and more", header.substr(0, 22), digitChanged, zeroInside};
+        if (c.contents != none)
+            folder.write(c.name, bytes[c.contents]);
         const std::map<std::string, std::string> messages = {
             {"banner", banner(path)},
             {"unencrypted", unencrypted(path)},

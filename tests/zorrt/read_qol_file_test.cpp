@@ -15,10 +15,7 @@ using testing_support::TemporaryFolder;
 
 namespace {
 
-std::string openFailed(const std::string& path)
-{
-    return "Failed to open file '" + path + "'.\n";
-}
+std::string openFailed(const std::string& path) { return "Failed to open file '" + path + "'.\n"; }
 
 std::string empty(const std::string& path)
 {

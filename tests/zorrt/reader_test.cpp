@@ -41,7 +41,8 @@ protected:
         std::vector<int32_t> counts;
         char buffer[64];
         TransformNote note;
-        for (int i = 0; i < times; ++i) counts.push_back(reader.read(buffer, chunk, &note));
+        for (int i = 0; i < times; ++i)
+            counts.push_back(reader.read(buffer, chunk, &note));
         return counts;
     }
 

@@ -1,13 +1,13 @@
 #include "support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace testing_support {
 
@@ -34,7 +34,8 @@ bool fileExists(const std::string& path)
 std::string inChildProcess(const std::function<std::string()>& body)
 {
     int channel[2];
-    if (::pipe(channel) != 0) return "pipe failed";
+    if (::pipe(channel) != 0)
+        return "pipe failed";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
@@ -47,11 +48,13 @@ std::string inChildProcess(const std::function<std::string()>& body)
     std::string result;
     char buffer[4096];
     ssize_t got;
-    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0) result.append(buffer, got);
+    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        result.append(buffer, got);
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) result += "[child failed]";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        result += "[child failed]";
     return result;
 }
 
@@ -68,7 +71,8 @@ std::string capturedStandardError(const std::function<void()>& body)
     std::rewind(capture);
     std::string text;
     int c;
-    while ((c = std::fgetc(capture)) != EOF) text.push_back(static_cast<char>(c));
+    while ((c = std::fgetc(capture)) != EOF)
+        text.push_back(static_cast<char>(c));
     std::fclose(capture);
     return text;
 }

@@ -28,14 +28,17 @@ namespace {
 std::string described(const std::string& path)
 {
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) return "nothing";
+    if (::lstat(path.c_str(), &status) != 0)
+        return "nothing";
     if (S_ISLNK(status.st_mode)) {
         char target[4096];
         const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
         return "link to " + std::string(target, length > 0 ? length : 0);
     }
-    if (S_ISFIFO(status.st_mode)) return "fifo";
-    if (S_ISDIR(status.st_mode)) return "folder";
+    if (S_ISFIFO(status.st_mode))
+        return "fifo";
+    if (S_ISDIR(status.st_mode))
+        return "folder";
     return "file with " + std::to_string(status.st_nlink) + " links holding '" + readFile(path) +
            "'";
 }
@@ -49,7 +52,8 @@ public:
         folder.write("empty-victim", "");
         fakes::resetArchiver();
         fakes::temporaryNameBehaviour() = {name, [this](const std::string&) {
-                                               if (swap) swap();
+                                               if (swap)
+                                                   swap();
                                                found = state();
                                            }};
     }
@@ -155,7 +159,8 @@ TEST(TemporaryCopy, FileOfAnotherOwnerIsNotWritten)
     };
     std::istringstream stream("zip bytes");
     const bool extracted = zorrtExtractZor(&stream, "dest");
-    if (!handedOver) GTEST_SKIP() << "giving a file away needs root";
+    if (!handedOver)
+        GTEST_SKIP() << "giving a file away needs root";
     EXPECT_FALSE(extracted);
     EXPECT_EQ(stream.tellg(), 0);
     EXPECT_EQ(attack.state(), attack.found);

@@ -58,10 +58,7 @@ struct ContextDestroyer {
     void operator()(ZorContext* context) const { zorrtcryptoDestroyContext(context); }
 };
 
-std::string openFailed(const std::string& path)
-{
-    return "Failed to open file '" + path + "'.\n";
-}
+std::string openFailed(const std::string& path) { return "Failed to open file '" + path + "'.\n"; }
 
 class Threads : public ::testing::Test {
 protected:
@@ -113,11 +110,13 @@ TEST_F(Threads, EveryMessageArrivesWholeExactlyOnceWhileHandlersChange)
             for (int call = 0; call < callsPerThread; ++call) {
                 // Half the threads print through the other operation and its message.
                 const bool failed = t % 2 == 0 ? !read(path) : !zorrtPrintQolFileInfo("");
-                if (failed) ++failedCalls;
+                if (failed)
+                    ++failedCalls;
             }
         });
     }
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers)
+        worker.join();
     printing = false;
     swapper.join();
 
@@ -126,7 +125,8 @@ TEST_F(Threads, EveryMessageArrivesWholeExactlyOnceWhileHandlersChange)
         expected[openFailed(folder.path("missing-" + std::to_string(t)))] = callsPerThread;
     expected["Bad input filename: ''\n"] = callsPerThread * threadCount / 2;
     std::map<std::string, int> received = first;
-    for (const auto& entry : second) received[entry.first] += entry.second;
+    for (const auto& entry : second)
+        received[entry.first] += entry.second;
     EXPECT_EQ(received, expected);
     EXPECT_EQ(failedCalls, threadCount * callsPerThread);
 }
@@ -187,7 +187,8 @@ TEST_F(Threads, HandlerPrintingFromInsideOnSeveralThreadsDoesNotDeadlock)
     set_zorrt_error_handler([&](const char* text) {
         ++delivered;
         // The outer message of each call prints one more from inside its delivery.
-        if (std::strncmp(text, "Failed to open", 14) == 0) zorrtPrintQolFileInfo("");
+        if (std::strncmp(text, "Failed to open", 14) == 0)
+            zorrtPrintQolFileInfo("");
         return 0;
     });
     std::vector<std::thread> workers;
@@ -197,6 +198,7 @@ TEST_F(Threads, HandlerPrintingFromInsideOnSeveralThreadsDoesNotDeadlock)
                 read(folder.path("outer-" + std::to_string(t)));
         });
     }
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers)
+        worker.join();
     EXPECT_EQ(delivered, 2 * threadCount * callsPerThread);
 }

@@ -10,10 +10,7 @@ using namespace zorrtcrypto_test;
 namespace {
 
 // Makes one failure that reports "zorrtcrypto: cannot make a context: no key was given\n".
-void provokeMessage()
-{
-    EXPECT_EQ(zorrtcryptoContextFromKey(nullptr), nullptr);
-}
+void provokeMessage() { EXPECT_EQ(zorrtcryptoContextFromKey(nullptr), nullptr); }
 
 TEST(ErrorHandler, ReceivesEachMessageAsOneTextEndingInLineFeed)
 {

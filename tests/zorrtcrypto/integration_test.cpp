@@ -73,9 +73,11 @@ TEST_P(ReadsEncodedFiles, GivesTheClearText)
     EXPECT_EQ(messages.all(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReadsEncodedFiles, ::testing::Values(
-    ReadCase{"name.m", 1}, ReadCase{"NAME.P", 4096}, ReadCase{"x.auth", 3 * 1024 * 1024 + 5},
-    ReadCase{"name.m", 4096}, ReadCase{"NAME.P", 1}, ReadCase{"x.auth", 1}));
+INSTANTIATE_TEST_SUITE_P(Files, ReadsEncodedFiles,
+                         ::testing::Values(ReadCase{"name.m", 1}, ReadCase{"NAME.P", 4096},
+                                           ReadCase{"x.auth", 3 * 1024 * 1024 + 5},
+                                           ReadCase{"name.m", 4096}, ReadCase{"NAME.P", 1},
+                                           ReadCase{"x.auth", 1}));
 
 TEST_F(ThroughZorrt, EncodedEmptyFileIsReportedEmpty)
 {
@@ -115,15 +117,16 @@ TEST_P(TamperedFiles, FailWithBothMessagesAndLeaveTheArrayAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TamperedFiles, ::testing::Values(
-    Tampering{"header", [](Bytes& b) { b[3] ^= 1; }, kNoHeader},
-    Tampering{"nonce", [](Bytes& b) { b[30] ^= 1; }, kAuthFailed},
-    Tampering{"ciphertext", [](Bytes& b) { b[500] ^= 0x80; }, kAuthFailed},
-    Tampering{"tag", [](Bytes& b) { b.back() ^= 1; }, kAuthFailed},
-    Tampering{"truncatedToHeader", [](Bytes& b) { b.resize(23); }, kTruncated},
-    Tampering{"truncatedInTag", [](Bytes& b) { b.resize(50); }, kTruncated},
-    Tampering{"oneByteShort", [](Bytes& b) { b.pop_back(); }, kAuthFailed},
-    Tampering{"notEncoded", [](Bytes& b) { b = clearText(300); }, kNoHeader}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TamperedFiles,
+    ::testing::Values(Tampering{"header", [](Bytes& b) { b[3] ^= 1; }, kNoHeader},
+                      Tampering{"nonce", [](Bytes& b) { b[30] ^= 1; }, kAuthFailed},
+                      Tampering{"ciphertext", [](Bytes& b) { b[500] ^= 0x80; }, kAuthFailed},
+                      Tampering{"tag", [](Bytes& b) { b.back() ^= 1; }, kAuthFailed},
+                      Tampering{"truncatedToHeader", [](Bytes& b) { b.resize(23); }, kTruncated},
+                      Tampering{"truncatedInTag", [](Bytes& b) { b.resize(50); }, kTruncated},
+                      Tampering{"oneByteShort", [](Bytes& b) { b.pop_back(); }, kAuthFailed},
+                      Tampering{"notEncoded", [](Bytes& b) { b = clearText(300); }, kNoHeader}),
     [](const ::testing::TestParamInfo<Tampering>& info) { return info.param.name; });
 
 TEST_F(ThroughZorrt, WrongKeyFailsAuthentication)
@@ -145,7 +148,8 @@ TEST_F(ThroughZorrt, KeylessContextAndUnknownModeFail)
     ContextPtr keyless(zorrtcryptoContextWithoutKey());
     PrefilledArray out;
     EXPECT_FALSE(zorrtReadQolFile(path.c_str(), *keyless, out.array, 0));
-    EXPECT_TRUE(messages.contains("zorrtcrypto: cannot decode: no key was given")) << messages.all();
+    EXPECT_TRUE(messages.contains("zorrtcrypto: cannot decode: no key was given"))
+        << messages.all();
     EXPECT_FALSE(zorrtReadQolFile(path.c_str(), *context, out.array, 3));
     EXPECT_TRUE(messages.contains("zorrtcrypto: cannot decode: unknown mode 3")) << messages.all();
     EXPECT_TRUE(out.untouched());

@@ -26,7 +26,8 @@ bool decodesWith(ZorContext* fromFile, const Bytes& key)
 
 std::string upper(std::string text)
 {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -54,11 +55,10 @@ TEST_P(GoodKeyFiles, GiveAWorkingContext)
     EXPECT_EQ(messages.all(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, GoodKeyFiles, ::testing::Values(
-    GoodKeyFile{"bare", "", false},
-    GoodKeyFile{"lf", "\n", false},
-    GoodKeyFile{"crlf", "\r\n", false},
-    GoodKeyFile{"upper", "\n", true}),
+INSTANTIATE_TEST_SUITE_P(
+    Forms, GoodKeyFiles,
+    ::testing::Values(GoodKeyFile{"bare", "", false}, GoodKeyFile{"lf", "\n", false},
+                      GoodKeyFile{"crlf", "\r\n", false}, GoodKeyFile{"upper", "\n", true}),
     [](const ::testing::TestParamInfo<GoodKeyFile>& info) { return info.param.name; });
 
 struct BadKeyFile {
@@ -73,7 +73,8 @@ std::string expand(const std::string& contents, const std::string& hex)
 {
     std::string text = contents;
     std::size_t at = text.find("%KEY%");
-    if (at != std::string::npos) text.replace(at, 5, hex);
+    if (at != std::string::npos)
+        text.replace(at, 5, hex);
     return text;
 }
 
@@ -100,21 +101,24 @@ TEST_P(MalformedKeyFiles, GiveNoContextAndSayWhy)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MalformedKeyFiles, ::testing::Values(
-    BadKeyFile{"empty", "", "the file is empty"},
-    BadKeyFile{"short", std::string("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde\n"),
-               "holds 63 hexadecimal digits instead of 64"},
-    BadKeyFile{"long", "%KEY%0\n", "extra text after the 64 hexadecimal digits"},
-    BadKeyFile{"shortNoLineEnd", "0123", "holds 4 hexadecimal digits instead of 64"},
-    BadKeyFile{"onlyLineEnd", "\n", "holds 0 hexadecimal digits instead of 64"},
-    BadKeyFile{"nonHex", std::string(64, 'x') + "\n", "character 1 is not a hexadecimal digit"},
-    BadKeyFile{"extraLine", "%KEY%\nsecond line\n", "extra text"},
-    BadKeyFile{"twoLineEnds", "%KEY%\n\n", "extra text"},
-    BadKeyFile{"loneCarriageReturn", "%KEY%\r", "extra text"},
-    BadKeyFile{"trailingSpace", "%KEY% \n", "extra text"},
-    BadKeyFile{"leadingSpace", " %KEY%", "character 1 is not a hexadecimal digit"},
-    BadKeyFile{"prefix", "0x%KEY%", "character 2 is not a hexadecimal digit"},
-    BadKeyFile{"nul", std::string("%KEY%\0", 6), "extra text"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedKeyFiles,
+    ::testing::Values(
+        BadKeyFile{"empty", "", "the file is empty"},
+        BadKeyFile{"short",
+                   std::string("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde\n"),
+                   "holds 63 hexadecimal digits instead of 64"},
+        BadKeyFile{"long", "%KEY%0\n", "extra text after the 64 hexadecimal digits"},
+        BadKeyFile{"shortNoLineEnd", "0123", "holds 4 hexadecimal digits instead of 64"},
+        BadKeyFile{"onlyLineEnd", "\n", "holds 0 hexadecimal digits instead of 64"},
+        BadKeyFile{"nonHex", std::string(64, 'x') + "\n", "character 1 is not a hexadecimal digit"},
+        BadKeyFile{"extraLine", "%KEY%\nsecond line\n", "extra text"},
+        BadKeyFile{"twoLineEnds", "%KEY%\n\n", "extra text"},
+        BadKeyFile{"loneCarriageReturn", "%KEY%\r", "extra text"},
+        BadKeyFile{"trailingSpace", "%KEY% \n", "extra text"},
+        BadKeyFile{"leadingSpace", " %KEY%", "character 1 is not a hexadecimal digit"},
+        BadKeyFile{"prefix", "0x%KEY%", "character 2 is not a hexadecimal digit"},
+        BadKeyFile{"nul", std::string("%KEY%\0", 6), "extra text"}),
     [](const ::testing::TestParamInfo<BadKeyFile>& info) { return info.param.name; });
 
 TEST(MalformedKeyFile, BadDigitInsideTheKey)
@@ -155,7 +159,8 @@ TEST(MissingKeyFile, DirectoryAndNullPathAreRefused)
 mode_t fileMode(const std::string& path)
 {
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) return 0;
+    if (::lstat(path.c_str(), &status) != 0)
+        return 0;
     return status.st_mode & 07777;
 }
 

@@ -40,7 +40,8 @@ public:
     std::string all() const
     {
         std::string joined;
-        for (const std::string& text : texts()) joined += text;
+        for (const std::string& text : texts())
+            joined += text;
         return joined;
     }
 
@@ -124,7 +125,8 @@ inline Bytes clearText(std::size_t n)
 
 inline Bytes toBytes(const ZorByteArray& array)
 {
-    if (array.getData() == nullptr) return Bytes();
+    if (array.getData() == nullptr)
+        return Bytes();
     return Bytes(array.getData(), array.getData() + array.getSize());
 }
 
@@ -137,7 +139,8 @@ inline bool isEmpty(const ZorByteArray& array)
 inline void lend(const Bytes& bytes, ZorByteArray& array)
 {
     array.reset();
-    if (bytes.empty()) return;
+    if (bytes.empty())
+        return;
     array.data = const_cast<unsigned char*>(bytes.data());
     array.size = bytes.size();
     array.owns = false;
@@ -147,7 +150,8 @@ inline void lend(const Bytes& bytes, ZorByteArray& array)
 inline Bytes encodeWith(ZorContext& context, const Bytes& clear)
 {
     ZorByteArray out;
-    if (!zorrtcryptoEncode(context, clear.data(), clear.size(), out)) return Bytes();
+    if (!zorrtcryptoEncode(context, clear.data(), clear.size(), out))
+        return Bytes();
     return toBytes(out);
 }
 
@@ -159,15 +163,18 @@ struct NoteOwner {
     NoteOwner& operator=(const NoteOwner&) = delete;
     ~NoteOwner()
     {
-        if (note.ownsText == 1) delete[] note.text;
+        if (note.ownsText == 1)
+            delete[] note.text;
     }
 };
 
 inline void writeFile(const std::string& path, const Bytes& bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + path);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
 }
 
 inline void writeFile(const std::string& path, const std::string& text)

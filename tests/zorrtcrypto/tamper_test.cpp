@@ -44,7 +44,8 @@ void expectDecodeFails(const Bytes& key, const Bytes& stored, const std::string&
     EXPECT_EQ(messages.texts()[0], message);
     ASSERT_NE(note.note.text, nullptr);
     EXPECT_EQ(note.note.ownsText, 1);
-    EXPECT_EQ(std::string(note.note.text) + "\n", message.substr(std::string("zorrtcrypto: ").size()));
+    EXPECT_EQ(std::string(note.note.text) + "\n",
+              message.substr(std::string("zorrtcrypto: ").size()));
 }
 
 Bytes encodedSample(const Bytes& key)
@@ -64,17 +65,17 @@ TEST_P(FlippedByte, FailsWithTheReason)
     expectDecodeFails(key, stored, GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Regions, FlippedByte, ::testing::Values(
-    Damage{"header first", 0, kNoHeader},
-    Damage{"header version digit", 6, kNoHeader},
-    Damage{"header last", 22, kNoHeader},
-    Damage{"nonce first", 23, kAuthFailed},
-    Damage{"nonce last", 34, kAuthFailed},
-    Damage{"ciphertext first", 35, kAuthFailed},
-    Damage{"ciphertext middle", 35 + kClearSize / 2, kAuthFailed},
-    Damage{"ciphertext last", 35 + kClearSize - 1, kAuthFailed},
-    Damage{"tag first", kFullSize - 16, kAuthFailed},
-    Damage{"tag last", kFullSize - 1, kAuthFailed}));
+INSTANTIATE_TEST_SUITE_P(
+    Regions, FlippedByte,
+    ::testing::Values(Damage{"header first", 0, kNoHeader},
+                      Damage{"header version digit", 6, kNoHeader},
+                      Damage{"header last", 22, kNoHeader}, Damage{"nonce first", 23, kAuthFailed},
+                      Damage{"nonce last", 34, kAuthFailed},
+                      Damage{"ciphertext first", 35, kAuthFailed},
+                      Damage{"ciphertext middle", 35 + kClearSize / 2, kAuthFailed},
+                      Damage{"ciphertext last", 35 + kClearSize - 1, kAuthFailed},
+                      Damage{"tag first", kFullSize - 16, kAuthFailed},
+                      Damage{"tag last", kFullSize - 1, kAuthFailed}));
 
 class Truncated : public ::testing::TestWithParam<Damage> {};
 
@@ -86,13 +87,13 @@ TEST_P(Truncated, FailsWithTheReason)
     expectDecodeFails(key, stored, GetParam().message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boundaries, Truncated, ::testing::Values(
-    Damage{"nothing", 0, kTruncated},
-    Damage{"inside the header", 22, kTruncated},
-    Damage{"header only", 23, kTruncated},
-    Damage{"header and nonce", 35, kTruncated},
-    Damage{"one short of the overhead", 50, kTruncated},
-    Damage{"one short of full", kFullSize - 1, kAuthFailed}));
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, Truncated,
+    ::testing::Values(Damage{"nothing", 0, kTruncated}, Damage{"inside the header", 22, kTruncated},
+                      Damage{"header only", 23, kTruncated},
+                      Damage{"header and nonce", 35, kTruncated},
+                      Damage{"one short of the overhead", 50, kTruncated},
+                      Damage{"one short of full", kFullSize - 1, kAuthFailed}));
 
 TEST(TruncatedEmptyClearText, OneShortOfFullIsTruncated)
 {

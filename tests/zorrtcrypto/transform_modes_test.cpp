@@ -22,8 +22,7 @@ void expectTransformFails(ZorTransform& transform, const std::string& reason)
     EXPECT_FALSE(transform.apply(&in, &out, &note.note));
     EXPECT_TRUE(isEmpty(out));
     ASSERT_EQ(messages.texts().size(), 1u);
-    EXPECT_NE(messages.texts()[0].find("zorrtcrypto: cannot decode: " + reason),
-              std::string::npos)
+    EXPECT_NE(messages.texts()[0].find("zorrtcrypto: cannot decode: " + reason), std::string::npos)
         << messages.texts()[0];
     EXPECT_EQ(messages.texts()[0].back(), '\n');
     ASSERT_NE(note.note.text, nullptr);
@@ -74,7 +73,8 @@ TEST(Keyless, EncodeWithoutKeyFails)
     std::memset(out.allocate(4), 1, 4);
     EXPECT_FALSE(zorrtcryptoEncode(*context, clear.data(), clear.size(), out));
     EXPECT_TRUE(isEmpty(out));
-    EXPECT_EQ(messages.all(), "zorrtcrypto: cannot encode: no key was given (the context has no key)\n");
+    EXPECT_EQ(messages.all(),
+              "zorrtcrypto: cannot encode: no key was given (the context has no key)\n");
 }
 
 TEST(Keyless, NullKeyGivesNoContext)
@@ -94,9 +94,6 @@ TEST(Encode, NullClearTextWithSizeFails)
     EXPECT_TRUE(messages.contains("no clear text was given"));
 }
 
-TEST(Contexts, DestroyingNullIsHarmless)
-{
-    zorrtcryptoDestroyContext(nullptr);
-}
+TEST(Contexts, DestroyingNullIsHarmless) { zorrtcryptoDestroyContext(nullptr); }
 
 }  // namespace

@@ -13,14 +13,16 @@ namespace {
 const OptionSpec* findLong(const std::vector<OptionSpec>& known, const std::string& name)
 {
     for (const auto& option : known)
-        if (option.longName == name) return &option;
+        if (option.longName == name)
+            return &option;
     return nullptr;
 }
 
 const OptionSpec* findShort(const std::vector<OptionSpec>& known, char name)
 {
     for (const auto& option : known)
-        if (option.shortName != '\0' && option.shortName == name) return &option;
+        if (option.shortName != '\0' && option.shortName == name)
+            return &option;
     return nullptr;
 }
 
@@ -54,7 +56,8 @@ private:
         const auto equals = body.find('=');
         const std::string name = body.substr(0, equals);
         const OptionSpec* option = findLong(known_, name);
-        if (option == nullptr) throw UsageError("unknown option " + quoted("--" + name));
+        if (option == nullptr)
+            throw UsageError("unknown option " + quoted("--" + name));
         if (!option->takesValue) {
             if (equals != std::string::npos)
                 throw UsageError("option " + quoted("--" + name) + " takes no value");

@@ -16,8 +16,8 @@ public:
 };
 
 struct OptionSpec {
-    std::string longName;    // without the leading "--"
-    char shortName = '\0';   // '\0' when there is none
+    std::string longName;   // without the leading "--"
+    char shortName = '\0';  // '\0' when there is none
     bool takesValue = false;
 };
 

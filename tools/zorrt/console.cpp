@@ -16,7 +16,8 @@ namespace {
 
 std::string lowerCase(std::string text)
 {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -26,7 +27,8 @@ bool localeNameSaysUtf8()
 {
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(variable);
-        if (value == nullptr || *value == '\0') continue;
+        if (value == nullptr || *value == '\0')
+            continue;
         const std::string name = lowerCase(value);
         return name.find(".utf-8") != std::string::npos || name.find(".utf8") != std::string::npos;
     }
@@ -35,13 +37,15 @@ bool localeNameSaysUtf8()
 
 bool terminalUsesUtf8()
 {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) return localeNameSaysUtf8();
+    if (std::setlocale(LC_CTYPE, "") == nullptr)
+        return localeNameSaysUtf8();
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 std::unique_ptr<Cp932ToUtf8> converterForTerminal()
 {
-    if (!terminalUsesUtf8()) return nullptr;
+    if (!terminalUsesUtf8())
+        return nullptr;
     try {
         return std::make_unique<Cp932ToUtf8>();
     } catch (const std::runtime_error&) {

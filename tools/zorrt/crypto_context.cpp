@@ -15,7 +15,8 @@ namespace {
 void warnIfExposed(const std::string& path, Console& console)
 {
     unsigned permissions = 0;
-    if (!platform::isRegularFile(path) || !platform::permissionsOf(path, permissions)) return;
+    if (!platform::isRegularFile(path) || !platform::permissionsOf(path, permissions))
+        return;
     if ((permissions & 0044) != 0)
         console.warning("key file " + quoted(path) + " is readable by group or others");
     else if ((permissions & 0022) != 0)

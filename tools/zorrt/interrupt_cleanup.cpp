@@ -43,9 +43,11 @@ InterruptCleanup::InterruptCleanup()
     sigemptyset(&watched_);
     // A signal ignored by whoever started the tool (nohup, a background job) stays ignored.
     for (const int number : kInterrupts) {
-        if (isIgnored(number)) continue;
+        if (isIgnored(number))
+            continue;
         sigaddset(&watched_, number);
-        if (wakeSignal_ == 0) wakeSignal_ = number;
+        if (wakeSignal_ == 0)
+            wakeSignal_ = number;
     }
     ::pthread_sigmask(SIG_BLOCK, &watched_, &previousMask_);
 
@@ -55,7 +57,8 @@ InterruptCleanup::InterruptCleanup()
         temporaryRegistry().setPrivateFolder(folder);
         platform::setTemporaryFolder(folder);
     }
-    if (wakeSignal_ == 0) return;
+    if (wakeSignal_ == 0)
+        return;
     try {
         watcher_ = std::thread([this] { watch(); });
     } catch (const std::system_error&) {
@@ -85,8 +88,10 @@ void InterruptCleanup::watch()
 {
     for (;;) {
         int number = 0;
-        if (::sigwait(&watched_, &number) != 0) continue;
-        if (stopping_) return;
+        if (::sigwait(&watched_, &number) != 0)
+            continue;
+        if (stopping_)
+            return;
         temporaryRegistry().removeAllAndHold();
         endBy(number);
     }

@@ -6,7 +6,8 @@ namespace zorrt_tool {
 
 void LineChannel::receive(const char* text)
 {
-    if (text == nullptr) return;
+    if (text == nullptr)
+        return;
     pending_ += text;
     std::size_t start = 0;
     for (std::size_t end; (end = pending_.find('\n', start)) != std::string::npos; start = end + 1)
@@ -16,9 +17,11 @@ void LineChannel::receive(const char* text)
 
 void LineChannel::flush()
 {
-    if (!pending_.empty()) handOn(pending_);
+    if (!pending_.empty())
+        handOn(pending_);
     pending_.clear();
-    if (!capturing_) std::fflush(stream_);
+    if (!capturing_)
+        std::fflush(stream_);
 }
 
 std::string LineChannel::takeCaptured()
@@ -33,7 +36,8 @@ std::string LineChannel::takeCaptured()
 void LineChannel::handOn(const std::string& received)
 {
     const std::string line = rewrite_ ? rewrite_(received) : received;
-    if (filter_ && !filter_(line)) return;
+    if (filter_ && !filter_(line))
+        return;
     ++linesShown_;
     // Texts in UTF-8 already (English messages, names from the archive) pass unchanged.
     const std::string shown =

@@ -19,16 +19,16 @@ namespace {
 
 const std::vector<const Command*>& allCommands()
 {
-    static const std::vector<const Command*> commands{&infoCommand(), &readCommand(),
-                                                      &extractCommand(), &encodeCommand(),
-                                                      &keygenCommand()};
+    static const std::vector<const Command*> commands{
+        &infoCommand(), &readCommand(), &extractCommand(), &encodeCommand(), &keygenCommand()};
     return commands;
 }
 
 const Command* findCommand(const std::string& name)
 {
     for (const Command* command : allCommands())
-        if (name == command->name) return command;
+        if (name == command->name)
+            return command;
     return nullptr;
 }
 
@@ -72,7 +72,8 @@ std::string overview()
 
 void chooseLanguage(const ParsedArguments& arguments)
 {
-    if (!arguments.has("lang")) return;
+    if (!arguments.has("lang"))
+        return;
     const std::string language = arguments.value("lang");
     if (language != "en" && language != "ja")
         throw UsageError("option '--lang' takes en or ja, not " + quoted(language));
@@ -81,9 +82,8 @@ void chooseLanguage(const ParsedArguments& arguments)
 
 void printUsageError(const UsageError& error, const Command* command)
 {
-    std::fprintf(stderr, "zorrt: %s\nTry 'zorrt%s%s --help' for more information.\n",
-                 error.what(), command != nullptr ? " " : "",
-                 command != nullptr ? command->name : "");
+    std::fprintf(stderr, "zorrt: %s\nTry 'zorrt%s%s --help' for more information.\n", error.what(),
+                 command != nullptr ? " " : "", command != nullptr ? command->name : "");
 }
 
 int runCommand(const Command& command, const std::vector<std::string>& args, Console& console)
@@ -107,7 +107,8 @@ int runTool(const std::vector<std::string>& args, Console& console)
            args[first] != "--")
         first += args[first] == "--lang" ? 2 : 1;  // the one option before COMMAND with a value
     first = std::min(first, args.size());
-    if (first < args.size() && args[first] == "--") ++first;  // "zorrt -- read ..."
+    if (first < args.size() && args[first] == "--")
+        ++first;  // "zorrt -- read ..."
     std::vector<std::string> leading(args.begin(), args.begin() + static_cast<long>(first));
     const ParsedArguments global = parseArguments(leading, globalOptions);
     if (global.has("help")) {
@@ -118,11 +119,13 @@ int runTool(const std::vector<std::string>& args, Console& console)
         std::puts("zorrt " ZORRT_TOOL_VERSION);
         return kSuccess;
     }
-    if (first == args.size()) throw UsageError("missing COMMAND");
+    if (first == args.size())
+        throw UsageError("missing COMMAND");
     chooseLanguage(global);
 
     const Command* command = findCommand(args[first]);
-    if (command == nullptr) throw UsageError("unknown command " + quoted(args[first]));
+    if (command == nullptr)
+        throw UsageError("unknown command " + quoted(args[first]));
     const std::vector<std::string> rest(args.begin() + static_cast<long>(first) + 1, args.end());
     try {
         return runCommand(*command, rest, console);
@@ -159,7 +162,8 @@ int main(int argc, char** argv)
             console.error(error.what());
             return kFailure;
         }
-        if (!console.ranOutOfMemory()) return status;
+        if (!console.ranOutOfMemory())
+            return status;
     } catch (const std::bad_alloc&) {
     }
     // Reached only when memory ran out; the console's lines were flushed on the way here.

@@ -66,8 +66,7 @@ bool writeOutputFile(const std::string& path, const unsigned char* data, std::si
     // A FIFO or a device is written to, never replaced by a regular file.
     if (targetKind == platform::FileKind::Other) {
         switch (platform::writeToExisting(target, data, size, reason)) {
-        case platform::DirectWrite::Written:
-            return true;
+        case platform::DirectWrite::Written: return true;
         case platform::DirectWrite::Failed:
             error = "cannot write " + quoted(path) + ": " + reason;
             return false;

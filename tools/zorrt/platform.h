@@ -30,8 +30,8 @@ enum class DirectWrite { Written, IsRegular, Failed };
 // Writes data to the existing non-regular file path (a FIFO, a device) as a shell redirection
 // would, without creating, truncating or following a link. IsRegular (nothing written) when
 // path turned out to be a regular file after all.
-DirectWrite writeToExisting(const std::string& path, const unsigned char* data,
-                            std::size_t size, std::string& reason);
+DirectWrite writeToExisting(const std::string& path, const unsigned char* data, std::size_t size,
+                            std::string& reason);
 
 // A new folder parent/prefixXXXXXX, accessible to its owner only; empty with a reason on
 // failure.

@@ -27,7 +27,8 @@ bool readLink(const std::string& path, std::string& target)
     std::vector<char> buffer(256);
     for (;;) {
         const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (length < 0) return false;
+        if (length < 0)
+            return false;
         if (static_cast<std::size_t>(length) < buffer.size()) {
             target.assign(buffer.data(), static_cast<std::size_t>(length));
             return true;
@@ -41,7 +42,8 @@ public:
     explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -62,17 +64,22 @@ private:
 FileKind fileKind(const std::string& path)
 {
     struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) return FileKind::Missing;
-    if (S_ISREG(status.st_mode)) return FileKind::Regular;
-    if (S_ISDIR(status.st_mode)) return FileKind::Directory;
-    if (S_ISLNK(status.st_mode)) return FileKind::Link;
+    if (::lstat(path.c_str(), &status) != 0)
+        return FileKind::Missing;
+    if (S_ISREG(status.st_mode))
+        return FileKind::Regular;
+    if (S_ISDIR(status.st_mode))
+        return FileKind::Directory;
+    if (S_ISLNK(status.st_mode))
+        return FileKind::Link;
     return FileKind::Other;
 }
 
 bool permissionsOf(const std::string& path, unsigned& permissions)
 {
     struct stat status;
-    if (::stat(path.c_str(), &status) != 0) return false;
+    if (::stat(path.c_str(), &status) != 0)
+        return false;
     permissions = status.st_mode & 07777;
     return true;
 }
@@ -105,8 +112,8 @@ bool resolveLinks(const std::string& path, std::string& target, std::string& rea
     return true;
 }
 
-DirectWrite writeToExisting(const std::string& path, const unsigned char* data,
-                            std::size_t size, std::string& reason)
+DirectWrite writeToExisting(const std::string& path, const unsigned char* data, std::size_t size,
+                            std::string& reason)
 {
     // Without O_NONBLOCK, opening a FIFO waits for its reader, as a shell does.
     Descriptor file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
@@ -115,10 +122,12 @@ DirectWrite writeToExisting(const std::string& path, const unsigned char* data,
         reason = errorText(errno);
         return DirectWrite::Failed;
     }
-    if (S_ISREG(status.st_mode)) return DirectWrite::IsRegular;
+    if (S_ISREG(status.st_mode))
+        return DirectWrite::IsRegular;
     while (size > 0) {
         const ssize_t written = ::write(file.get(), data, size);
-        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EINTR)
+            continue;
         if (written <= 0) {
             reason = errorText(written < 0 ? errno : EIO);
             return DirectWrite::Failed;
@@ -136,8 +145,8 @@ DirectWrite writeToExisting(const std::string& path, const unsigned char* data,
 std::string makePrivateFolder(const std::string& parent, const std::string& prefix,
                               std::string& reason)
 {
-    std::string pattern = parent + (parent.empty() || parent.back() != '/' ? "/" : "") + prefix +
-                          "XXXXXX";
+    std::string pattern =
+        parent + (parent.empty() || parent.back() != '/' ? "/" : "") + prefix + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         reason = errorText(errno);
         return "";

@@ -19,7 +19,8 @@ namespace {
 std::string folderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
+    if (slash == std::string::npos)
+        return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -27,7 +28,8 @@ std::string folderOf(const std::string& path)
 void syncFolder(const std::string& folder)
 {
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
+    if (descriptor < 0)
+        return;
     ::fsync(descriptor);
     ::close(descriptor);
 }
@@ -39,9 +41,11 @@ bool renameNoReplace(const std::string& from, const std::string& target)
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
 #endif
-    if (::link(from.c_str(), target.c_str()) != 0) return false;
+    if (::link(from.c_str(), target.c_str()) != 0)
+        return false;
     ::unlink(from.c_str());
     return true;
 }
@@ -64,7 +68,8 @@ TemporaryFile::TemporaryFile(const std::string& prefix, const std::string& suffi
 
 TemporaryFile::~TemporaryFile()
 {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
     if (!path_.empty() && !placed_)
         temporaryRegistry().remove(path_, [this] {
             ::unlink(path_.c_str());
@@ -77,8 +82,10 @@ bool TemporaryFile::write(const void* data, std::size_t size)
     const char* next = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t written = ::write(descriptor_, next, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return fail("cannot write " + quoted(path_));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return fail("cannot write " + quoted(path_));
         next += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -90,8 +97,10 @@ bool TemporaryFile::copyFrom(std::FILE* stream)
     char buffer[65536];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-        if (!write(buffer, got)) return false;
-    if (std::ferror(stream)) return fail("cannot read the input");
+        if (!write(buffer, got))
+            return false;
+    if (std::ferror(stream))
+        return fail("cannot read the input");
     return true;
 }
 
@@ -102,7 +111,8 @@ bool TemporaryFile::finish(unsigned mode, Durability durability)
         return fail("cannot write " + quoted(path_));
     const int descriptor = descriptor_;
     descriptor_ = -1;
-    if (::close(descriptor) != 0) return fail("cannot write " + quoted(path_));
+    if (::close(descriptor) != 0)
+        return fail("cannot write " + quoted(path_));
     return true;
 }
 
@@ -112,7 +122,8 @@ bool TemporaryFile::putInPlace(const std::string& target, bool replace)
         return replace ? ::rename(path_.c_str(), target.c_str()) == 0
                        : renameNoReplace(path_, target);
     });
-    if (!renamed) return fail("cannot put the output in place as " + quoted(target));
+    if (!renamed)
+        return fail("cannot put the output in place as " + quoted(target));
     placed_ = true;
     syncFolder(folderOf(target));
     return true;

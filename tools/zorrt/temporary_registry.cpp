@@ -31,9 +31,11 @@ void TemporaryRegistry::removeAllAndHold()
 
 void TemporaryRegistry::removeLocked()
 {
-    for (const auto& path : paths_) platform::removeFile(path);
+    for (const auto& path : paths_)
+        platform::removeFile(path);
     paths_.clear();
-    if (privateFolder_.empty()) return;
+    if (privateFolder_.empty())
+        return;
     for (int attempt = 0; attempt < kRemovalTries && !platform::removeTree(privateFolder_);
          ++attempt) {
     }

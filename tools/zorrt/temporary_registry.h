@@ -18,7 +18,8 @@ public:
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         std::string path = create();
-        if (!path.empty()) paths_.insert(path);
+        if (!path.empty())
+            paths_.insert(path);
         return path;
     }
 
@@ -29,7 +30,8 @@ public:
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         const bool done = dispose();
-        if (done) paths_.erase(path);
+        if (done)
+            paths_.erase(path);
         return done;
     }
 

@@ -4,9 +4,9 @@
 
 #include <zorarchiver.h>
 
+#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 
 namespace fakes {
 
@@ -77,7 +77,8 @@ private:
 
 ZorArchReader* getZipReader()
 {
-    if (fakes::archiverBehaviour().noReader) return nullptr;
+    if (fakes::archiverBehaviour().noReader)
+        return nullptr;
     return new fakes::FakeReader();
 }
 

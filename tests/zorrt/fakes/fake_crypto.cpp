@@ -77,7 +77,8 @@ public:
 void logSetter(const char* name)
 {
     callLog().push_back(name);
-    if (cryptoSetterHook()) cryptoSetterHook()();
+    if (cryptoSetterHook())
+        cryptoSetterHook()();
 }
 
 }  // namespace
@@ -87,7 +88,8 @@ ZorTransform* getClearTransform(ZorContext* context, int mode)
 {
     fakes::cryptoRecord().context = context;
     fakes::cryptoRecord().mode = mode;
-    if (fakes::transformBehaviour().returnNull) return nullptr;
+    if (fakes::transformBehaviour().returnNull)
+        return nullptr;
     return new fakes::FakeTransform();
 }
 

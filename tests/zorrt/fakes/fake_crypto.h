@@ -14,12 +14,12 @@ struct ZorContext {
 namespace fakes {
 
 struct TransformBehaviour {
-    bool returnNull = false;   // getClearTransform yields no transform
+    bool returnNull = false;  // getClearTransform yields no transform
     bool applyResult = true;
     std::string output = "clear bytes";
     bool emptyInputAllowed = false;
     bool emptyOutputAllowed = false;
-    std::string noteText;      // set as an owned note text when not empty
+    std::string noteText;  // set as an owned note text when not empty
 };
 
 struct CryptoRecord {

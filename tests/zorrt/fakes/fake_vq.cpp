@@ -1,7 +1,7 @@
 // A libvq that records registrations, formats every message as its identifier and makes the
 // temporary file that a test names.
-#include "call_log.h"
 #include "fake_vq.h"
+#include "call_log.h"
 
 #include <libvq.h>
 
@@ -19,15 +19,9 @@ vq_memory_context memoryContext;
 vq_message_context messageContext;
 }  // namespace
 
-vq_memory_context* vqGetMemoryContext(void)
-{
-    return &memoryContext;
-}
+vq_memory_context* vqGetMemoryContext(void) { return &memoryContext; }
 
-vq_message_context* vqGetMessageContext(void)
-{
-    return &messageContext;
-}
+vq_message_context* vqGetMessageContext(void) { return &messageContext; }
 
 int vq_mem_add_primary_message_table(vq_memory_context*, const MessageTable* table)
 {
@@ -55,10 +49,7 @@ int vq_vsprintm(vq_message_context*, char* buffer, size_t room, int32_t id, va_l
 
 void vqSetLanguage(const char*) {}
 
-const char* vqGetLanguage(void)
-{
-    return "en";
-}
+const char* vqGetLanguage(void) { return "en"; }
 
 namespace fakes {
 
@@ -73,12 +64,16 @@ TemporaryNameBehaviour& temporaryNameBehaviour()
 char* vqTmpnam(char* buffer, size_t size)
 {
     const fakes::TemporaryNameBehaviour& behaviour = fakes::temporaryNameBehaviour();
-    if (size > 0) buffer[0] = '\0';
-    if (behaviour.name.empty() || behaviour.name.size() >= size) return nullptr;
+    if (size > 0)
+        buffer[0] = '\0';
+    if (behaviour.name.empty() || behaviour.name.size() >= size)
+        return nullptr;
     const int made = ::open(behaviour.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (made < 0) return nullptr;
+    if (made < 0)
+        return nullptr;
     ::close(made);
-    if (behaviour.afterCreation) behaviour.afterCreation(behaviour.name);
+    if (behaviour.afterCreation)
+        behaviour.afterCreation(behaviour.name);
     std::memcpy(buffer, behaviour.name.c_str(), behaviour.name.size() + 1);
     return buffer;
 }

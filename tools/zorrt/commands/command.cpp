@@ -16,8 +16,8 @@ int writeOutput(const std::string& path, const ZorByteArray& bytes, ExistingOutp
                 Console& console)
 {
     std::string error;
-    if (writeOutputFile(path, bytes.getData(), static_cast<std::size_t>(bytes.getSize()),
-                        existing, error))
+    if (writeOutputFile(path, bytes.getData(), static_cast<std::size_t>(bytes.getSize()), existing,
+                        error))
         return kSuccess;
     console.error(error);
     return kFailure;
@@ -27,7 +27,8 @@ void expectOperands(const ParsedArguments& arguments, std::size_t least, std::si
                     const char* what)
 {
     const std::size_t count = arguments.operands().size();
-    if (count < least) throw UsageError(std::string("missing ") + what);
+    if (count < least)
+        throw UsageError(std::string("missing ") + what);
     if (count > most)
         throw UsageError("unexpected argument " + quoted(arguments.operands()[most]));
 }

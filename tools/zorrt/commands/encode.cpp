@@ -1,5 +1,5 @@
-#include "command.h"
 #include "../shown_name.h"
+#include "command.h"
 
 #include "../console.h"
 #include "../crypto_context.h"
@@ -58,7 +58,8 @@ int run(const ParsedArguments& arguments, Console& console)
     if (!arguments.has("output") || arguments.value("output").empty())
         throw UsageError("missing -o OUT");
     const std::string keyFile = keyFilePath(arguments);
-    if (keyFile.empty()) throw UsageError("missing key: give --key-file KEY or set ZORRT_KEY_FILE");
+    if (keyFile.empty())
+        throw UsageError("missing key: give --key-file KEY or set ZORRT_KEY_FILE");
     const std::string output = arguments.value("output");
     const auto existing = arguments.has("force") ? ExistingOutput::Replace : ExistingOutput::Keep;
     if (existing == ExistingOutput::Keep && pathExists(output)) {
@@ -67,9 +68,11 @@ int run(const ParsedArguments& arguments, Console& console)
     }
 
     ContextPointer context = contextFromKeyFile(keyFile, console);
-    if (!context) return kFailure;
+    if (!context)
+        return kFailure;
     std::string clear;
-    if (!readWhole(arguments.operands()[0], clear, console)) return kFailure;
+    if (!readWhole(arguments.operands()[0], clear, console))
+        return kFailure;
     ZorByteArray encoded;
     if (!zorrtcryptoEncode(*context, reinterpret_cast<const unsigned char*>(clear.data()),
                            clear.size(), encoded))

@@ -42,7 +42,8 @@ bool extract(const std::string& archive, const ParsedArguments& arguments, Conso
         const std::unique_ptr<TemporaryFile> copy = copyStandardInput("", console);
         return copy && zorrtExtractZor(copy->path().c_str(), destination.c_str());
     }
-    if (!arguments.has("directory")) return zorrtExtractZor(archive.c_str());
+    if (!arguments.has("directory"))
+        return zorrtExtractZor(archive.c_str());
     return zorrtExtractZor(archive.c_str(), destination.c_str());
 }
 
@@ -58,7 +59,8 @@ int run(const ParsedArguments& arguments, Console& console)
         console.output().setFilter([](const std::string& line) { return !isEntryLine(line); });
 
     const std::size_t errorsBefore = console.errorsShown();
-    if (extract(archive, arguments, console)) return kSuccess;
+    if (extract(archive, arguments, console))
+        return kSuccess;
     if (console.errorsShown() == errorsBefore)
         console.error("cannot extract " + (archive == "-" ? "standard input" : quoted(archive)));
     return kFailure;

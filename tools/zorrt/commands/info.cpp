@@ -34,7 +34,8 @@ int run(const ParsedArguments& arguments, Console& console)
         const bool shown = zorrtPrintQolFileInfo(path.c_str());
         const std::string text = console.errors().takeCaptured();
         (shown ? console.output() : console.errors()).receive(text.c_str());
-        if (!shown) status = kFailure;
+        if (!shown)
+            status = kFailure;
     }
     return status;
 }
@@ -45,8 +46,7 @@ const Command& infoCommand()
 {
     static const Command command{"info",
                                  "print the version banner of encoded files (on standard output)",
-                                 kHelp,
-                                 withCommonOptions({}), &run};
+                                 kHelp, withCommonOptions({}), &run};
     return command;
 }
 

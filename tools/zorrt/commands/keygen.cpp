@@ -21,7 +21,8 @@ int run(const ParsedArguments& arguments, Console&)
 {
     expectOperands(arguments, 1, 1, "KEYFILE");
     const std::string& path = arguments.operands()[0];
-    if (path == "-") throw UsageError("keygen writes a file; '-' is no file name here");
+    if (path == "-")
+        throw UsageError("keygen writes a file; '-' is no file name here");
     return zorrtcryptoWriteKeyFile(path.c_str()) ? kSuccess : kFailure;
 }
 

@@ -1,5 +1,5 @@
-#include "command.h"
 #include "../shown_name.h"
+#include "command.h"
 
 #include "../console.h"
 #include "../crypto_context.h"
@@ -70,17 +70,20 @@ int run(const ParsedArguments& arguments, Console& console)
         throw UsageError("--type needs an extension such as m, not " + quoted(type));
 
     ContextPointer context = contextFor(arguments, console);
-    if (!context) return kFailure;
+    if (!context)
+        return kFailure;
     std::unique_ptr<TemporaryFile> input;
     if (path == "-") {
         // Standard input has no name, so its copy's name carries the kind.
         input = copyStandardInput(type.empty() ? "" : "." + type, console);
-        if (!input) return kFailure;
+        if (!input)
+            return kFailure;
         path = input->path();
     }
 
     ZorByteArray contents;
-    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) return kFailure;
+    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode))
+        return kFailure;
     if (!arguments.has("output"))
         return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
 
@@ -91,13 +94,13 @@ int run(const ParsedArguments& arguments, Console& console)
 
 const Command& readCommand()
 {
-    static const Command command{
-        "read", "write a file's contents, decoded for the encoded kinds", kHelp,
-        withCommonOptions({{"output", 'o', true},
-                           {"key-file", '\0', true},
-                           {"mode", '\0', true},
-                           {"type", '\0', true}}),
-        &run};
+    static const Command command{"read", "write a file's contents, decoded for the encoded kinds",
+                                 kHelp,
+                                 withCommonOptions({{"output", 'o', true},
+                                                    {"key-file", '\0', true},
+                                                    {"mode", '\0', true},
+                                                    {"type", '\0', true}}),
+                                 &run};
     return command;
 }
 
