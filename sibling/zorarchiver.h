@@ -4,6 +4,10 @@
 
 #include <boost/function.hpp>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #if defined(_WIN32)
 #  if defined(ZORARCHIVER_BUILDING)
 #    define ZORARCHIVER_API __declspec(dllexport)
@@ -36,6 +40,28 @@ protected:
 
 // A new zip reader, owned by the caller; null when none can be made.
 ZORARCHIVER_API ZorArchReader* getZipReader();
+
+// One entry of an archive as a listing shows it.
+struct ZorArchEntry {
+    enum class Type { File, Folder, SymbolicLink, Other };
+    std::string name;  // as stored in the archive, unescaped
+    Type type = Type::Other;
+    std::uint64_t size = 0;  // bytes once extracted, as the archive declares them
+    bool hasModified = false;
+    std::int64_t modified = 0;  // seconds since 1970, when hasModified
+    std::string linkTarget;     // a symbolic link's target, as stored
+    std::string refusal;        // why extraction would refuse or fail the entry; empty if not
+};
+
+// Lists the entries of the zip archive in their order, judged by the rules of extraction
+// (names, link targets, links passed through, types, encryption); nothing is written. False
+// after a message on the error handler when the archive cannot be read, entries then holding
+// those read before the damage.
+ZORARCHIVER_API bool listZipEntries(const char* archive, std::vector<ZorArchEntry>& entries);
+
+// The version text of the libarchive that the library runs with, such as "libarchive 3.6.2
+// zlib/1.2.13 ...".
+ZORARCHIVER_API const char* zorarchiverLibarchiveVersion();
 
 // The handlers that receive the library's messages, one text per call, on the calling thread.
 // Safe from any thread, and from inside a handler. Never throws: a handler that cannot be

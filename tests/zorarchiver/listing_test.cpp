@@ -1,0 +1,169 @@
+// The listing: what each entry is, and that it marks exactly the entries that extraction
+// refuses, with the reason extraction gives; listing writes nothing.
+#include "zip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+using namespace zortest;
+
+namespace {
+
+std::vector<ZorArchEntry> listed(const fs::path& zip)
+{
+    std::vector<ZorArchEntry> entries;
+    EXPECT_TRUE(listZipEntries(zip.c_str(), entries));
+    return entries;
+}
+
+int extractTo(const fs::path& zip, const fs::path& destination)
+{
+    const std::unique_ptr<ZorArchReader> reader(getZipReader());
+    return reader->extractTo(zip.c_str(), destination.c_str());
+}
+
+TEST(Listing, DescribesEachEntryInArchiveOrder)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "plain.zip";
+    writeZip(zip, {folder("sub/"), file("sub/a.txt", "hello"), symbolicLink("sub/l", "a.txt"),
+                   file("empty", "")});
+    Capture capture;
+    const std::vector<ZorArchEntry> entries = listed(zip);
+    ASSERT_EQ(entries.size(), 4u);
+    using Type = ZorArchEntry::Type;
+    const std::vector<std::pair<std::string, Type>> expected{{"sub/", Type::Folder},
+                                                             {"sub/a.txt", Type::File},
+                                                             {"sub/l", Type::SymbolicLink},
+                                                             {"empty", Type::File}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].name, expected[i].first);
+        EXPECT_EQ(entries[i].type, expected[i].second) << entries[i].name;
+        EXPECT_EQ(entries[i].refusal, "") << entries[i].name;
+        EXPECT_TRUE(entries[i].hasModified) << entries[i].name;
+        EXPECT_EQ(entries[i].modified, 1700000000) << entries[i].name;
+    }
+    EXPECT_EQ(entries[1].size, 5u);
+    EXPECT_EQ(entries[2].linkTarget, "a.txt");
+    EXPECT_EQ(entries[3].size, 0u);
+    EXPECT_EQ(capture.allErrors(), "");
+    EXPECT_EQ(listTree(tmp.path()), std::vector<std::string>{"plain.zip"});
+}
+
+struct RefusalCase {
+    const char* label;
+    std::vector<ZipEntry> entries;
+    std::vector<std::pair<std::string, unsigned>> patches;  // modes the writer cannot write
+    std::string refused;                                    // the one refused entry
+    std::string reason;                                     // part of the reason
+};
+
+std::ostream& operator<<(std::ostream& os, const RefusalCase& c) { return os << c.label; }
+
+class ListingRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// The listing's reason must be the one extraction reports for the same entry.
+TEST_P(ListingRefusal, MarksWhatExtractionRefusesWithTheSameReason)
+{
+    const RefusalCase& c = GetParam();
+    TempFolder tmp;
+    const fs::path zip = tmp / "hostile.zip";
+    std::vector<ZipEntry> entries = c.entries;
+    entries.push_back(file("fine.txt", "fine"));
+    writeZip(zip, entries);
+    for (const auto& [name, mode] : c.patches)
+        patchCentralMode(zip, name, mode);
+
+    Capture capture;
+    const std::vector<ZorArchEntry> list = listed(zip);
+    EXPECT_EQ(capture.allErrors(), "");
+    std::string refusal;
+    for (const ZorArchEntry& entry : list) {
+        if (entry.name == c.refused)
+            refusal = entry.refusal;
+        else
+            EXPECT_EQ(entry.refusal, "") << entry.name;
+    }
+    ASSERT_FALSE(refusal.empty()) << c.refused;
+    EXPECT_NE(refusal.find(c.reason), std::string::npos) << refusal;
+    EXPECT_EQ(list.back().name, "fine.txt");
+
+    EXPECT_NE(extractTo(zip, tmp / "dest"), 0);
+    EXPECT_NE(capture.allErrors().find(refusal), std::string::npos)
+        << "listing: " << refusal << "\nextraction: " << capture.allErrors();
+}
+
+const RefusalCase kRefusals[] = {
+    {"parent component", {file("../evil.txt", "x")}, {}, "../evil.txt", "'..'"},
+    {"absolute name", {file("/tmp/evil.txt", "x")}, {}, "/tmp/evil.txt", "absolute"},
+    {"link leaving", {symbolicLink("out", "../../etc")}, {}, "out", "leaves the destination"},
+    {"absolute link", {symbolicLink("abs", "/etc/passwd")}, {}, "abs", "absolute"},
+    {"through a link",
+     {symbolicLink("l", "."), file("l/x.txt", "x")},
+     {},
+     "l/x.txt",
+     "passes through the symbolic link 'l'"},
+    {"character device", {file("dev", "")}, {{"dev", 020644}}, "dev", "character device"},
+    {"block device", {file("blk", "")}, {{"blk", 060644}}, "blk", "block device"},
+    {"socket", {file("sock", "")}, {{"sock", 0140644}}, "sock", "socket"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, ListingRefusal, ::testing::ValuesIn(kRefusals));
+
+TEST(Listing, MarksEncryptedEntries)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "secret.zip";
+    writeZip(zip, {file("secret.txt", "hidden")}, "zip:encryption=zipcrypt", "password");
+    Capture capture;
+    const std::vector<ZorArchEntry> entries = listed(zip);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].refusal.find("encrypted"), std::string::npos) << entries[0].refusal;
+}
+
+TEST(Listing, AnArchiveThatCannotBeReadIsReportedWithItsName)
+{
+    TempFolder tmp;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {{"garbage.zip", std::string(300, 'g')}, {"empty.zip", ""}};
+    for (const Case& c : cases) {
+        const fs::path zip = tmp / c.name;
+        writeAll(zip, c.bytes);
+        Capture capture;
+        std::vector<ZorArchEntry> entries(1);
+        EXPECT_FALSE(listZipEntries(zip.c_str(), entries)) << c.name;
+        EXPECT_TRUE(entries.empty()) << c.name;
+        ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+        EXPECT_NE(capture.errors[0].find(zip.string() + ": "), std::string::npos)
+            << capture.errors[0];
+    }
+    Capture capture;
+    std::vector<ZorArchEntry> entries;
+    EXPECT_FALSE(listZipEntries((tmp / "missing.zip").c_str(), entries));
+    EXPECT_EQ(capture.errors.size(), 1u);
+}
+
+TEST(Listing, NamesComeAsStoredWithoutEscapes)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "names.zip";
+    writeZip(zip, {file("line\nbreak.txt", "x")});
+    Capture capture;
+    const std::vector<ZorArchEntry> entries = listed(zip);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "line\nbreak.txt");
+}
+
+TEST(Listing, LibarchiveVersionIsNamed)
+{
+    const std::string version = zorarchiverLibarchiveVersion();
+    EXPECT_EQ(version.rfind("libarchive ", 0), 0u) << version;
+}
+
+}  // namespace
