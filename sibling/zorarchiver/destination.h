@@ -82,6 +82,10 @@ public:
     DestinationRoot(const DestinationRoot&) = delete;
     DestinationRoot& operator=(const DestinationRoot&) = delete;
 
+    // The same destination for another thread: its own descriptor and its own cache of the
+    // last folder, so threads share nothing. Null when no descriptor is left.
+    std::unique_ptr<DestinationRoot> another() const;
+
     // The process's file mode creation mask, read once when the destination was opened.
     unsigned umask() const { return umask_; }
 

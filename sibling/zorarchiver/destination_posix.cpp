@@ -317,6 +317,18 @@ DestinationRoot::DestinationRoot(std::unique_ptr<State> state, unsigned umask)
 
 DestinationRoot::~DestinationRoot() = default;
 
+std::unique_ptr<DestinationRoot> DestinationRoot::another() const
+{
+    std::unique_ptr<State> state(new State);
+    state->root.reset(::fcntl(state_->root.get(), F_DUPFD_CLOEXEC, 0));
+    if (!state->root.valid())
+        return nullptr;
+    state->resolveInOneCall = state_->resolveInOneCall;
+    state->unnamedFiles = state_->unnamedFiles;
+    state->linkByEmptyPath = state_->linkByEmptyPath;
+    return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
+}
+
 WriteFailure DestinationRoot::makeFolder(const std::string& name)
 {
     std::shared_ptr<Descriptor> parent;

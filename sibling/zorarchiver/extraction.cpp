@@ -38,12 +38,30 @@ Extraction::Extraction(const std::string& archivePath, const std::string& destin
 {
 }
 
+Extraction::Extraction(const Extraction& parent, std::unique_ptr<DestinationRoot> root)
+    : archive_(parent.archive_),
+      destination_(parent.destination_),
+      options_(parent.options_),
+      root_(std::move(root))
+{
+}
+
 Extraction::~Extraction() = default;
+
+void Extraction::emit(bool error, const std::string& text)
+{
+    if (held_ != nullptr)
+        held_->push_back(HeldMessage{error, text});
+    else if (error)
+        reportError(text);
+    else
+        reportOutput(text);
+}
 
 void Extraction::fail(const std::string& reason)
 {
     ++errors_;
-    reportError("zorarchiver: " + archive_ + ": " + reason + "\n");
+    emit(true, "zorarchiver: " + archive_ + ": " + reason + "\n");
 }
 
 void Extraction::refuse(const std::string& raw, const std::string& reason)
@@ -107,6 +125,51 @@ int Extraction::run(EntrySource& source)
     }
     if (!root_ && (errors_ != 0 || !prepareDestination()))
         return 1;  // an archive without entries still makes its destination
+    return finish();
+}
+
+bool Extraction::prepare() { return root_ || prepareDestination(); }
+
+std::unique_ptr<Extraction> Extraction::worker() const
+{
+    std::unique_ptr<DestinationRoot> root = root_->another();
+    if (!root)
+        return nullptr;
+    return std::unique_ptr<Extraction>(new Extraction(*this, std::move(root)));
+}
+
+bool Extraction::extractHeld(EntrySource& source, Entry& entry, HeldMessages& held)
+{
+    held_ = &held;
+    const Outcome outcome = extractEntry(source, entry);
+    held_ = nullptr;
+    return outcome != Outcome::Abort;
+}
+
+void Extraction::failHeld(const std::string& reason, HeldMessages& held)
+{
+    held_ = &held;
+    fail(reason);
+    held_ = nullptr;
+}
+
+void Extraction::absorb(Extraction& worker)
+{
+    errors_ += worker.errors_;
+    entries_ += worker.entries_;
+    bytes_ += worker.bytes_;
+    folders_.insert(folders_.end(), worker.folders_.begin(), worker.folders_.end());
+    worker.folders_.clear();
+}
+
+void Extraction::deliver(const HeldMessages& held)
+{
+    for (const HeldMessage& message : held)
+        (message.error ? reportError : reportOutput)(message.text);
+}
+
+int Extraction::finish()
+{
     finishFolders();
     reportOutput(summary());
     return errors_ != 0 ? 1 : 0;
@@ -172,10 +235,10 @@ Extraction::Outcome Extraction::extractEntry(EntrySource& source, Entry& entry)
     ++entries_;
     bytes_ += bytes;
     const std::string shown = printableName(check.name);
-    reportOutput(entry.type == EntryType::Folder ? "   creating: " + shown + "/\n"
-                 : entry.type == EntryType::SymbolicLink
-                     ? "    linking: " + shown + " -> " + printableName(target) + "\n"
-                     : "  inflating: " + shown + "\n");
+    emit(false, entry.type == EntryType::Folder ? "   creating: " + shown + "/\n"
+                : entry.type == EntryType::SymbolicLink
+                    ? "    linking: " + shown + " -> " + printableName(target) + "\n"
+                    : "  inflating: " + shown + "\n");
     return Outcome::Done;
 }
 

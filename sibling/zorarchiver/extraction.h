@@ -64,6 +64,14 @@ public:
     virtual const char* formatName() const = 0;
 };
 
+// A message kept for delivery in archive order: extraction on several threads hands every
+// line to the handlers from the calling thread, in the order of the entries.
+struct HeldMessage {
+    bool error = false;
+    std::string text;
+};
+typedef std::vector<HeldMessage> HeldMessages;
+
 class Extraction {
 public:
     Extraction(const std::string& archivePath, const std::string& destination,
@@ -79,6 +87,24 @@ public:
     // non-zero.
     void fail(const std::string& reason);
 
+    // The steps of run() for extraction on several threads. Opens the destination once;
+    // false after a message when it cannot be opened.
+    bool prepare();
+    // Another extraction into the same destination, for one worker thread: it resolves names
+    // on its own descriptor of the destination and counts on its own.
+    std::unique_ptr<Extraction> worker() const;
+    // Extracts the entry that source.next() just gave, its messages added to held rather than
+    // delivered. False when the archive cannot be read further.
+    bool extractHeld(EntrySource& source, Entry& entry, HeldMessages& held);
+    // fail(), its message added to held.
+    void failHeld(const std::string& reason, HeldMessages& held);
+    // Adds what a finished worker counted and the folders it made.
+    void absorb(Extraction& worker);
+    // Hands held messages to the handlers.
+    static void deliver(const HeldMessages& held);
+    // Finishes the folders, reports the summary; the result of run().
+    int finish();
+
 private:
     enum class Outcome { Done, Skipped, Abort };
     struct FolderToFinish {
@@ -87,7 +113,9 @@ private:
         EntryTimes times;
     };
 
+    Extraction(const Extraction& parent, std::unique_ptr<DestinationRoot> root);
     bool prepareDestination();
+    void emit(bool error, const std::string& text);
     void refuse(const std::string& raw, const std::string& reason);
     void reportWriteFailure(const std::string& raw, const WriteFailure& failure);
     Outcome extractEntry(EntrySource& source, Entry& entry);
@@ -110,6 +138,7 @@ private:
     std::uint64_t errors_ = 0;
     std::uint64_t entries_ = 0;
     std::uint64_t bytes_ = 0;
+    HeldMessages* held_ = nullptr;  // where messages go instead of the handlers, when set
 };
 
 }  // namespace zorarchiver

@@ -3,7 +3,9 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <new>
 
 namespace zorarchiver {
@@ -68,6 +70,54 @@ void describe(archive_entry* from, Entry& to)
 
 }  // namespace
 
+// The reading position of one source; the file's descriptor is shared and never moved.
+struct LibarchiveSource::Input {
+    const ArchiveFile* file = nullptr;
+    std::uint64_t position = 0;
+    std::unique_ptr<unsigned char[]> buffer{new unsigned char[kReadBlockSize]};
+
+    static la_ssize_t read(archive* a, void* self, const void** data)
+    {
+        Input& in = *static_cast<Input*>(self);
+        const std::uint64_t size = in.file->size();
+        const std::size_t length = in.position >= size
+                                       ? 0
+                                       : static_cast<std::size_t>(std::min<std::uint64_t>(
+                                             kReadBlockSize, size - in.position));
+        errno = 0;
+        if (length != 0 && !in.file->readAt(in.position, in.buffer.get(), length)) {
+            archive_set_error(a, errno != 0 ? errno : EIO, "cannot read the archive");
+            return -1;
+        }
+        in.position += length;
+        *data = in.buffer.get();
+        return static_cast<la_ssize_t>(length);
+    }
+
+    static la_int64_t seek(archive*, void* self, la_int64_t offset, int whence)
+    {
+        Input& in = *static_cast<Input*>(self);
+        const la_int64_t base = whence == SEEK_SET   ? 0
+                                : whence == SEEK_CUR ? static_cast<la_int64_t>(in.position)
+                                                     : static_cast<la_int64_t>(in.file->size());
+        if (base + offset < 0)
+            return ARCHIVE_FATAL;
+        in.position = static_cast<std::uint64_t>(base + offset);
+        return static_cast<la_int64_t>(in.position);
+    }
+
+    static la_int64_t skip(archive*, void* self, la_int64_t request)
+    {
+        Input& in = *static_cast<Input*>(self);
+        const std::uint64_t size = in.file->size();
+        const std::uint64_t left = in.position >= size ? 0 : size - in.position;
+        const std::uint64_t step =
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(request), left);
+        in.position += step;
+        return static_cast<la_int64_t>(step);
+    }
+};
+
 LibarchiveSource::LibarchiveSource(int (*enableFormat)(archive*), const char* formatName)
     : archive_(archive_read_new()), formatName_(formatName)
 {
@@ -78,9 +128,15 @@ LibarchiveSource::LibarchiveSource(int (*enableFormat)(archive*), const char* fo
 
 LibarchiveSource::~LibarchiveSource() { archive_read_free(archive_); }
 
-bool LibarchiveSource::open(int fd, std::string& reason)
+bool LibarchiveSource::open(const ArchiveFile& file, std::string& reason)
 {
-    if (archive_read_open_fd(archive_, fd, kReadBlockSize) == ARCHIVE_OK)
+    input_.reset(new Input);
+    input_->file = &file;
+    archive_read_set_read_callback(archive_, &Input::read);
+    archive_read_set_seek_callback(archive_, &Input::seek);
+    archive_read_set_skip_callback(archive_, &Input::skip);
+    archive_read_set_callback_data(archive_, input_.get());
+    if (archive_read_open1(archive_) == ARCHIVE_OK)
         return true;
     // The format is recognised while opening, so this is where garbage is found.
     reason = (isFormatError(archive_errno(archive_))

@@ -4,6 +4,9 @@
 #define ZORARCHIVER_LIBARCHIVE_SOURCE_H
 
 #include "extraction.h"
+#include "platform.h"
+
+#include <memory>
 
 struct archive;
 
@@ -18,9 +21,10 @@ public:
     LibarchiveSource(const LibarchiveSource&) = delete;
     LibarchiveSource& operator=(const LibarchiveSource&) = delete;
 
-    // Reads the archive from fd, which stays open and owned by the caller. False with the
-    // reason set when the archive is not of the format or cannot be read.
-    bool open(int fd, std::string& reason);
+    // Reads file, which must outlive the source, through positioned reads of its own: several
+    // sources read one file at once, each at its own offset. False with the reason set when the
+    // archive is not of the format or cannot be read.
+    bool open(const ArchiveFile& file, std::string& reason);
 
     Next next(Entry& entry) override;
     Block readBlock(const void*& data, std::size_t& size, std::uint64_t& offset) override;
@@ -28,8 +32,11 @@ public:
     bool isEncrypted() const override;
     const char* formatName() const override { return formatName_; }
 
+    struct Input;
+
 private:
     archive* archive_;
+    std::unique_ptr<Input> input_;
     const char* formatName_;
     bool first_ = true;
 };

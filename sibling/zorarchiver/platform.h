@@ -31,6 +31,9 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// The cores this process may run on; at least 1.
+unsigned availableCores();
+
 // The folder holding path, and its last component, split at the last separator.
 std::string parentOf(const std::string& path);
 std::string lastComponent(const std::string& path);

@@ -4,6 +4,7 @@
 #include "archive_reader.h"
 #include "extraction.h"
 #include "libarchive_source.h"
+#include "parallel_extraction.h"
 #include "platform.h"
 #include "zip_layout.h"
 
@@ -21,12 +22,6 @@ public:
 protected:
     int extractFrom(const ArchiveFile& file, Extraction& extraction) override
     {
-        LibarchiveSource source(archive_read_support_format_zip, "zip");
-        std::string reason;
-        if (!source.open(file.descriptor(), reason)) {
-            extraction.fail(reason);
-            return 1;
-        }
         const ZipLayout layout = checkZipLayout(
             file.size(), [&file](std::uint64_t offset, void* into, std::size_t size) {
                 return file.readAt(offset, into, size);
@@ -37,7 +32,13 @@ protected:
         }
         for (const std::string& damage : layout.damage)
             extraction.fail(damage);
-        return extraction.run(source);
+        return extractEntries(extraction, file.size(), [&file](std::string& reason) {
+            std::unique_ptr<EntrySource> source(
+                new LibarchiveSource(archive_read_support_format_zip, "zip"));
+            if (!static_cast<LibarchiveSource&>(*source).open(file, reason))
+                source.reset();
+            return source;
+        });
     }
 };
 
