@@ -96,6 +96,9 @@ ZORRTCRYPTO_API bool zorrtcryptoEncode(ZorContext& context, const unsigned char*
 // a context without key gives a transform whose decoding fails. The caller owns the result.
 ZORRTCRYPTO_API ZorTransform* getClearTransform(ZorContext* context, int mode);
 
+// The version of the libgcrypt that the library runs with, such as "1.10.1".
+ZORRTCRYPTO_API const char* zorrtcryptoLibgcryptVersion();
+
 // The handlers that receive the library's messages, one text per call, on the calling thread.
 // Safe from any thread, and from inside a handler. Never throws: a handler that cannot be
 // copied leaves its channel silent, so nothing reaches the handler it was meant to replace.

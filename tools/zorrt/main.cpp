@@ -4,6 +4,7 @@
 #include "console.h"
 #include "interrupt_cleanup.h"
 #include "shown_name.h"
+#include "version.h"
 
 #include <libvq.h>
 
@@ -19,8 +20,9 @@ namespace {
 
 const std::vector<const Command*>& allCommands()
 {
-    static const std::vector<const Command*> commands{
-        &infoCommand(), &readCommand(), &extractCommand(), &encodeCommand(), &keygenCommand()};
+    static const std::vector<const Command*> commands{&infoCommand(),    &readCommand(),
+                                                      &extractCommand(), &encodeCommand(),
+                                                      &keygenCommand(),  &listCommand()};
     return commands;
 }
 
@@ -116,7 +118,7 @@ int runTool(const std::vector<std::string>& args, Console& console)
         return kSuccess;
     }
     if (global.has("version")) {
-        std::puts("zorrt " ZORRT_TOOL_VERSION);
+        std::fputs(versionReport().c_str(), stdout);
         return kSuccess;
     }
     if (first == args.size())

@@ -4,7 +4,9 @@
 #define ZORRT_TOOL_PLATFORM_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zorrt_tool::platform {
 
@@ -46,6 +48,19 @@ void removeFile(const std::string& path);
 void setTemporaryFolder(const std::string& folder);
 
 std::string errorText(int error);
+
+// The paths of the shared objects loaded into the process, in load order.
+std::vector<std::string> loadedObjects();
+// The file that path leads to once every link is followed (libx.so.1 to libx.so.1.2.3);
+// path itself when it cannot be resolved.
+std::string realPath(const std::string& path);
+
+// True when the standard error stream is a terminal.
+bool standardErrorIsTerminal();
+// Columns of the terminal on standard error; 80 when it cannot tell.
+int terminalColumns();
+// The size of the regular file path, or false.
+bool fileSize(const std::string& path, std::uint64_t& size);
 
 }  // namespace zorrt_tool::platform
 

@@ -1,6 +1,8 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <link.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,5 +168,44 @@ void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 void setTemporaryFolder(const std::string& folder) { ::setenv("TMPDIR", folder.c_str(), 1); }
 
 std::string errorText(int error) { return std::generic_category().message(error); }
+
+std::vector<std::string> loadedObjects()
+{
+    std::vector<std::string> paths;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                static_cast<std::vector<std::string>*>(data)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &paths);
+    return paths;
+}
+
+std::string realPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    return error ? path : resolved.string();
+}
+
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+int terminalColumns()
+{
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return 80;
+    return size.ws_col;
+}
+
+bool fileSize(const std::string& path, std::uint64_t& size)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
 
 }  // namespace zorrt_tool::platform

@@ -31,6 +31,7 @@ const Command& readCommand();
 const Command& extractCommand();
 const Command& encodeCommand();
 const Command& keygenCommand();
+const Command& listCommand();
 
 // Writes bytes to the file path safely (see writeOutputFile); a failure is reported on console.
 int writeOutput(const std::string& path, const ZorByteArray& bytes, ExistingOutput existing,

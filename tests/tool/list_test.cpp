@@ -1,0 +1,123 @@
+// zorrt list: the aligned listing and its JSON twin, escaped names, entries marked as refused,
+// standard input, and archives that cannot be read.
+#include "tool_runner.h"
+
+#include <cstdlib>
+
+namespace tool_test {
+namespace {
+
+const std::map<std::string, std::string> kUtc{{"TZ", "UTC"}};
+
+const std::string kNames = "dir a.txt l 'esc\x1b[31m.txt' 'q\"uo\tte'";
+
+class List : public ToolTest {
+protected:
+    // names.zip: a folder, a file, a link, a name with an escape sequence and one with a quote,
+    // a tab; every entry modified at 2023-11-14 22:13:20 UTC.
+    void SetUp() override
+    {
+        std::filesystem::create_directories(path("content/dir"));
+        writeFile(path("content/a.txt"), "hello");
+        std::filesystem::create_symlink("a.txt", path("content/l"));
+        writeFile(path("content/esc\x1b[31m.txt"), "red");
+        writeFile(path("content/q\"uo\tte"), "");
+        const std::string command =
+            "cd '" + path("content").string() + "' && touch -h -d @1700000000 " + kNames +
+            " && '" CMAKE_COMMAND "' -E tar cf ../names.zip --format=zip " + kNames;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+};
+
+TEST_F(List, ShowsTypeSizeTimeAndEscapedNameThenATotal)
+{
+    const ToolResult result = run({"list", "names.zip"}, "", kUtc);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "dir              0  2023-11-14 22:13  dir/\n"
+              "file             5  2023-11-14 22:13  a.txt\n"
+              "link             0  2023-11-14 22:13  l -> a.txt\n"
+              "file             3  2023-11-14 22:13  esc\\x1b[31m.txt\n"
+              "file             0  2023-11-14 22:13  q\"uo\\tte\n"
+              "5 entries, 8 bytes\n");
+}
+
+TEST_F(List, JsonCarriesTheSameEntriesForScripts)
+{
+    const ToolResult result = run({"list", "--json", "names.zip"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "{\"archive\": \"names.zip\", \"complete\": true, \"entries\": [\n"
+              "  {\"name\": \"dir/\", \"type\": \"dir\", \"size\": 0, \"modified\": 1700000000, "
+              "\"refused\": null},\n"
+              "  {\"name\": \"a.txt\", \"type\": \"file\", \"size\": 5, \"modified\": "
+              "1700000000, \"refused\": null},\n"
+              "  {\"name\": \"l\", \"type\": \"link\", \"size\": 0, \"modified\": 1700000000, "
+              "\"target\": \"a.txt\", \"refused\": null},\n"
+              "  {\"name\": \"esc\\u001b[31m.txt\", \"type\": \"file\", \"size\": 3, "
+              "\"modified\": 1700000000, \"refused\": null},\n"
+              "  {\"name\": \"q\\\"uo\\u0009te\", \"type\": \"file\", \"size\": 0, "
+              "\"modified\": 1700000000, \"refused\": null}\n"
+              "], \"total\": {\"entries\": 5, \"bytes\": 8, \"refused\": 0}}\n");
+}
+
+TEST_F(List, RefusedEntriesAreMarkedWithTheReasonAndCounted)
+{
+    const ToolResult text = run({"list", HOSTILE_ZIP});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("../evil.txt  [refused: it leaves the destination (a '..' component)]"
+                            "\n1 entry, 42 bytes; 1 refused\n"),
+              std::string::npos)
+        << text.out;
+    const ToolResult json = run({"list", "--json", HOSTILE_ZIP});
+    EXPECT_NE(json.out.find("\"refused\": \"it leaves the destination (a '..' component)\"}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"total\": {\"entries\": 1, \"bytes\": 42, \"refused\": 1}"),
+              std::string::npos)
+        << json.out;
+    // Listing writes nothing, not even the refused entry's neighbours.
+    EXPECT_FALSE(std::filesystem::exists(path("evil.txt")));
+}
+
+TEST_F(List, StandardInputListsAsThePathDoes)
+{
+    const ToolResult byPath = run({"list", "names.zip"}, "", kUtc);
+    const ToolResult fromStdin = run({"list", "-"}, "names.zip", kUtc);
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, byPath.out);
+    const ToolResult json = run({"list", "-", "--json"}, "names.zip");
+    EXPECT_EQ(json.out.rfind("{\"archive\": \"-\", ", 0), 0u) << json.out;
+    EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
+}
+
+TEST_F(List, AnArchiveThatCannotBeReadFailsWithItsName)
+{
+    writeFile(path("text.zip"), std::string(200, 't'));
+    const ToolResult byPath = run({"list", "text.zip"});
+    EXPECT_EQ(byPath.status, 1);
+    EXPECT_EQ(byPath.out, "");
+    EXPECT_NE(byPath.err.find("text.zip: it is not a zip archive"), std::string::npos)
+        << byPath.err;
+
+    const ToolResult fromStdin = run({"list", "-"}, "text.zip");
+    EXPECT_EQ(fromStdin.status, 1);
+    EXPECT_NE(fromStdin.err.find("standard input: it is not a zip archive"), std::string::npos)
+        << fromStdin.err;
+    EXPECT_EQ(fromStdin.err.find("zorrt-stdin"), std::string::npos) << fromStdin.err;
+
+    const ToolResult missing = run({"list", "missing.zip"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("missing.zip"), std::string::npos) << missing.err;
+}
+
+TEST_F(List, TakesExactlyOneArchive)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list"}, {"list", "a.zip", "b.zip"}, {"list", "--bogus", "a"}})
+        EXPECT_EQ(run(args).status, 2) << args.size();
+}
+
+}  // namespace
+}  // namespace tool_test

@@ -1,0 +1,76 @@
+#include "command.h"
+
+#include "../console.h"
+#include "../listing_format.h"
+#include "../shown_name.h"
+#include "standard_input.h"
+
+#include <zorarchiver.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace zorrt_tool {
+namespace {
+
+const char kHelp[] =
+    "Usage: zorrt list ARCHIVE [--json]\n"
+    "       zorrt list - [--json]\n"
+    "\n"
+    "Lists the entries of a Zor archive (a zip archive) without extracting anything: one line\n"
+    "per entry with its type (file, dir, link, other), size in bytes, modification time (local\n"
+    "time) and name, then a total line. Control characters and bytes that are not UTF-8 are\n"
+    "escaped in names. An entry that extraction would refuse (a name leaving the destination,\n"
+    "a link pointing out of it, a device, an encrypted entry) is marked with the reason.\n"
+    "ARCHIVE '-' reads the archive from standard input.\n"
+    "\n"
+    "The listing goes to standard output, errors to standard error. The status is 0 when the\n"
+    "whole archive could be read, refused entries or not, and 1 when it could not.\n"
+    "\n"
+    "Options:\n"
+    "  --json         one JSON object for scripts: the archive, its entries and the total\n"
+    "  --lang en|ja   message language\n"
+    "  -h, --help     show this help\n";
+
+bool writeListing(const std::string& text, Console& console)
+{
+    console.flush();
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+        return true;
+    console.error("cannot write to standard output");
+    return false;
+}
+
+int run(const ParsedArguments& arguments, Console& console)
+{
+    expectOperands(arguments, 1, 1, "ARCHIVE");
+    const std::string archive = arguments.operands()[0];
+    std::unique_ptr<TemporaryFile> copy;
+    if (archive == "-") {
+        copy = copyStandardInput("", console);
+        if (!copy)
+            return kFailure;
+    }
+    std::vector<ZorArchEntry> entries;
+    const std::size_t errorsBefore = console.errorsShown();
+    const bool complete = listZipEntries(copy ? copy->path().c_str() : archive.c_str(), entries);
+    if (!complete && console.errorsShown() == errorsBefore)
+        console.error("cannot list " + (copy ? std::string("standard input") : quoted(archive)));
+    if (!complete && entries.empty())
+        return kFailure;
+    const std::string text =
+        arguments.has("json") ? listingAsJson(archive, entries, complete) : listingAsText(entries);
+    return writeListing(text, console) && complete ? kSuccess : kFailure;
+}
+
+}  // namespace
+
+const Command& listCommand()
+{
+    static const Command command{"list",
+                                 "list the entries of a Zor archive, marking what would be refused",
+                                 kHelp, withCommonOptions({{"json", '\0', false}}), &run};
+    return command;
+}
+
+}  // namespace zorrt_tool

@@ -1,0 +1,144 @@
+#include "listing_format.h"
+
+#include <printable_name.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace zorrt_tool {
+namespace {
+
+const char* typeWord(ZorArchEntry::Type type)
+{
+    switch (type) {
+    case ZorArchEntry::Type::File: return "file";
+    case ZorArchEntry::Type::Folder: return "dir";
+    case ZorArchEntry::Type::SymbolicLink: return "link";
+    default: return "other";
+    }
+}
+
+std::string timeText(const ZorArchEntry& entry, const char* format)
+{
+    if (!entry.hasModified)
+        return "";
+    const std::time_t seconds = static_cast<std::time_t>(entry.modified);
+    std::tm parts{};
+    if (localtime_r(&seconds, &parts) == nullptr)
+        return "";
+    char text[32];
+    return std::strftime(text, sizeof text, format, &parts) != 0 ? text : "";
+}
+
+std::string padded(std::string text, std::size_t width, bool right)
+{
+    if (text.size() >= width)
+        return text;
+    const std::string fill(width - text.size(), ' ');
+    return right ? fill + text : text + fill;
+}
+
+struct Totals {
+    std::uint64_t bytes = 0;
+    std::size_t refused = 0;
+};
+
+Totals totalsOf(const std::vector<ZorArchEntry>& entries)
+{
+    Totals totals;
+    for (const ZorArchEntry& entry : entries) {
+        totals.bytes += entry.size;
+        totals.refused += entry.refusal.empty() ? 0 : 1;
+    }
+    return totals;
+}
+
+std::string plural(std::uint64_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + (count == 1 ? one : many);
+}
+
+void appendUnicodeEscape(std::string& out, unsigned char byte)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "\\u%04x", byte);
+    out += text;
+}
+
+}  // namespace
+
+std::string listingAsText(const std::vector<ZorArchEntry>& entries)
+{
+    std::string text;
+    for (const ZorArchEntry& entry : entries) {
+        text += padded(typeWord(entry.type), 6, false);
+        text += padded(std::to_string(entry.size), 12, true) + "  ";
+        text += padded(timeText(entry, "%Y-%m-%d %H:%M"), 16, false) + "  ";
+        text += zorcommon::printableName(entry.name);
+        if (entry.type == ZorArchEntry::Type::SymbolicLink)
+            text += " -> " + zorcommon::printableName(entry.linkTarget);
+        if (!entry.refusal.empty())
+            text += "  [refused: " + entry.refusal + "]";
+        text += "\n";
+    }
+    const Totals totals = totalsOf(entries);
+    text +=
+        plural(entries.size(), " entry, ", " entries, ") + plural(totals.bytes, " byte", " bytes");
+    if (totals.refused != 0)
+        text += "; " + std::to_string(totals.refused) + " refused";
+    return text + "\n";
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += static_cast<char>(byte);
+        } else if (byte < 0x20 || byte == 0x7f) {
+            appendUnicodeEscape(out, byte);
+        } else if (byte >= 0x80) {
+            const std::size_t length = zorcommon::detail::utf8SequenceLength(text, at);
+            if (length != 0) {
+                out.append(text, at, length);
+                at += length;
+                continue;
+            }
+            char shown[8];
+            std::snprintf(shown, sizeof shown, "\\\\x%02x", byte);
+            out += shown;
+        } else {
+            out += static_cast<char>(byte);
+        }
+        ++at;
+    }
+    return out + "\"";
+}
+
+std::string listingAsJson(const std::string& archive, const std::vector<ZorArchEntry>& entries,
+                          bool complete)
+{
+    std::string text = "{\"archive\": " + jsonString(archive) +
+                       ", \"complete\": " + (complete ? "true" : "false") + ", \"entries\": [";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ZorArchEntry& entry = entries[i];
+        text += i == 0 ? "\n  " : ",\n  ";
+        text += "{\"name\": " + jsonString(entry.name) + ", \"type\": \"" + typeWord(entry.type) +
+                "\", \"size\": " + std::to_string(entry.size) +
+                ", \"modified\": " + (entry.hasModified ? std::to_string(entry.modified) : "null");
+        if (entry.type == ZorArchEntry::Type::SymbolicLink)
+            text += ", \"target\": " + jsonString(entry.linkTarget);
+        text +=
+            ", \"refused\": " + (entry.refusal.empty() ? "null" : jsonString(entry.refusal)) + "}";
+    }
+    const Totals totals = totalsOf(entries);
+    text += std::string(entries.empty() ? "" : "\n") +
+            "], \"total\": {\"entries\": " + std::to_string(entries.size()) +
+            ", \"bytes\": " + std::to_string(totals.bytes) +
+            ", \"refused\": " + std::to_string(totals.refused) + "}}\n";
+    return text;
+}
+
+}  // namespace zorrt_tool
