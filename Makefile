@@ -44,10 +44,16 @@ sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZED_BUILD) --output-on-failure -j$(JOBS)
 
+# The library against its least work, then the tool against bsdtar, cat and a plain encoder.
+BENCH_PACKAGES = libarchive-tools
+BENCH_ROUNDS ?= 5
+
 bench: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZORRT_BUILD_BENCH=ON -DZORRT_BUILD_TESTS=OFF
 	cmake --build build-bench -j$(JOBS)
 	./build-bench/bench/zorrt_bench
+	bash bench/peers.sh build-bench --rounds $(BENCH_ROUNDS)
 
 # libFuzzer targets (clang, ASan and UBSan, coverage inside the libraries too): each replays its
 # regression inputs, then fuzzes FUZZ_SECONDS seconds from a scratch copy of its seed corpus.
