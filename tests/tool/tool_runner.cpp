@@ -1,7 +1,9 @@
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +248,70 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
+}
+
+ToolResult ToolTest::runOnTerminal(const std::vector<std::string>& args, const std::string& input,
+                                   std::chrono::milliseconds pause) const
+{
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error("no pipe");
+    std::vector<std::string> argv{ZORRT_TOOL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+
+    FileActions actions;
+    posix_spawn_file_actions_adddup2(actions.get(), ends[0], 0);
+    posix_spawn_file_actions_addopen(actions.get(), 1, (folder_ / kCapturedOut).c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(actions.get(), slave, 2);
+    posix_spawn_file_actions_addclose(actions.get(), master);
+    posix_spawn_file_actions_addchdir_np(actions.get(), folder_.c_str());
+    std::vector<std::string> environment = childEnvironment({}, folder_ / ".tmp");
+    std::vector<char*> argPointers = pointersTo(argv);
+    std::vector<char*> envPointers = pointersTo(environment);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argPointers[0], actions.get(), nullptr,
+                                    argPointers.data(), envPointers.data());
+    close(slave);
+    close(ends[0]);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start the tool");
+
+    // The terminal is drained all along, so the tool never blocks on a full one.
+    std::string shown;
+    std::thread reader([master, &shown] {
+        char buffer[4096];
+        for (ssize_t got; (got = read(master, buffer, sizeof buffer)) != 0;) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                break;  // EIO once the tool has gone
+            shown.append(buffer, static_cast<std::size_t>(got));
+        }
+    });
+    std::this_thread::sleep_for(pause);
+    std::signal(SIGPIPE, SIG_IGN);
+    for (std::size_t done = 0; done < input.size();) {
+        const ssize_t put = write(ends[1], input.data() + done, input.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        done += static_cast<std::size_t>(put);
+    }
+    close(ends[1]);
+    ToolResult result = reap(folder_, child);
+    reader.join();
+    close(master);
+    result.err = shown;
+    return result;
 }
 
 ToolResult ToolTest::runProgram(const std::string& program,

@@ -72,6 +72,11 @@ protected:
                    const std::map<std::string, std::string>& environment = {}) const;
     // Starts the tool the same way, without waiting for it.
     RunningTool start(const std::vector<std::string>& args, Input input = {}) const;
+    // Runs the tool with standard error on a pseudo-terminal of 80 columns and standard input a
+    // pipe that receives input only after pause, so that the work outlasts the progress line's
+    // delay. err holds all that the terminal received, out what went to standard output.
+    ToolResult runOnTerminal(const std::vector<std::string>& args, const std::string& input,
+                             std::chrono::milliseconds pause) const;
     // Runs another program (the README example) the same way.
     ToolResult runProgram(const std::string& program, const std::vector<std::string>& args) const;
 

@@ -105,6 +105,13 @@ void Console::warning(const std::string& text)
     errors_.receive(("zorrt: warning: " + text + "\n").c_str());
 }
 
+void Console::setProgress(ProgressLine* progress)
+{
+    progress_ = progress;
+    errors_.setProgress(progress);
+    output_.setProgress(progress);
+}
+
 void Console::flush()
 {
     output_.flush();

@@ -32,6 +32,10 @@ public:
 
     void flush();
 
+    // The progress line that both channels print above, or null.
+    void setProgress(ProgressLine* progress);
+    ProgressLine* progress() const { return progress_; }
+
     // True when a line from a library was lost because memory ran out: a handler must not
     // throw through the library that calls it.
     bool ranOutOfMemory() const { return outOfMemory_; }
@@ -42,6 +46,7 @@ private:
     std::unique_ptr<Cp932ToUtf8> converter_;
     LineChannel errors_;
     LineChannel output_;
+    ProgressLine* progress_ = nullptr;
     bool outOfMemory_ = false;
 };
 

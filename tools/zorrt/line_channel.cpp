@@ -1,6 +1,7 @@
 #include "line_channel.h"
 
 #include "cp932_to_utf8.h"
+#include "progress_line.h"
 
 namespace zorrt_tool {
 
@@ -44,6 +45,8 @@ void LineChannel::handOn(const std::string& received)
         converter_ != nullptr && !isUtf8(line) ? converter_->convert(line) : line;
     if (capturing_)
         captured_ += shown;
+    else if (progress_ != nullptr)
+        progress_->printAbove(stream_, shown);
     else
         std::fwrite(shown.data(), 1, shown.size(), stream_);
 }

@@ -10,6 +10,7 @@
 namespace zorrt_tool {
 
 class Cp932ToUtf8;
+class ProgressLine;
 
 class LineChannel final {
 public:
@@ -31,6 +32,8 @@ public:
     void setFilter(LineFilter filter) { filter_ = std::move(filter); }
     // Each line is rewritten before the filter sees it; an empty rewrite keeps it as it is.
     void setRewrite(LineRewrite rewrite) { rewrite_ = std::move(rewrite); }
+    // While set, lines are written above the progress line; null writes them directly.
+    void setProgress(ProgressLine* progress) { progress_ = progress; }
     // Until takeCaptured, lines are kept instead of written.
     void startCapture() { capturing_ = true; }
     std::string takeCaptured();
@@ -43,6 +46,7 @@ private:
 
     std::FILE* stream_;
     Cp932ToUtf8* converter_;
+    ProgressLine* progress_ = nullptr;
     LineFilter filter_;
     LineRewrite rewrite_;
     std::string pending_;

@@ -92,13 +92,17 @@ bool TemporaryFile::write(const void* data, std::size_t size)
     return true;
 }
 
-bool TemporaryFile::copyFrom(std::FILE* stream)
+bool TemporaryFile::copyFrom(std::FILE* stream,
+                             const std::function<void(std::size_t bytes)>& copied)
 {
     char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
         if (!write(buffer, got))
             return false;
+        if (copied)
+            copied(got);
+    }
     if (std::ferror(stream))
         return fail("cannot read the input");
     return true;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace zorrt_tool {
@@ -23,8 +24,9 @@ public:
     int errorNumber() const { return errorNumber_; }
 
     bool write(const void* data, std::size_t size);
-    // Copies stream to its end into the file.
-    bool copyFrom(std::FILE* stream);
+    // Copies stream to its end into the file; copied, when given, hears of each piece.
+    bool copyFrom(std::FILE* stream,
+                  const std::function<void(std::size_t bytes)>& copied = nullptr);
     enum class Durability { Synced, Unsynced };
     // Sets the permission bits, flushes to disk unless Unsynced (a copy that lives only as
     // long as the process needs no disk flush) and closes.

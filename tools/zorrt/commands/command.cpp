@@ -2,6 +2,7 @@
 #include "../shown_name.h"
 
 #include "../console.h"
+#include "../platform.h"
 
 namespace zorrt_tool {
 
@@ -10,6 +11,11 @@ std::vector<OptionSpec> withCommonOptions(std::vector<OptionSpec> options)
     options.push_back({"help", 'h', false});
     options.push_back({"lang", '\0', true});
     return options;
+}
+
+bool showsProgress(const ParsedArguments& arguments)
+{
+    return !arguments.has("quiet") && platform::standardErrorIsTerminal();
 }
 
 int writeOutput(const std::string& path, const ZorByteArray& bytes, ExistingOutput existing,

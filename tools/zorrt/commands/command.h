@@ -37,6 +37,10 @@ const Command& listCommand();
 int writeOutput(const std::string& path, const ZorByteArray& bytes, ExistingOutput existing,
                 Console& console);
 
+// True when long work may show a progress line: standard error is a terminal and -q was not
+// given.
+bool showsProgress(const ParsedArguments& arguments);
+
 // Options every command takes.
 std::vector<OptionSpec> withCommonOptions(std::vector<OptionSpec> options);
 

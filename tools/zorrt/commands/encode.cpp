@@ -4,6 +4,8 @@
 #include "../console.h"
 #include "../crypto_context.h"
 #include "../output_file.h"
+#include "../platform.h"
+#include "../progress_line.h"
 
 #include <zorrt.h>
 
@@ -18,17 +20,20 @@ namespace zorrt_tool {
 namespace {
 
 const char kHelp[] =
-    "Usage: zorrt encode IN -o OUT [--key-file KEY] [--force]\n"
+    "Usage: zorrt encode IN -o OUT [--key-file KEY] [--force] [-q]\n"
     "\n"
     "Writes IN as an encoded file OUT, with the key of the key file; 'zorrt read' decodes\n"
     "it again when OUT is named *.m, *.p or *.auth. IN '-' reads standard input. An\n"
     "existing OUT is kept unless --force is given; OUT is written under a temporary name\n"
-    "and renamed into place.\n"
+    "and renamed into place. On a terminal, work that takes longer than half a second shows\n"
+    "a progress line on standard error: the reading of IN, the encoding (timed only) and\n"
+    "the writing of OUT.\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT   the encoded file to write\n"
     "  --key-file KEY     key file (default: $ZORRT_KEY_FILE; one of them is needed)\n"
     "  -f, --force        replace an existing OUT\n"
+    "  -q, --quiet        no progress line\n"
     "  --lang en|ja       message language\n"
     "  -h, --help         show this help\n";
 
@@ -44,7 +49,17 @@ bool readWhole(const std::string& path, std::string& contents, Console& console)
         }
     }
     std::istream& in = path == "-" ? std::cin : file;
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ProgressLine* progress = console.progress();
+    std::uint64_t size = 0;
+    if (progress != nullptr)
+        progress->startPhase("reading " + (path == "-" ? "standard input" : quoted(path)),
+                             path != "-" && platform::fileSize(path, size) ? size : 0, true);
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        contents.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (progress != nullptr)
+            progress->addBytes(static_cast<std::uint64_t>(in.gcount()));
+    }
     if (in.bad()) {
         console.error("cannot read " + quoted(path));
         return false;
@@ -70,14 +85,18 @@ int run(const ParsedArguments& arguments, Console& console)
     ContextPointer context = contextFromKeyFile(keyFile, console);
     if (!context)
         return kFailure;
+    ProgressLine progress(console, showsProgress(arguments));
     std::string clear;
     if (!readWhole(arguments.operands()[0], clear, console))
         return kFailure;
+    progress.startPhase("encoding", clear.size(), false);
     ZorByteArray encoded;
     if (!zorrtcryptoEncode(*context, reinterpret_cast<const unsigned char*>(clear.data()),
                            clear.size(), encoded))
         return kFailure;
 
+    progress.startPhase("writing " + quoted(output), static_cast<std::uint64_t>(encoded.getSize()),
+                        false);
     return writeOutput(output, encoded, existing, console);
 }
 
@@ -85,10 +104,12 @@ int run(const ParsedArguments& arguments, Console& console)
 
 const Command& encodeCommand()
 {
-    static const Command command{
-        "encode", "write a file in the encoded format", kHelp,
-        withCommonOptions({{"output", 'o', true}, {"key-file", '\0', true}, {"force", 'f', false}}),
-        &run};
+    static const Command command{"encode", "write a file in the encoded format", kHelp,
+                                 withCommonOptions({{"output", 'o', true},
+                                                    {"key-file", '\0', true},
+                                                    {"force", 'f', false},
+                                                    {"quiet", 'q', false}}),
+                                 &run};
     return command;
 }
 

@@ -4,6 +4,8 @@
 #include "../console.h"
 #include "../crypto_context.h"
 #include "../output_file.h"
+#include "../platform.h"
+#include "../progress_line.h"
 #include "standard_input.h"
 
 #include <zorrt.h>
@@ -17,8 +19,8 @@ namespace zorrt_tool {
 namespace {
 
 const char kHelp[] =
-    "Usage: zorrt read FILE [-o OUT] [--key-file KEY] [--mode N]\n"
-    "       zorrt read - [--type EXT] [-o OUT] [--key-file KEY] [--mode N]\n"
+    "Usage: zorrt read FILE [-o OUT] [--key-file KEY] [--mode N] [-q]\n"
+    "       zorrt read - [--type EXT] [-o OUT] [--key-file KEY] [--mode N] [-q]\n"
     "\n"
     "Writes the contents of FILE to standard output or to OUT, byte for byte. Files named\n"
     "*.m, *.p and *.auth (any case) are decoded first, with the key of the key file.\n"
@@ -26,7 +28,9 @@ const char kHelp[] =
     "read leaves an existing OUT as it was. An existing FIFO or device OUT is written to\n"
     "directly, as by a shell redirection; when OUT is a symbolic link, the link stays and\n"
     "its target is replaced in the same way (a missing target is made). An empty file\n"
-    "counts as a failed read.\n"
+    "counts as a failed read. On a terminal, work that takes longer than half a second\n"
+    "shows a progress line on standard error: the copy of standard input, the library's\n"
+    "read (timed only; it reports no progress) and the writing of OUT.\n"
     "\n"
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
     "stored unless --type names one (m, p or auth: decoded).\n"
@@ -37,6 +41,7 @@ const char kHelp[] =
     "                     decoding fails with a message saying so)\n"
     "  --mode N           decoding mode (default 0)\n"
     "  --type EXT         with FILE '-': read standard input as a file named *.EXT\n"
+    "  -q, --quiet        no progress line\n"
     "  --lang en|ja       message language\n"
     "  -h, --help         show this help\n";
 
@@ -72,6 +77,7 @@ int run(const ParsedArguments& arguments, Console& console)
     ContextPointer context = contextFor(arguments, console);
     if (!context)
         return kFailure;
+    ProgressLine progress(console, showsProgress(arguments));
     std::unique_ptr<TemporaryFile> input;
     if (path == "-") {
         // Standard input has no name, so its copy's name carries the kind.
@@ -81,12 +87,19 @@ int run(const ParsedArguments& arguments, Console& console)
         path = input->path();
     }
 
+    std::uint64_t size = 0;
+    platform::fileSize(path, size);
+    progress.startPhase("reading " + (input ? std::string("standard input") : quoted(path)), size,
+                        false);
     ZorByteArray contents;
     if (!zorrtReadQolFile(path.c_str(), *context, contents, mode))
         return kFailure;
-    if (!arguments.has("output"))
+    if (!arguments.has("output")) {
+        progress.finish();
         return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
-
+    }
+    progress.startPhase("writing " + quoted(arguments.value("output")),
+                        static_cast<std::uint64_t>(contents.getSize()), false);
     return writeOutput(arguments.value("output"), contents, ExistingOutput::Replace, console);
 }
 
@@ -99,7 +112,8 @@ const Command& readCommand()
                                  withCommonOptions({{"output", 'o', true},
                                                     {"key-file", '\0', true},
                                                     {"mode", '\0', true},
-                                                    {"type", '\0', true}}),
+                                                    {"type", '\0', true},
+                                                    {"quiet", 'q', false}}),
                                  &run};
     return command;
 }

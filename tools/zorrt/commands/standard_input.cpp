@@ -1,6 +1,7 @@
 #include "standard_input.h"
 
 #include "../console.h"
+#include "../progress_line.h"
 
 #include <printable_name.h>
 
@@ -39,7 +40,14 @@ std::unique_ptr<TemporaryFile> copyStandardInput(const std::string& suffix, Cons
         console.output().setRewrite(rewrite);
     }
     // The copy lives only as long as the command, so it needs no flush to disk.
-    if (!copy->isOpen() || !copy->copyFrom(stdin) ||
+    ProgressLine* progress = console.progress();
+    if (progress != nullptr)
+        progress->startPhase("copying standard input", 0, true);
+    const auto copied = [progress](std::size_t bytes) {
+        if (progress != nullptr)
+            progress->addBytes(bytes);
+    };
+    if (!copy->isOpen() || !copy->copyFrom(stdin, copied) ||
         !copy->finish(0600, TemporaryFile::Durability::Unsynced)) {
         console.error(copy->error());
         return nullptr;
