@@ -1,6 +1,7 @@
 // zorrt: the command-line tool over the zorrt library.
 #include "arguments.h"
 #include "commands/command.h"
+#include "commands/command_table.h"
 #include "console.h"
 #include "interrupt_cleanup.h"
 #include "shown_name.h"
@@ -17,14 +18,6 @@
 
 namespace zorrt_tool {
 namespace {
-
-const std::vector<const Command*>& allCommands()
-{
-    static const std::vector<const Command*> commands{&infoCommand(),    &readCommand(),
-                                                      &extractCommand(), &encodeCommand(),
-                                                      &keygenCommand(),  &listCommand()};
-    return commands;
-}
 
 const Command* findCommand(const std::string& name)
 {
@@ -102,8 +95,6 @@ int runCommand(const Command& command, const std::vector<std::string>& args, Con
 // Options before the command: --help, --version and --lang.
 int runTool(const std::vector<std::string>& args, Console& console)
 {
-    const std::vector<OptionSpec> globalOptions{
-        {"help", 'h', false}, {"version", '\0', false}, {"lang", '\0', true}};
     std::size_t first = 0;
     while (first < args.size() && args[first].size() > 1 && args[first][0] == '-' &&
            args[first] != "--")
@@ -112,7 +103,7 @@ int runTool(const std::vector<std::string>& args, Console& console)
     if (first < args.size() && args[first] == "--")
         ++first;  // "zorrt -- read ..."
     std::vector<std::string> leading(args.begin(), args.begin() + static_cast<long>(first));
-    const ParsedArguments global = parseArguments(leading, globalOptions);
+    const ParsedArguments global = parseArguments(leading, globalOptions());
     if (global.has("help")) {
         std::fputs(overview().c_str(), stdout);
         return kSuccess;
