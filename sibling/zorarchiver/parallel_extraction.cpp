@@ -282,7 +282,7 @@ unsigned threadsFor(std::uint64_t dataEntries, std::uint64_t bytes, unsigned cor
 unsigned requestedThreads()
 {
     const char* text = std::getenv("ZORARCHIVER_THREADS");
-    if (text == nullptr || *text == '\0')
+    if (text == nullptr || *text < '0' || *text > '9')
         return 0;
     char* end = nullptr;
     const unsigned long value = std::strtoul(text, &end, 10);

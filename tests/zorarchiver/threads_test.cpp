@@ -1,0 +1,186 @@
+// Extraction on several threads: the same tree, the same lines in the same order and the same
+// result as one thread; archives whose entries depend on each other take the ordered pass.
+#include "zip_fixture.h"
+
+#include <zorarchiver/parallel_extraction.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace zortest;
+using zorarchiver::Entry;
+using zorarchiver::EntryType;
+
+namespace {
+
+// ZORARCHIVER_THREADS while it lives.
+class ThreadsScope {
+public:
+    explicit ThreadsScope(const char* value) { ::setenv("ZORARCHIVER_THREADS", value, 1); }
+    ~ThreadsScope() { ::unsetenv("ZORARCHIVER_THREADS"); }
+};
+
+struct Result {
+    int status = -1;
+    std::vector<std::string> output;
+    std::vector<std::string> errors;
+    std::vector<std::string> tree;  // name, mode and contents of everything extracted
+};
+
+Result extractWith(const char* threads, const fs::path& zip, const fs::path& destination)
+{
+    ThreadsScope scope(threads);
+    Capture capture;
+    std::unique_ptr<ZorArchReader> reader(getZipReader());
+    Result result;
+    result.status = reader->extractTo(zip.c_str(), destination.c_str());
+    result.output = capture.output;
+    result.errors = capture.errors;
+    for (const std::string& name : listTree(destination)) {
+        struct stat st;
+        EXPECT_EQ(::lstat((destination / name).c_str(), &st), 0) << name;
+        std::string line = name + " " + std::to_string(st.st_mode);
+        if (S_ISREG(st.st_mode))
+            line += " " + readAll(destination / name);
+        result.tree.push_back(line);
+    }
+    // Messages name the archive, never the destination, so both runs can be compared whole.
+    return result;
+}
+
+// Folders with their own modes, files of many sizes across them, refused entries among them.
+std::vector<ZipEntry> mixedEntries()
+{
+    std::vector<ZipEntry> entries;
+    entries.push_back(folder("locked/", 0700));
+    for (int i = 0; i < 240; ++i) {
+        const std::string where = "d" + std::to_string(i % 7) + "/s" + std::to_string(i % 3);
+        if (i % 40 == 0)
+            entries.push_back(folder(where + "/", 0750));
+        entries.push_back(file(where + "/f" + std::to_string(i) + ".bin",
+                               pseudoRandom(static_cast<std::size_t>(i * 977 % 70000), i),
+                               i % 2 ? 0644 : 0600));
+        if (i % 60 == 7)
+            entries.push_back(file("../escape" + std::to_string(i), "x"));
+        if (i == 100)
+            entries.push_back(file("locked/inside.txt", "in a folder of mode 0700"));
+    }
+    entries.push_back(file("/absolute.txt", "refused"));
+    entries.push_back(file("last.txt", ""));
+    return entries;
+}
+
+TEST(ZorarchiverThreads, SeveralThreadsGiveTheTreeLinesAndResultOfOne)
+{
+    TempFolder tmp;
+    UmaskScope umask(022);
+    writeZip(tmp / "mixed.zip", mixedEntries());
+    // A file where the archive has a folder: replaced before any file goes into it.
+    for (const char* name : {"one", "2", "3", "8"}) {
+        fs::create_directories(tmp / name);
+        writeAll(tmp / name / "locked", "stands where a folder belongs");
+    }
+    const Result one = extractWith("1", tmp / "mixed.zip", tmp / "one");
+    EXPECT_NE(one.status, 0);  // the refused entries
+    ASSERT_EQ(one.errors.size(), 5u) << one.errors.front();
+    ASSERT_GT(one.tree.size(), 250u);
+    for (const char* threads : {"2", "3", "8"}) {
+        const Result many = extractWith(threads, tmp / "mixed.zip", tmp / threads);
+        EXPECT_EQ(many.status, one.status) << threads << " threads";
+        EXPECT_EQ(many.output, one.output) << threads << " threads";
+        EXPECT_EQ(many.errors, one.errors) << threads << " threads";
+        EXPECT_EQ(many.tree, one.tree) << threads << " threads";
+    }
+}
+
+TEST(ZorarchiverThreads, LinksTakeTheOrderedPassWhateverTheThreads)
+{
+    TempFolder tmp;
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 20; ++i)
+        entries.push_back(file("real/f" + std::to_string(i), "data"));
+    // Written on several threads, "via/f0" could land before the link that makes it pass
+    // through one.
+    entries.push_back(symbolicLink("via", "real"));
+    entries.push_back(file("via/f0", "through the link"));
+    writeZip(tmp / "links.zip", entries);
+    const Result one = extractWith("1", tmp / "links.zip", tmp / "one");
+    const Result many = extractWith("4", tmp / "links.zip", tmp / "many");
+    EXPECT_NE(many.status, 0);
+    ASSERT_EQ(many.errors.size(), 1u);
+    EXPECT_NE(many.errors[0].find("passes through the symbolic link 'via'"), std::string::npos)
+        << many.errors[0];
+    EXPECT_EQ(readAll(tmp / "many/real/f0"), "data");
+    EXPECT_EQ(many.output, one.output);
+    EXPECT_EQ(many.tree, one.tree);
+}
+
+Entry entry(const std::string& name, EntryType type = EntryType::File)
+{
+    Entry e;
+    e.name = name;
+    e.type = type;
+    return e;
+}
+
+TEST(ZorarchiverThreads, OnlyEntriesThatCannotAffectEachOtherAreIndependent)
+{
+    struct Case {
+        const char* label;
+        std::vector<Entry> entries;
+        bool independent;
+    };
+    const Case cases[] = {
+        {"files in folders",
+         {entry("a/", EntryType::Folder), entry("a/x"), entry("a/b/y"), entry("z")},
+         true},
+        {"a symbolic link", {entry("a/x"), entry("l", EntryType::SymbolicLink)}, false},
+        {"one name twice", {entry("a/x"), entry("a//./x")}, false},
+        {"a file where a folder is needed", {entry("a"), entry("a/x")}, false},
+        {"a file and a folder of one name", {entry("a/", EntryType::Folder), entry("a")}, false},
+        {"refused names count for nothing", {entry("../x"), entry("../x"), entry("/x")}, true},
+        {"devices are refused", {entry("dev", EntryType::CharacterDevice), entry("x")}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zorarchiver::independentEntries(c.entries), c.independent) << c.label;
+}
+
+TEST(ZorarchiverThreads, ThreadsFollowTheWorkAndTheCores)
+{
+    const std::uint64_t MiB = 1 << 20;
+    struct Case {
+        std::uint64_t entries;
+        std::uint64_t bytes;
+        unsigned cores;
+        unsigned threads;
+    };
+    const Case cases[] = {
+        {10, 100 << 10, 15, 1},      // small work: one thread
+        {1, 1024 * MiB, 15, 1},      // one file cannot be shared
+        {4, 200 * MiB, 15, 4},       // a thread per large file
+        {4, 200 * MiB, 2, 2},        // never more than the cores
+        {10000, 45 * MiB, 15, 4},    // many small files: a few threads
+        {500, 10240 * MiB, 64, 16},  // a ceiling however large
+        {2000, 1 * MiB, 1, 1},       // one core
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zorarchiver::threadsFor(c.entries, c.bytes, c.cores), c.threads)
+            << c.entries << " entries, " << c.bytes << " bytes, " << c.cores << " cores";
+}
+
+TEST(ZorarchiverThreads, OnlyAPositiveNumberRequestsThreads)
+{
+    const std::pair<const char*, unsigned> cases[] = {
+        {"", 0}, {"0", 0}, {"four", 0}, {"4x", 0}, {"-2", 0}, {"4", 4}, {"1", 1}, {"1000", 64}};
+    for (const auto& c : cases) {
+        ThreadsScope scope(c.first);
+        EXPECT_EQ(zorarchiver::requestedThreads(), c.second) << "'" << c.first << "'";
+    }
+    EXPECT_EQ(zorarchiver::requestedThreads(), 0u);  // unset again
+}
+
+}  // namespace
