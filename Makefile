@@ -7,7 +7,8 @@ JOBS ?= $(shell nproc)
 PACKAGES = cmake g++ make pkg-config libboost-dev libboost-iostreams-dev libarchive-dev \
            libgcrypt20-dev libgtest-dev libgmock-dev libbenchmark-dev
 
-.PHONY: all deps configure build test demo sanitize bench install clean fuzz format check-format
+.PHONY: all deps configure build test demo sanitize bench install clean fuzz format check-format \
+        package
 
 all: build
 
@@ -86,5 +87,18 @@ check-format:
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
+# A Debian package (.deb) for /usr in $(PACKAGE_BUILD)/, made by CPack; dpkg-shlibdeps (from
+# dpkg-dev) computes its dependencies.
+PACKAGE_BUILD ?= build-package
+PACKAGE_PACKAGES = dpkg-dev
+
+package: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DZORRT_BUILD_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD) -j$(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	@ls $(PACKAGE_BUILD)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(SANITIZED_BUILD) build-bench
+	rm -rf $(BUILD) $(SANITIZED_BUILD) build-bench $(PACKAGE_BUILD)

@@ -24,3 +24,5 @@ file(RELATIVE_PATH ZORRT_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
 configure_file(cmake/zorrt.pc.in "${CMAKE_CURRENT_BINARY_DIR}/zorrt.pc" @ONLY)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/zorrt.pc"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+include(cmake/package.cmake)
