@@ -57,10 +57,13 @@ step 'zorrt read sample.m --key-file demo.key -o sample.back && cmp sample.txt s
 refused 'zorrt read sample.m'
 
 step '(cd content && cmake -E tar cf ../sample.zip --format=zip readme.txt docs)'
+step 'zorrt list sample.zip'
 step 'zorrt extract -v sample.zip -C dest'
 step 'zorrt extract - -C dest2 < sample.zip'
 step 'find dest | sort'
 step 'diff -r dest dest2 && echo "the same tree"'
 
+# The listing shows beforehand what extraction will refuse, and why.
+step 'zorrt list hostile.zip'
 refused 'zorrt extract hostile.zip -C dest3'
 step 'ls; test ! -e evil.txt && echo "no evil.txt beside dest3"'
