@@ -96,6 +96,7 @@ bool GcmCipher::encode(const unsigned char* clear, std::size_t size, ZorByteArra
     }
     OutputGuard guard(out);
     unsigned char* encoded = out.allocate(size + kOverhead);
+    platform::adviseLargeBuffer(encoded, size + kOverhead);
     std::memcpy(encoded, kVersionHeader, kHeaderSize);
     unsigned char* nonce = encoded + kNonceOffset;
     // A fresh random 96-bit nonce per file: with one key, nonces must never repeat.
@@ -140,6 +141,7 @@ bool GcmCipher::decode(const unsigned char* stored, std::size_t size, ZorByteArr
     // Decrypted straight into the output (one pass, no scratch copy); the guard wipes it again
     // unless the tag checks out.
     unsigned char* clear = out.allocate(clearSize);
+    platform::adviseLargeBuffer(clear, clearSize);
     gcry_error_t error = start(stored + kNonceOffset);
     if (error == 0 && clearSize != 0)
         error =

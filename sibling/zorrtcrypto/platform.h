@@ -20,6 +20,10 @@ bool readFileStart(const char* path, unsigned char* buffer, std::size_t capacity
 bool createPrivateFile(const char* path, const unsigned char* bytes, std::size_t n,
                        std::string& reason);
 
+// Asks for huge pages on the 2 MiB-aligned interior of a buffer of 4 MiB or more, before its
+// first touch: faulting in fresh memory page by page costs more than filling it.
+void adviseLargeBuffer(void* data, std::size_t size) noexcept;
+
 }  // namespace zorrtcrypto::platform
 
 #endif  // ZORRTCRYPTO_PLATFORM_H

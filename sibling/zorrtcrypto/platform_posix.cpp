@@ -2,9 +2,11 @@
 
 #include <string.h>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +118,24 @@ bool createPrivateFile(const char* path, const unsigned char* bytes, std::size_t
         ::unlink(path);
     }
     return ok;
+}
+
+void adviseLargeBuffer(void* data, std::size_t size) noexcept
+{
+#ifdef MADV_HUGEPAGE
+    const std::uintptr_t kLarge = std::uintptr_t(4) << 20;
+    const std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    if (data == nullptr || size < kLarge)
+        return;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 }  // namespace zorrtcrypto::platform

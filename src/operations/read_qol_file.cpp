@@ -1,10 +1,12 @@
 #include "content/transform_note.h"
 #include "operations/file_source.h"
 #include "operations/messages.h"
+#include "operations/platform.h"
 
 #include <zorrt.h>
 #include <zorrtcrypto.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,10 @@ bool zorrtReadQolFile(const char* path, ZorContext& context, ZorByteArray& array
         printError(ZORRT_FILE_EMPTY, path);
         return false;
     }
-    array.copy(*contents);
+    // As array.copy does, with the advice given between the allocation and the first touch.
+    unsigned char* const into = array.allocate(contents->getSize());
+    platform::adviseLargeBuffer(into, contents->getSize());
+    std::memcpy(into, contents->getData(), static_cast<std::size_t>(contents->getSize()));
     source.close();
     return true;
 }
