@@ -282,7 +282,7 @@ ToolResult ToolTest::runOnTerminal(const std::vector<std::string>& args, const s
     close(slave);
     close(ends[0]);
     if (spawned != 0)
-        throw std::runtime_error("cannot start the tool");
+        throw std::runtime_error("cannot start the tool: " + std::to_string(spawned));
 
     // The terminal is drained all along, so the tool never blocks on a full one.
     std::string shown;

@@ -61,7 +61,7 @@ std::string overview()
         "shows 128 + its number). A file is never left half-written under its final name. After\n"
         "SIGKILL a private folder zorrt-XXXXXX in TMPDIR and a file OUT.XXXXXX beside OUT may\n"
         "remain.\n"
-        "Run 'zorrt COMMAND --help' for the details of a command.\n";
+        "Run 'zorrt COMMAND --help' for the details of a command; the manual page is zorrt(1).\n";
     return text;
 }
 
