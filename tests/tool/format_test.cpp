@@ -1,0 +1,74 @@
+// The pure parts of the tool's output: JSON strings of any name, and the wording of the progress
+// line in each state it can be in.
+#include "listing_format.h"
+#include "progress_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zorrt_tool::jsonString;
+using zorrt_tool::ProgressState;
+using zorrt_tool::progressText;
+
+TEST(JsonString, KeepsUtf8AndEscapesWhatJsonCannotHold)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain.txt", "\"plain.txt\""},
+        {"q\"uote\\back", "\"q\\\"uote\\\\back\""},
+        {"line\nfeed\ttab\x1b[31m\x7f", "\"line\\u000afeed\\u0009tab\\u001b[31m\\u007f\""},
+        {"\xc3\xbc"
+         "ber \xe6\x97\xa5\xe6\x9c\xac",
+         "\"\xc3\xbc"
+         "ber \xe6\x97\xa5\xe6\x9c\xac\""},
+        // Not UTF-8: a lone continuation byte, a cut sequence, an overlong form.
+        {"a\x80z", "\"a\\\\x80z\""},
+        {"cut\xe6\x97", "\"cut\\\\xe6\\\\x97\""},
+        {"\xc0\xaf", "\"\\\\xc0\\\\xaf\""},
+        {std::string("nul\0byte", 8), "\"nul\\u0000byte\""},
+    };
+    for (const auto& [name, json] : cases)
+        EXPECT_EQ(jsonString(name), json) << name;
+}
+
+TEST(ProgressText, SaysWhatIsKnownAndNothingElse)
+{
+    const std::uint64_t mib = 1024 * 1024;
+    struct Case {
+        ProgressState state;
+        double seconds;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"extracting 'pack.zip'", 50 * mib, 200 * mib, true, 3, 10},
+         10,
+         "extracting 'pack.zip': 50.0 MiB of 200.0 MiB (25%), 3 of 10 entries, 5.0 MiB/s, "
+         "30 s left"},
+        {{"copying standard input", 3 * mib, 0, true, 0, 0},
+         2,
+         "copying standard input: 3.0 MiB, 1.5 MiB/s"},
+        {{"reading 'big.m'", 0, 512 * mib, false, 0, 0},
+         75.2,
+         "reading 'big.m' (512.0 MiB), 1 min 16 s"},
+        {{"copying standard input", 0, 0, true, 0, 0}, 0.6, "copying standard input: 0 B"},
+        // An archive that yields more than its listing said never shows more than 100%.
+        {{"extracting 'lie.zip'", 300, 200, true, 1, 1},
+         1,
+         "extracting 'lie.zip': 300 B of 200 B (100%), 1 of 1 entries, 300 B/s"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(progressText(c.state, c.seconds, 200), c.text) << c.text;
+}
+
+TEST(ProgressText, FitsTheTerminalWithoutCuttingACharacter)
+{
+    const ProgressState state{"extracting '\xe6\x97\xa5\xe6\x9c\xac.zip'", 1, 2, true, 0, 0};
+    // Nine columns leave eight characters: "extracti".
+    EXPECT_EQ(progressText(state, 1, 9), "extracti");
+    // Fifteen leave fourteen characters: the cut falls after a whole UTF-8 sequence, and one
+    // column short of it the sequence is left out whole.
+    EXPECT_EQ(progressText(state, 1, 15), "extracting '\xe6\x97\xa5\xe6\x9c\xac");
+    EXPECT_EQ(progressText(state, 1, 14), "extracting '\xe6\x97\xa5");
+}
+
+}  // namespace
