@@ -2,6 +2,7 @@
 // cleared before every message and at the end, with the bytes and entries of an extraction.
 #include "tool_runner.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
@@ -93,6 +94,16 @@ TEST_F(Progress, ShortWorkShowsNoLine)
     const ToolResult result = runOnTerminal({"extract", "-", "-C", "out"}, archive_, 0ms);
     EXPECT_EQ(result.err.find("extracting"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "2 entries, 8000 bytes; incomplete: 1 error\n");
+}
+
+TEST_F(Progress, AnInterruptLeavesTheTerminalOnACleanLine)
+{
+    const ToolResult result =
+        runOnTerminal({"extract", "-", "-C", "out"}, archive_, kSlowInput, SIGINT);
+    EXPECT_EQ(result.signal, SIGINT);
+    EXPECT_NE(result.err.find("\rcopying standard input: "), std::string::npos) << result.err;
+    ASSERT_GE(result.err.size(), 4u);
+    EXPECT_EQ(result.err.substr(result.err.size() - 4), kClear) << result.err;
 }
 
 // Read and encode show the phases the tool itself can follow.

@@ -251,7 +251,7 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 }
 
 ToolResult ToolTest::runOnTerminal(const std::vector<std::string>& args, const std::string& input,
-                                   std::chrono::milliseconds pause) const
+                                   std::chrono::milliseconds pause, int interrupt) const
 {
     int master = -1;
     int slave = -1;
@@ -298,7 +298,9 @@ ToolResult ToolTest::runOnTerminal(const std::vector<std::string>& args, const s
     });
     std::this_thread::sleep_for(pause);
     std::signal(SIGPIPE, SIG_IGN);
-    for (std::size_t done = 0; done < input.size();) {
+    if (interrupt != 0)
+        kill(child, interrupt);
+    for (std::size_t done = 0; interrupt == 0 && done < input.size();) {
         const ssize_t put = write(ends[1], input.data() + done, input.size() - done);
         if (put < 0 && errno == EINTR)
             continue;

@@ -74,9 +74,10 @@ protected:
     RunningTool start(const std::vector<std::string>& args, Input input = {}) const;
     // Runs the tool with standard error on a pseudo-terminal of 80 columns and standard input a
     // pipe that receives input only after pause, so that the work outlasts the progress line's
-    // delay. err holds all that the terminal received, out what went to standard output.
+    // delay. err holds all that the terminal received, out what went to standard output. With
+    // interrupt, the tool gets that signal after pause instead of the input.
     ToolResult runOnTerminal(const std::vector<std::string>& args, const std::string& input,
-                             std::chrono::milliseconds pause) const;
+                             std::chrono::milliseconds pause, int interrupt = 0) const;
     // Runs another program (the README example) the same way.
     ToolResult runProgram(const std::string& program, const std::vector<std::string>& args) const;
 

@@ -1,6 +1,7 @@
 #include "interrupt_cleanup.h"
 
 #include "platform.h"
+#include "progress_line.h"
 #include "temporary_file.h"
 #include "temporary_registry.h"
 
@@ -93,6 +94,7 @@ void InterruptCleanup::watch()
         if (stopping_)
             return;
         temporaryRegistry().removeAllAndHold();
+        clearShownProgressLine();  // the shell's prompt then starts on a clean line
         endBy(number);
     }
 }

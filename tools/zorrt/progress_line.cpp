@@ -3,10 +3,15 @@
 #include "console.h"
 #include "platform.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cmath>
 
 namespace zorrt_tool {
 namespace {
+
+std::atomic<bool> lineShown{false};
 
 std::string bytesText(double bytes)
 {
@@ -45,6 +50,13 @@ std::string cutTo(const std::string& text, std::size_t columns)
 }
 
 }  // namespace
+
+void clearShownProgressLine()
+{
+    static const char kClear[] = "\r\x1b[K";
+    if (lineShown.exchange(false))
+        (void)!::write(STDERR_FILENO, kClear, sizeof kClear - 1);
+}
 
 std::string progressText(const ProgressState& state, double seconds, int columns)
 {
@@ -159,6 +171,7 @@ void ProgressLine::draw()
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
     shown_ = true;
+    lineShown = true;
     lastDrawn_ = std::chrono::steady_clock::now();
 }
 
@@ -169,6 +182,7 @@ void ProgressLine::clear()
     std::fputs("\r\x1b[K", stderr);
     std::fflush(stderr);
     shown_ = false;
+    lineShown = false;
 }
 
 }  // namespace zorrt_tool

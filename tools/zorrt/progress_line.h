@@ -29,6 +29,10 @@ struct ProgressState {
 // cut to columns - 1 characters.
 std::string progressText(const ProgressState& state, double seconds, int columns);
 
+// Clears a progress line that is showing, for an interrupt that ends the tool at once. Safe
+// from any thread; a line drawn at the same moment may stay.
+void clearShownProgressLine();
+
 class ProgressLine final {
 public:
     // With enabled false nothing is ever drawn. Attaches to console, whose lines are then
