@@ -54,9 +54,9 @@ struct ZorArchEntry {
 };
 
 // Lists the entries of the zip archive in their order, judged by the rules of extraction
-// (names, link targets, links passed through, types, encryption); nothing is written. False
-// after a message on the error handler when the archive cannot be read, entries then holding
-// those read before the damage.
+// (names, link targets, links passed through, types, encryption, overlapping data); nothing is
+// written. False after a message on the error handler when the archive cannot be read, entries
+// then holding those read before the damage. Throws std::bad_alloc only.
 ZORARCHIVER_API bool listZipEntries(const char* archive, std::vector<ZorArchEntry>& entries);
 
 // The version text of the libarchive that the library runs with, such as "libarchive 3.6.2

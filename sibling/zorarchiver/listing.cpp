@@ -2,6 +2,7 @@
 // with libarchive and nothing written.
 #include "entry_rules.h"
 #include "handlers.h"
+#include "zip_layout.h"
 
 #include <zorarchiver.h>
 
@@ -9,6 +10,7 @@
 #include <archive_entry.h>
 #include <printable_name.h>
 
+#include <fstream>
 #include <memory>
 #include <new>
 #include <set>
@@ -105,6 +107,25 @@ private:
     std::set<std::string> links_;
 };
 
+// Overlapping entries make extraction refuse the archive whole, before any entry: listing says
+// so at each entry. Empty when the layout passes or cannot be read (libarchive then reports).
+std::string layoutRefusal(const char* path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file)
+        return std::string();
+    const auto size = static_cast<std::uint64_t>(file.tellg());
+    const ZipLayout layout =
+        checkZipLayout(size, [&file](std::uint64_t offset, void* into, std::size_t length) {
+            file.clear();
+            file.seekg(static_cast<std::streamoff>(offset));
+            file.read(static_cast<char*>(into), static_cast<std::streamsize>(length));
+            return file.gcount() == static_cast<std::streamsize>(length);
+        });
+    return layout.refusal.empty() ? std::string()
+                                  : "the whole archive is refused: " + layout.refusal;
+}
+
 void reportFailure(const char* path, const std::string& what, archive* reader)
 {
     const char* text = archive_error_string(reader);
@@ -127,6 +148,7 @@ bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
         reportFailure(path, "it is not a zip archive, or it cannot be read: ", reader.get());
         return false;
     }
+    const std::string wholeRefusal = layoutRefusal(path);
     Judge judge;
     for (;;) {
         archive_entry* header = nullptr;
@@ -142,6 +164,8 @@ bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
         }
         ZorArchEntry entry = describe(header);
         entry.refusal = judge.refusalOf(header, entry);
+        if (!wholeRefusal.empty())
+            entry.refusal = wholeRefusal;
         entries.push_back(std::move(entry));
     }
 }
