@@ -3,9 +3,11 @@ BUILD ?= build
 SANITIZED_BUILD ?= build-sanitized
 JOBS ?= $(shell nproc)
 
-# Debian packages the build, the tests and the demo need.
+# Debian packages the build, the tests and the demo need (dpkg-dev for the package test, groff
+# for the manual page's).
 PACKAGES = cmake g++ make pkg-config libboost-dev libboost-iostreams-dev libarchive-dev \
-           libgcrypt20-dev libgtest-dev libgmock-dev libbenchmark-dev
+           libgcrypt20-dev libgtest-dev libgmock-dev libbenchmark-dev \
+           dpkg-dev groff-base
 
 .PHONY: all deps configure build test demo sanitize bench install clean fuzz format check-format \
         package
