@@ -26,6 +26,7 @@ struct WriteFailure {
     Step step = Step::Write;
     std::string where;
     std::string reason;
+    int error = 0;  // the system's error number, for Kind::System
 
     explicit operator bool() const { return kind != Kind::None; }
 };
@@ -95,6 +96,9 @@ public:
     WriteFailure startFile(const std::string& name, NewFile& file);
     WriteFailure makeSymbolicLink(const std::string& name, const std::string& target,
                                   const EntryTimes& times);
+    // Whether something other than a folder stands at name or on the way to it; a missing name
+    // holds nothing.
+    bool holdsOtherThanFolder(const std::string& name);
     // Reopens the folder beneath the destination and sets its mode and times; a folder that has
     // become a link meanwhile is reported, not followed.
     WriteFailure finishFolder(const std::string& name, unsigned mode, const EntryTimes& times);

@@ -68,6 +68,7 @@ WriteFailure systemFailure(int error, WriteFailure::Step step = WriteFailure::St
     failure.kind = WriteFailure::Kind::System;
     failure.step = step;
     failure.reason = std::strerror(error);
+    failure.error = error;
     return failure;
 }
 
@@ -407,6 +408,13 @@ WriteFailure DestinationRoot::makeSymbolicLink(const std::string& name, const st
         return systemFailure(errno, WriteFailure::Step::Place);
     hidden.keep();
     return WriteFailure();
+}
+
+bool DestinationRoot::holdsOtherThanFolder(const std::string& name)
+{
+    Descriptor folder;
+    const WriteFailure failure = state_->openFolder(name, false, kFolderFlags, folder);
+    return failure && !(failure.kind == WriteFailure::Kind::System && failure.error == ENOENT);
 }
 
 WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned mode,

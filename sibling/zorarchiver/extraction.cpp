@@ -130,6 +130,12 @@ int Extraction::run(EntrySource& source)
 
 bool Extraction::prepare() { return root_ || prepareDestination(); }
 
+bool Extraction::wouldReplace(const std::string& entryName) const
+{
+    const NameCheck check = checkEntryName(entryName);
+    return check.reason.empty() && root_->holdsOtherThanFolder(check.name);
+}
+
 std::unique_ptr<Extraction> Extraction::worker() const
 {
     std::unique_ptr<DestinationRoot> root = root_->another();

@@ -90,6 +90,9 @@ public:
     // The steps of run() for extraction on several threads. Opens the destination once;
     // false after a message when it cannot be opened.
     bool prepare();
+    // Whether an entry of this name would replace something in the destination that is not a
+    // folder (a folder entry replaces a file in its way).
+    bool wouldReplace(const std::string& entryName) const;
     // Another extraction into the same destination, for one worker thread: it resolves names
     // on its own descriptor of the destination and counts on its own.
     std::unique_ptr<Extraction> worker() const;

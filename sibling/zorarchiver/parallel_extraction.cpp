@@ -147,7 +147,8 @@ struct Worker {
 const char* const kChanged = "the archive reads differently on another pass";
 
 // Folders first, in archive order, on the calling thread: every file then finds its folders,
-// whichever thread writes it. False when the archive cannot be read further.
+// whichever thread writes it, even where a folder replaces a file. False when the archive
+// cannot be read further.
 bool makeFolders(Extraction& extraction, EntrySource& source, const std::vector<Entry>& entries,
                  Slots& slots)
 {
@@ -169,8 +170,8 @@ bool makeFolders(Extraction& extraction, EntrySource& source, const std::vector<
     return true;
 }
 
-void runShare(Worker& worker, const std::vector<Entry>& entries, Share share, Slots& slots,
-              std::atomic<bool>& stop)
+void runShare(Worker& worker, const std::vector<Entry>& entries, Share share, bool foldersMade,
+              Slots& slots, std::atomic<bool>& stop)
 {
     std::size_t index = 0;
     try {
@@ -184,7 +185,7 @@ void runShare(Worker& worker, const std::vector<Entry>& entries, Share share, Sl
                 stop = true;
                 break;
             }
-            if (index < share.begin || isFolder(entries[index]))
+            if (index < share.begin || (foldersMade && isFolder(entries[index])))
                 continue;
             HeldMessages held;
             if (!worker.extraction->extractHeld(*worker.source, entry, held))
@@ -219,15 +220,22 @@ int extractOnThreads(Extraction& extraction, const std::vector<Entry>& entries, 
     if (workers.size() < 2)
         return extraction.run(source);
     Slots slots(entries.size());
-    const bool intact = std::none_of(entries.begin(), entries.end(), isFolder) ||
-                        makeFolders(extraction, source, entries, slots);
+    // A folder that replaces something in its way must be there before any file goes into it;
+    // otherwise folders come in their shares like files, and any thread makes a missing one.
+    const bool foldersFirst =
+        std::any_of(entries.begin(), entries.end(), [&extraction](const Entry& entry) {
+            return isFolder(entry) && extraction.wouldReplace(entry.name);
+        });
+    const bool intact = !foldersFirst || makeFolders(extraction, source, entries, slots);
     const std::vector<Share> shares = shareOut(entries, static_cast<unsigned>(workers.size()));
     std::atomic<bool> stop(!intact);
     std::vector<std::thread> running;
     for (std::size_t i = 0; i < shares.size(); ++i) {
         if (shares[i].begin == shares[i].end)
             continue;
-        const auto work = [&, i] { runShare(workers[i], entries, shares[i], slots, stop); };
+        const auto work = [&, i] {
+            runShare(workers[i], entries, shares[i], foldersFirst, slots, stop);
+        };
         try {
             running.emplace_back(work);
         } catch (const std::system_error&) {

@@ -79,21 +79,27 @@ TEST(ZorarchiverThreads, SeveralThreadsGiveTheTreeLinesAndResultOfOne)
     TempFolder tmp;
     UmaskScope umask(022);
     writeZip(tmp / "mixed.zip", mixedEntries());
-    // A file where the archive has a folder: replaced before any file goes into it.
-    for (const char* name : {"one", "2", "3", "8"}) {
-        fs::create_directories(tmp / name);
-        writeAll(tmp / name / "locked", "stands where a folder belongs");
-    }
-    const Result one = extractWith("1", tmp / "mixed.zip", tmp / "one");
-    EXPECT_NE(one.status, 0);  // the refused entries
-    ASSERT_EQ(one.errors.size(), 5u) << one.errors.front();
-    ASSERT_GT(one.tree.size(), 250u);
-    for (const char* threads : {"2", "3", "8"}) {
-        const Result many = extractWith(threads, tmp / "mixed.zip", tmp / threads);
-        EXPECT_EQ(many.status, one.status) << threads << " threads";
-        EXPECT_EQ(many.output, one.output) << threads << " threads";
-        EXPECT_EQ(many.errors, one.errors) << threads << " threads";
-        EXPECT_EQ(many.tree, one.tree) << threads << " threads";
+    // With a file where the archive has a folder, the folder replaces it before any file goes
+    // into it; without, folders are made in their threads' shares.
+    for (const bool obstacle : {true, false}) {
+        const fs::path base = tmp / (obstacle ? "obstacle" : "empty");
+        for (const char* name : {"1", "2", "3", "8"}) {
+            fs::create_directories(base / name);
+            if (obstacle)
+                writeAll(base / name / "locked", "stands where a folder belongs");
+        }
+        const Result one = extractWith("1", tmp / "mixed.zip", base / "1");
+        EXPECT_NE(one.status, 0);  // the refused entries
+        ASSERT_EQ(one.errors.size(), 5u) << one.errors.front();
+        ASSERT_GT(one.tree.size(), 250u);
+        for (const char* threads : {"2", "3", "8"}) {
+            const Result many = extractWith(threads, tmp / "mixed.zip", base / threads);
+            const std::string label = std::string(threads) + " threads, " + base.string();
+            EXPECT_EQ(many.status, one.status) << label;
+            EXPECT_EQ(many.output, one.output) << label;
+            EXPECT_EQ(many.errors, one.errors) << label;
+            EXPECT_EQ(many.tree, one.tree) << label;
+        }
     }
 }
 
