@@ -27,6 +27,11 @@ public:
     virtual const char* formatName() const = 0;
     // Extracts archive into destination, creating it and its parents when missing.
     // 0 on success; otherwise non-zero after messages on the error handler.
+    // A zip large enough to be worth it is extracted on several threads (as many as its bytes
+    // and entries keep busy, never more than the cores), unless one of its entries is a
+    // symbolic link or could affect another; messages still arrive in archive order on the
+    // calling thread. The environment variable ZORARCHIVER_THREADS=N sets the number of threads
+    // (1: one ordered pass).
     virtual int extractTo(const char* archive, const char* destination) = 0;
     // Extracts archive beside itself, into a folder named after it without its last extension
     // (pack.zor into pack/). Results as extractTo.
