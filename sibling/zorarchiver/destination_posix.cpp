@@ -197,7 +197,10 @@ struct NewFile::State {
     std::string leaf;
     Descriptor file;
     std::unique_ptr<HiddenName> hidden;  // the file's name until it is placed, if it has one
+    std::uint64_t writebackFrom = 0;     // where the writeback not yet started begins
 
+    void startWriteback(std::uint64_t end);
+    void finishWriteback();
     int folderFd() const { return root->folderFd(folder); }
     int linkUnnamed(const std::string& name);
 };
@@ -447,8 +450,34 @@ WriteFailure NewFile::write(const void* data, std::size_t size, std::uint64_t of
         from += written;
         size -= static_cast<std::size_t>(written);
         offset += static_cast<std::uint64_t>(written);
+        state_->startWriteback(offset);
     }
     return WriteFailure();
+}
+
+// The tail of a file whose writeback was started: to the end.
+void NewFile::State::finishWriteback()
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    if (writebackFrom != 0)
+        ::sync_file_range(file.get(), static_cast<off_t>(writebackFrom), 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
+// Large files start their way to the disk while the rest is still being inflated, so that
+// making them durable afterwards waits for less. Only a hint: nothing waits for it here.
+void NewFile::State::startWriteback(std::uint64_t end)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    const std::uint64_t kWritebackStep = 8 << 20;
+    if (end < writebackFrom || end - writebackFrom < kWritebackStep)
+        return;
+    ::sync_file_range(file.get(), static_cast<off_t>(writebackFrom),
+                      static_cast<off_t>(end - writebackFrom), SYNC_FILE_RANGE_WRITE);
+    writebackFrom = end;
+#else
+    (void)end;
+#endif
 }
 
 int NewFile::State::linkUnnamed(const std::string& name)
@@ -471,6 +500,7 @@ int NewFile::State::linkUnnamed(const std::string& name)
 WriteFailure NewFile::place(unsigned mode, const EntryTimes& times)
 {
     State& s = *state_;
+    s.finishWriteback();
     if (::fchmod(s.file.get(), static_cast<mode_t>(mode)) != 0 ||
         !setTimes(s.file.get(), nullptr, times, 0))
         return systemFailure(errno);
