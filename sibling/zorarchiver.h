@@ -68,6 +68,11 @@ ZORARCHIVER_API bool listZipEntries(const char* archive, std::vector<ZorArchEntr
 // zlib/1.2.13 ...".
 ZORARCHIVER_API const char* zorarchiverLibarchiveVersion();
 
+// For a program about to end on a signal, from any thread (not from a signal handler): waits for
+// an entry being put in place, removes every hidden temporary name that extractions in progress
+// hold in their destinations, and makes their further steps fail, so nothing hidden remains.
+ZORARCHIVER_API void zorarchiverRemoveTemporaries();
+
 // The handlers that receive the library's messages, one text per call, on the calling thread.
 // Safe from any thread, and from inside a handler. Never throws: a handler that cannot be
 // copied leaves its channel silent, so nothing reaches the handler it was meant to replace.

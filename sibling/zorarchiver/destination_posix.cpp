@@ -1,5 +1,7 @@
 #include "destination.h"
 
+#include "hidden_names.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -102,26 +104,6 @@ std::string hiddenName()
     return ".zorarchiver-" + std::to_string(static_cast<long>(::getpid())) + "-" +
            std::to_string(salt) + "-" + std::to_string(counter++) + ".part";
 }
-
-// Removes a hidden name unless it was given its final name.
-class HiddenName {
-public:
-    HiddenName(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
-    ~HiddenName()
-    {
-        if (!name_.empty())
-            ::unlinkat(folder_, name_.c_str(), 0);
-    }
-    HiddenName(const HiddenName&) = delete;
-    HiddenName& operator=(const HiddenName&) = delete;
-
-    const char* c_str() const { return name_.c_str(); }
-    void keep() { name_.clear(); }
-
-private:
-    int folder_;
-    std::string name_;
-};
 
 bool setTimes(int fd, const char* name, const EntryTimes& times, int flags)
 {
@@ -375,12 +357,15 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
     }
 #endif
     if (!state->file.valid()) {
+        const auto lock = hiddenNamesLock();
+        if (hiddenNamesClosed())
+            return systemFailure(ECANCELED);
         const std::string hidden = hiddenName();
         state->file.reset(::openat(at, hidden.c_str(),
                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!state->file.valid())
             return systemFailure(errno);
-        state->hidden.reset(new HiddenName(at, hidden));
+        state->hidden = std::make_unique<HiddenName>(at, hidden);
     }
     file.state_ = std::move(state);
     return WriteFailure();
@@ -401,10 +386,14 @@ WriteFailure DestinationRoot::makeSymbolicLink(const std::string& name, const st
     if (errno != EEXIST)
         return systemFailure(errno);
     // Something is in the way: the link is made aside and replaces it in one step.
+    const auto lock = hiddenNamesLock();
+    if (hiddenNamesClosed())
+        return systemFailure(ECANCELED);
     HiddenName hidden(at, hiddenName());
     if (::symlinkat(target.c_str(), at, hidden.c_str()) != 0) {
+        const int error = errno;
         hidden.keep();  // nothing was made under it
-        return systemFailure(errno);
+        return systemFailure(error);
     }
     setTimes(at, hidden.c_str(), times, AT_SYMLINK_NOFOLLOW);
     if (::renameat(at, hidden.c_str(), at, leaf.c_str()) != 0)
@@ -510,11 +499,18 @@ WriteFailure NewFile::place(unsigned mode, const EntryTimes& times)
             return WriteFailure();
         if (errno != EEXIST)
             return systemFailure(errno, WriteFailure::Step::Place);
+    }
+    // A hidden name takes the final one in one step, under the lock that removal on a signal
+    // takes, so the name is never left behind half-way.
+    const auto lock = hiddenNamesLock();
+    if (hiddenNamesClosed())
+        return systemFailure(ECANCELED, WriteFailure::Step::Place);
+    if (!s.hidden) {
         // Replacing: the new file gets a hidden name beside the old one, then takes its place.
         const std::string hidden = hiddenName();
         if (s.linkUnnamed(hidden) != 0)
             return systemFailure(errno, WriteFailure::Step::Place);
-        s.hidden.reset(new HiddenName(at, hidden));
+        s.hidden = std::make_unique<HiddenName>(at, hidden);
     }
     if (::renameat(at, s.hidden->c_str(), at, s.leaf.c_str()) != 0)
         return systemFailure(errno, WriteFailure::Step::Place);

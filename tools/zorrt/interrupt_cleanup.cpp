@@ -5,6 +5,8 @@
 #include "temporary_file.h"
 #include "temporary_registry.h"
 
+#include <zorarchiver.h>
+
 #include <pthread.h>
 #include <unistd.h>
 
@@ -93,6 +95,7 @@ void InterruptCleanup::watch()
             continue;
         if (stopping_)
             return;
+        zorarchiverRemoveTemporaries();  // an extraction's hidden names in its destination
         temporaryRegistry().removeAllAndHold();
         clearShownProgressLine();  // the shell's prompt then starts on a clean line
         endBy(number);
