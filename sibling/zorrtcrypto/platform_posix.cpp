@@ -1,12 +1,13 @@
 #include "platform.h"
 
+#include <huge_pages_posix.h>
+
 #include <string.h>
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,20 +123,7 @@ bool createPrivateFile(const char* path, const unsigned char* bytes, std::size_t
 
 void adviseLargeBuffer(void* data, std::size_t size) noexcept
 {
-#ifdef MADV_HUGEPAGE
-    const std::uintptr_t kLarge = std::uintptr_t(4) << 20;
-    const std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-    if (data == nullptr || size < kLarge)
-        return;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
+    zorcommon::adviseHugePages(data, size);
 }
 
 }  // namespace zorrtcrypto::platform

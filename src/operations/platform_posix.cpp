@@ -1,7 +1,8 @@
 #include "operations/platform.h"
 
+#include <huge_pages_posix.h>
+
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,23 +73,7 @@ bool closeFile(FileHandle file) { return file && std::fclose(file.release()) == 
 
 void removeFile(const char* path) { std::remove(path); }
 
-void adviseLargeBuffer(void* data, std::uint64_t size)
-{
-#ifdef MADV_HUGEPAGE
-    const std::uintptr_t kLarge = std::uintptr_t(4) << 20;
-    const std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-    if (data == nullptr || size < kLarge)
-        return;
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (start + static_cast<std::uintptr_t>(size)) & ~(kHugePage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
+void adviseLargeBuffer(void* data, std::uint64_t size) { zorcommon::adviseHugePages(data, size); }
 
 }  // namespace platform
 }  // namespace zorrt

@@ -113,38 +113,11 @@ const RefusalCase kRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Entries, ListingRefusal, ::testing::ValuesIn(kRefusals));
 
-void put32(std::string& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-// Points the central record of name at offset, leaving everything else as it was.
-void pointCentralRecordAt(const fs::path& zip, const std::string& name, std::size_t offset)
-{
-    std::string bytes = readAll(zip);
-    const std::string signature("PK\x01\x02", 4);
-    for (auto at = bytes.find(signature); at != std::string::npos;
-         at = bytes.find(signature, at + 1)) {
-        const std::size_t length = static_cast<unsigned char>(bytes[at + 28]) |
-                                   (static_cast<unsigned char>(bytes[at + 29]) << 8);
-        if (length == name.size() && bytes.compare(at + 46, length, name) == 0)
-            put32(bytes, at + 42, static_cast<std::uint32_t>(offset));
-    }
-    writeAll(zip, bytes);
-}
-
 TEST(Listing, OverlappingEntriesMarkTheWholeArchiveAsExtractionRefusesIt)
 {
     TempFolder tmp;
-    // "outer" stores the whole local record of "inner"; inner's central record points into it.
-    const fs::path alone = tmp / "alone.zip";
-    writeZip(alone, {file("inner", "inner data")}, "zip:compression=store");
-    const std::string aloneBytes = readAll(alone);
-    const std::string record = aloneBytes.substr(0, aloneBytes.find("PK\x01\x02"));
     const fs::path zip = tmp / "overlap.zip";
-    writeZip(zip, {file("outer", record), file("inner", "inner data")}, "zip:compression=store");
-    pointCentralRecordAt(zip, "inner", readAll(zip).find(record));
+    writeOverlappingZip(zip, tmp.path());
 
     Capture capture;
     std::vector<ZorArchEntry> entries;

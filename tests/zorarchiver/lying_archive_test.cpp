@@ -17,40 +17,6 @@ int extractTo(const fs::path& zip, const fs::path& dest)
     return reader->extractTo(zip.c_str(), dest.c_str());
 }
 
-void put32(std::string& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-std::uint32_t get32(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-// Calls patch with the offset of name's central directory record.
-template <typename Patch>
-void patchCentral(const fs::path& zip, const std::string& name, Patch patch)
-{
-    std::string bytes = readAll(zip);
-    bool found = false;
-    for (std::size_t at = 0; at + 46 <= bytes.size(); ++at) {
-        if (bytes.compare(at, 4, "PK\x01\x02") != 0)
-            continue;
-        const std::size_t nameLength = static_cast<unsigned char>(bytes[at + 28]) |
-                                       (static_cast<unsigned char>(bytes[at + 29]) << 8);
-        if (nameLength == name.size() && bytes.compare(at + 46, nameLength, name) == 0) {
-            patch(bytes, at);
-            found = true;
-        }
-    }
-    ASSERT_TRUE(found) << name;
-    writeAll(zip, bytes);
-}
-
 // The local and central headers of name say its data is size bytes long.
 void understateSize(const fs::path& zip, const std::string& name, std::uint32_t size)
 {
@@ -123,18 +89,8 @@ TEST(ZorarchiverLyingArchive, DataInAFolderEntryIsReported)
 TEST(ZorarchiverLyingArchive, OverlappingEntriesAreRefusedBeforeTheDestinationIsMade)
 {
     TempFolder tmp;
-    // "outer" stores the whole local record of "inner"; inner's central record points into it.
-    const fs::path alone = tmp / "alone.zip";
-    writeZip(alone, {file("inner", "inner data")}, "zip:compression=store");
-    const std::string aloneBytes = readAll(alone);
-    const std::string record = aloneBytes.substr(0, aloneBytes.find("PK\x01\x02"));
     const fs::path zip = tmp / "overlap.zip";
-    writeZip(zip, {file("outer", record), file("inner", "inner data")}, "zip:compression=store");
-    const std::size_t inside = readAll(zip).find(record);
-    ASSERT_NE(inside, std::string::npos);
-    patchCentral(zip, "inner", [inside](std::string& bytes, std::size_t central) {
-        put32(bytes, central + 42, static_cast<std::uint32_t>(inside));
-    });
+    writeOverlappingZip(zip, tmp.path());
 
     Capture capture;
     EXPECT_NE(extractTo(zip, tmp / "dest"), 0);

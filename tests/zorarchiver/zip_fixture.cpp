@@ -69,25 +69,62 @@ void writeZip(const fs::path& zip, const std::vector<ZipEntry>& entries, const s
     archive_write_free(a);
 }
 
-void patchCentralMode(const fs::path& zip, const std::string& name, unsigned mode)
+void patchCentral(const fs::path& zip, const std::string& name,
+                  const std::function<void(std::string& bytes, std::size_t at)>& patch)
 {
     std::string bytes = readAll(zip);
-    bool patched = false;
+    bool found = false;
     for (std::size_t at = 0; at + 46 <= bytes.size(); ++at) {
         if (bytes.compare(at, 4, "PK\x01\x02") != 0)
             continue;
         const auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
         const std::size_t nameLength = u8(at + 28) | (u8(at + 29) << 8);
-        if (bytes.compare(at + 46, nameLength, name) != 0)
-            continue;
+        if (nameLength == name.size() && bytes.compare(at + 46, nameLength, name) == 0) {
+            patch(bytes, at);
+            found = true;
+        }
+    }
+    if (!found)
+        throw std::runtime_error("no central entry " + name);
+    writeAll(zip, bytes);
+}
+
+void patchCentralMode(const fs::path& zip, const std::string& name, unsigned mode)
+{
+    patchCentral(zip, name, [mode](std::string& bytes, std::size_t at) {
         bytes[at + 5] = 3;  // made by Unix: the upper external attributes are its mode
         bytes[at + 40] = static_cast<char>(mode & 0xff);
         bytes[at + 41] = static_cast<char>((mode >> 8) & 0xff);
-        patched = true;
-    }
-    if (!patched)
-        throw std::runtime_error("no central entry " + name);
-    writeAll(zip, bytes);
+    });
+}
+
+std::uint32_t get32(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+void put32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+void writeOverlappingZip(const fs::path& zip, const fs::path& scratch)
+{
+    const fs::path alone = scratch / "alone.zip";
+    writeZip(alone, {file("inner", "inner data")}, "zip:compression=store");
+    const std::string aloneBytes = readAll(alone);
+    const std::string record = aloneBytes.substr(0, aloneBytes.find("PK\x01\x02"));
+    writeZip(zip, {file("outer", record), file("inner", "inner data")}, "zip:compression=store");
+    const std::size_t inside = readAll(zip).find(record);
+    if (inside == std::string::npos)
+        throw std::runtime_error("the inner record is not stored whole in outer");
+    patchCentral(zip, "inner", [inside](std::string& bytes, std::size_t at) {
+        put32(bytes, at + 42, static_cast<std::uint32_t>(inside));
+    });
 }
 
 std::string readAll(const fs::path& path)

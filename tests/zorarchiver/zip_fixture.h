@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ void writeZip(const fs::path& zip, const std::vector<ZipEntry>& entries,
 // Sets the Unix mode of an entry in the zip's central directory, for the types libarchive's
 // zip writer refuses to write (FIFOs, devices, sockets).
 void patchCentralMode(const fs::path& zip, const std::string& name, unsigned mode);
+// Calls patch(bytes, at) for the central directory record of name (at its offset in bytes),
+// then writes the zip back; throws when the zip has no such record.
+void patchCentral(const fs::path& zip, const std::string& name,
+                  const std::function<void(std::string& bytes, std::size_t at)>& patch);
+// Little-endian fields of zip records.
+std::uint32_t get32(const std::string& bytes, std::size_t at);
+void put32(std::string& bytes, std::size_t at, std::uint32_t value);
+// A zip whose entries overlap: "outer" stores the whole local record of "inner", and inner's
+// central record points into it. scratch is a folder for the pieces.
+void writeOverlappingZip(const fs::path& zip, const fs::path& scratch);
 
 std::string readAll(const fs::path& path);
 void writeAll(const fs::path& path, const std::string& data);
