@@ -103,4 +103,4 @@ package: deps
 	@ls $(PACKAGE_BUILD)/*.deb
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED_BUILD) build-bench $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(SANITIZED_BUILD) build-bench $(PACKAGE_BUILD) $(FUZZ_BUILD)
