@@ -181,8 +181,8 @@ int Extraction::finish()
     return errors_ != 0 ? 1 : 0;
 }
 
-// The rules an entry must pass before anything of it is written; empty when it passes.
-std::string Extraction::refusalOf(const Entry& entry, const std::string& name) const
+std::string entryRefusal(const Entry& entry, const std::string& name,
+                         const std::set<std::string>& links)
 {
     if (entry.type != EntryType::File && entry.type != EntryType::Folder &&
         entry.type != EntryType::SymbolicLink)
@@ -190,19 +190,11 @@ std::string Extraction::refusalOf(const Entry& entry, const std::string& name) c
     if (!entry.hardLinkTarget.empty())
         return "it is a hard link to " + quoted(entry.hardLinkTarget) +
                "; hard links are never extracted";
-    const std::string through = passesThroughLink(name);
-    if (!through.empty())
-        return "it passes through the symbolic link " + quoted(through);
-    return std::string();
-}
-
-std::string Extraction::passesThroughLink(const std::string& name) const
-{
-    if (links_.empty())
+    if (links.empty())
         return std::string();
     for (const std::string& folder : enclosingFolders(name))
-        if (links_.count(folder) != 0)
-            return folder;
+        if (links.count(folder) != 0)
+            return "it passes through the symbolic link " + quoted(folder);
     return std::string();
 }
 
@@ -215,7 +207,7 @@ Extraction::Outcome Extraction::extractEntry(EntrySource& source, Entry& entry)
         refuse(entry.name, check.reason);
         return Outcome::Skipped;
     }
-    const std::string refusal = refusalOf(entry, check.name);
+    const std::string refusal = entryRefusal(entry, check.name, links_);
     if (!refusal.empty()) {
         refuse(entry.name, refusal);
         return Outcome::Skipped;

@@ -72,6 +72,12 @@ struct HeldMessage {
 };
 typedef std::vector<HeldMessage> HeldMessages;
 
+// Why an entry whose name passed checkEntryName (as name) is refused before anything of it is
+// written: its type, a hard link, or a folder on its way that is one of links, the symbolic
+// links made so far. Empty when it passes.
+std::string entryRefusal(const Entry& entry, const std::string& name,
+                         const std::set<std::string>& links);
+
 class Extraction {
 public:
     Extraction(const std::string& archivePath, const std::string& destination,
@@ -122,8 +128,6 @@ private:
     void refuse(const std::string& raw, const std::string& reason);
     void reportWriteFailure(const std::string& raw, const WriteFailure& failure);
     Outcome extractEntry(EntrySource& source, Entry& entry);
-    std::string refusalOf(const Entry& entry, const std::string& name) const;
-    std::string passesThroughLink(const std::string& name) const;
     Outcome writeFolder(EntrySource& source, const Entry& entry, const std::string& name);
     Outcome writeFile(EntrySource& source, const Entry& entry, const std::string& name,
                       std::uint64_t& bytes);

@@ -45,7 +45,9 @@ std::string textOf(const char* multibyte, const char* utf8)
     return multibyte != nullptr ? multibyte : utf8 != nullptr ? utf8 : "";
 }
 
-void describe(archive_entry* from, Entry& to)
+}  // namespace
+
+void describeEntry(archive_entry* from, Entry& to)
 {
     to.name = textOf(archive_entry_pathname(from), archive_entry_pathname_utf8(from));
     to.type = typeOf(archive_entry_filetype(from));
@@ -67,8 +69,6 @@ void describe(archive_entry* from, Entry& to)
         to.times.accessedNanoseconds = archive_entry_atime_nsec(from);
     }
 }
-
-}  // namespace
 
 // The reading position of one source; the file's descriptor is shared and never moved.
 struct LibarchiveSource::Input {
@@ -157,7 +157,7 @@ EntrySource::Next LibarchiveSource::next(Entry& entry)
     if (r == ARCHIVE_FATAL || (r < ARCHIVE_OK && first && header == nullptr))
         return Next::Damaged;
     if (header != nullptr)
-        describe(header, entry);
+        describeEntry(header, entry);
     return r == ARCHIVE_FAILED ? Next::Unreadable : Next::Entry;
 }
 

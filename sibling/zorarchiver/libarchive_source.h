@@ -9,8 +9,12 @@
 #include <memory>
 
 struct archive;
+struct archive_entry;
 
 namespace zorarchiver {
+
+// The entry that libarchive read as header, as extraction and listing judge it.
+void describeEntry(archive_entry* header, Entry& entry);
 
 class LibarchiveSource final : public EntrySource {
 public:

@@ -1,13 +1,14 @@
 // The listing of a zip: each entry's header, judged by the same entry rules as extraction, read
 // with libarchive and nothing written.
 #include "entry_rules.h"
+#include "extraction.h"
 #include "handlers.h"
+#include "libarchive_source.h"
 #include "zip_layout.h"
 
 #include <zorarchiver.h>
 
 #include <archive.h>
-#include <archive_entry.h>
 #include <printable_name.h>
 
 #include <fstream>
@@ -24,77 +25,44 @@ struct ArchiveCloser {
 };
 using ArchivePointer = std::unique_ptr<archive, ArchiveCloser>;
 
-std::string quotedName(const std::string& name)
-{
-    return "'" + zorcommon::printableName(name) + "'";
-}
-
-std::string textOf(const char* multibyte, const char* utf8)
-{
-    return multibyte != nullptr ? multibyte : utf8 != nullptr ? utf8 : "";
-}
-
-ZorArchEntry::Type typeOf(mode_t type)
+ZorArchEntry::Type typeOf(EntryType type)
 {
     switch (type) {
-    case AE_IFREG: return ZorArchEntry::Type::File;
-    case AE_IFDIR: return ZorArchEntry::Type::Folder;
-    case AE_IFLNK: return ZorArchEntry::Type::SymbolicLink;
+    case EntryType::File: return ZorArchEntry::Type::File;
+    case EntryType::Folder: return ZorArchEntry::Type::Folder;
+    case EntryType::SymbolicLink: return ZorArchEntry::Type::SymbolicLink;
     default: return ZorArchEntry::Type::Other;
     }
 }
 
-const char* typeRefusal(mode_t type)
-{
-    switch (type) {
-    case AE_IFCHR: return "it is a character device; devices are never extracted";
-    case AE_IFBLK: return "it is a block device; devices are never extracted";
-    case AE_IFIFO: return "it is a FIFO; FIFOs are never extracted";
-    case AE_IFSOCK: return "it is a socket; sockets are never extracted";
-    default: return "it is of an unknown type";
-    }
-}
-
-ZorArchEntry describe(archive_entry* header)
+ZorArchEntry listed(const Entry& from)
 {
     ZorArchEntry entry;
-    entry.name = textOf(archive_entry_pathname(header), archive_entry_pathname_utf8(header));
-    entry.type = typeOf(archive_entry_filetype(header));
-    if (archive_entry_size_is_set(header) != 0 && archive_entry_size(header) > 0)
-        entry.size = static_cast<std::uint64_t>(archive_entry_size(header));
-    if (archive_entry_mtime_is_set(header) != 0) {
-        entry.hasModified = true;
-        entry.modified = archive_entry_mtime(header);
-    }
-    if (entry.type == ZorArchEntry::Type::SymbolicLink)
-        entry.linkTarget =
-            textOf(archive_entry_symlink(header), archive_entry_symlink_utf8(header));
+    entry.name = from.name;
+    entry.type = typeOf(from.type);
+    entry.size = from.size;
+    entry.hasModified = from.times.modifiedSet;
+    entry.modified = from.times.modifiedSeconds;
+    entry.linkTarget = from.linkTarget;
     return entry;
 }
 
 // Judges entries in archive order: a link the archive made earlier decides about later names.
 class Judge {
 public:
-    std::string refusalOf(archive_entry* header, const ZorArchEntry& entry)
+    std::string refusalOf(const Entry& entry)
     {
         const NameCheck check = checkEntryName(entry.name);
         if (!check.reason.empty())
-            return entry.type == ZorArchEntry::Type::Folder && check.reason == "it has no name"
+            return entry.type == EntryType::Folder && check.reason == "it has no name"
                        ? std::string()  // "./": the destination itself
                        : check.reason;
-        if (entry.type == ZorArchEntry::Type::Other)
-            return typeRefusal(archive_entry_filetype(header));
-        const std::string hardLink =
-            textOf(archive_entry_hardlink(header), archive_entry_hardlink_utf8(header));
-        if (!hardLink.empty())
-            return "it is a hard link to " + quotedName(hardLink) +
-                   "; hard links are never extracted";
-        for (const std::string& folder : enclosingFolders(check.name))
-            if (links_.count(folder) != 0)
-                return "it passes through the symbolic link " + quotedName(folder);
-        if (archive_entry_is_encrypted(header) != 0)
+        const std::string refusal = entryRefusal(entry, check.name, links_);
+        if (!refusal.empty())
+            return refusal;
+        if (entry.encrypted)
             return "it is encrypted and no key was given";
-        if (entry.type != ZorArchEntry::Type::SymbolicLink)
+        if (entry.type != EntryType::SymbolicLink)
             return std::string();
         std::string target = entry.linkTarget;
         const std::string reason = checkLinkTarget(check.name, target);
@@ -162,8 +130,10 @@ bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
                 reader.get());
             return false;
         }
-        ZorArchEntry entry = describe(header);
-        entry.refusal = judge.refusalOf(header, entry);
+        Entry read;
+        describeEntry(header, read);
+        ZorArchEntry entry = listed(read);
+        entry.refusal = judge.refusalOf(read);
         if (!wholeRefusal.empty())
             entry.refusal = wholeRefusal;
         entries.push_back(std::move(entry));
