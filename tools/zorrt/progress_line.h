@@ -43,8 +43,6 @@ public:
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    bool enabled() const { return enabled_; }
-
     // A new phase: bytes and entries start from zero; the rate counts from now.
     void startPhase(const std::string& phase, std::uint64_t totalBytes, bool countsBytes,
                     std::size_t totalEntries = 0);

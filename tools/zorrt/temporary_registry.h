@@ -37,7 +37,6 @@ public:
 
     // The folder that TMPDIR points at for the libraries, removed with everything in it.
     void setPrivateFolder(const std::string& folder);
-    const std::string& privateFolder() const { return privateFolder_; }
 
     // Removes every registered file and the private folder, on the way out of a normal run.
     void removeAll();
