@@ -1,5 +1,7 @@
 #include "cp932_to_utf8.h"
 
+#include <printable_name.h>
+
 #include <cerrno>
 #include <stdexcept>
 
@@ -8,29 +10,6 @@ namespace {
 
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
-
-// Length of the UTF-8 sequence that starts at text[i], or 0 when none does.
-std::size_t utf8SequenceAt(const std::string& text, std::size_t i)
-{
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80                    ? 1
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            return 0;
-    if (length == 1)
-        return 1;
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-        return 0;  // overlong forms and surrogates
-    return length;
-}
 
 }  // namespace
 
@@ -68,7 +47,9 @@ std::string Cp932ToUtf8::convert(const std::string& text)
 bool isUtf8(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = utf8SequenceAt(text, i);
+        const std::size_t length = static_cast<unsigned char>(text[i]) < 0x80
+                                       ? 1
+                                       : zorcommon::detail::utf8SequenceLength(text, i);
         if (length == 0)
             return false;
         i += length;
