@@ -1,8 +1,8 @@
 #include "command.h"
-#include "../shown_name.h"
 
 #include "../console.h"
 #include "../platform.h"
+#include "../shown_name.h"
 
 namespace zorrt_tool {
 

@@ -1,4 +1,3 @@
-#include "../shown_name.h"
 #include "command.h"
 
 #include "../console.h"
@@ -6,6 +5,7 @@
 #include "../output_file.h"
 #include "../platform.h"
 #include "../progress_line.h"
+#include "../shown_name.h"
 
 #include <zorrt.h>
 
@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 namespace zorrt_tool {
 namespace {
