@@ -4,6 +4,7 @@
 #include "extraction.h"
 #include "handlers.h"
 #include "libarchive_source.h"
+#include "platform.h"
 #include "zip_layout.h"
 
 #include <zorarchiver.h>
@@ -11,7 +12,6 @@
 #include <archive.h>
 #include <printable_name.h>
 
-#include <fstream>
 #include <memory>
 #include <new>
 #include <set>
@@ -79,16 +79,13 @@ private:
 // so at each entry. Empty when the layout passes or cannot be read (libarchive then reports).
 std::string layoutRefusal(const char* path)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
+    ArchiveFile file;
+    std::string unreadable;
+    if (!file.open(path, unreadable))
         return std::string();
-    const auto size = static_cast<std::uint64_t>(file.tellg());
     const ZipLayout layout =
-        checkZipLayout(size, [&file](std::uint64_t offset, void* into, std::size_t length) {
-            file.clear();
-            file.seekg(static_cast<std::streamoff>(offset));
-            file.read(static_cast<char*>(into), static_cast<std::streamsize>(length));
-            return file.gcount() == static_cast<std::streamsize>(length);
+        checkZipLayout(file.size(), [&file](std::uint64_t offset, void* into, std::size_t size) {
+            return file.readAt(offset, into, size);
         });
     return layout.refusal.empty() ? std::string()
                                   : "the whole archive is refused: " + layout.refusal;
