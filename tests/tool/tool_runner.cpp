@@ -162,8 +162,16 @@ RunningTool ToolTest::start(const std::vector<std::string>& args, Input input) c
     int ends[2] = {-1, -1};
     if (input.piped && pipe2(ends, O_CLOEXEC) != 0)
         throw std::runtime_error("no pipe");
-    const pid_t child =
-        spawnIn(folder_, argv, input.file, ends[0], childEnvironment({}, folder_ / ".tmp"));
+    pid_t child = -1;
+    try {
+        child = spawnIn(folder_, argv, input.file, ends[0], childEnvironment({}, folder_ / ".tmp"));
+    } catch (...) {
+        if (input.piped) {
+            close(ends[0]);
+            close(ends[1]);
+        }
+        throw;
+    }
     if (input.piped)
         close(ends[0]);
     return RunningTool(folder_, child, ends[1]);
@@ -261,8 +269,11 @@ ToolResult ToolTest::runOnTerminal(const std::vector<std::string>& args, const s
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
         throw std::runtime_error("no pseudo-terminal");
     int ends[2] = {-1, -1};
-    if (pipe2(ends, O_CLOEXEC) != 0)
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        close(master);
+        close(slave);
         throw std::runtime_error("no pipe");
+    }
     std::vector<std::string> argv{ZORRT_TOOL_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
 
@@ -281,8 +292,11 @@ ToolResult ToolTest::runOnTerminal(const std::vector<std::string>& args, const s
                                     argPointers.data(), envPointers.data());
     close(slave);
     close(ends[0]);
-    if (spawned != 0)
+    if (spawned != 0) {
+        close(master);
+        close(ends[1]);
         throw std::runtime_error("cannot start the tool: " + std::to_string(spawned));
+    }
 
     // The terminal is drained all along, so the tool never blocks on a full one.
     std::string shown;
