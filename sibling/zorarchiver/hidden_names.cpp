@@ -2,7 +2,6 @@
 
 #include <zorarchiver.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <set>

@@ -10,7 +10,6 @@
 #include <exception>
 #include <mutex>
 #include <set>
-#include <system_error>
 #include <thread>
 
 namespace zorarchiver {
@@ -230,6 +229,8 @@ int extractOnThreads(Extraction& extraction, const std::vector<Entry>& entries, 
     const std::vector<Share> shares = shareOut(entries, static_cast<unsigned>(workers.size()));
     std::atomic<bool> stop(!intact);
     std::vector<std::thread> running;
+    // Reserved before any thread starts, so that keeping one can never fail with threads running.
+    running.reserve(shares.size());
     for (std::size_t i = 0; i < shares.size(); ++i) {
         if (shares[i].begin == shares[i].end)
             continue;
@@ -238,8 +239,8 @@ int extractOnThreads(Extraction& extraction, const std::vector<Entry>& entries, 
         };
         try {
             running.emplace_back(work);
-        } catch (const std::system_error&) {
-            work();  // no thread to be had: this share on the calling thread
+        } catch (const std::exception&) {
+            work();  // no thread to be had (no resources, no memory): this share here
         }
     }
     for (std::size_t i = 0; i < entries.size(); ++i)
