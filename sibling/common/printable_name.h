@@ -97,6 +97,9 @@ inline std::string printableName(std::string_view name)
     return out;
 }
 
+// The name as messages show it: escaped, between single quotes.
+inline std::string quotedName(std::string_view name) { return "'" + printableName(name) + "'"; }
+
 }  // namespace zorcommon
 
 #endif  // ZOR_COMMON_PRINTABLE_NAME_H

@@ -11,8 +11,7 @@ namespace zorarchiver {
 namespace {
 
 using zorcommon::printableName;
-
-std::string quoted(const std::string& name) { return "'" + printableName(name) + "'"; }
+using zorcommon::quotedName;
 
 const char* typeRefusal(EntryType type)
 {
@@ -66,22 +65,22 @@ void Extraction::fail(const std::string& reason)
 
 void Extraction::refuse(const std::string& raw, const std::string& reason)
 {
-    fail("entry " + quoted(raw) + " refused: " + reason);
+    fail("entry " + quotedName(raw) + " refused: " + reason);
 }
 
 void Extraction::reportWriteFailure(const std::string& raw, const WriteFailure& failure)
 {
     switch (failure.kind) {
     case WriteFailure::Kind::ThroughLink:
-        refuse(raw, "it passes through the symbolic link " + quoted(failure.where) +
+        refuse(raw, "it passes through the symbolic link " + quotedName(failure.where) +
                         " in the destination");
         return;
     case WriteFailure::Kind::NotAFolder:
-        fail("entry " + quoted(raw) + " cannot be written: " + quoted(failure.where) +
+        fail("entry " + quotedName(raw) + " cannot be written: " + quotedName(failure.where) +
              " is not a folder");
         return;
     default:
-        fail("entry " + quoted(raw) +
+        fail("entry " + quotedName(raw) +
              (failure.step == WriteFailure::Step::Place ? " cannot be put in place: "
                                                         : " cannot be written: ") +
              failure.reason);
@@ -116,7 +115,7 @@ int Extraction::run(EntrySource& source)
             return 1;
         if (next == EntrySource::Next::Unreadable) {
             fail("entry " +
-                 (entry.name.empty() ? "#" + std::to_string(index) : quoted(entry.name)) +
+                 (entry.name.empty() ? "#" + std::to_string(index) : quotedName(entry.name)) +
                  " cannot be read: " + source.errorText());
             continue;
         }
@@ -188,13 +187,13 @@ std::string entryRefusal(const Entry& entry, const std::string& name,
         entry.type != EntryType::SymbolicLink)
         return typeRefusal(entry.type);
     if (!entry.hardLinkTarget.empty())
-        return "it is a hard link to " + quoted(entry.hardLinkTarget) +
+        return "it is a hard link to " + quotedName(entry.hardLinkTarget) +
                "; hard links are never extracted";
     if (links.empty())
         return std::string();
     for (const std::string& folder : enclosingFolders(name))
         if (links.count(folder) != 0)
-            return "it passes through the symbolic link " + quoted(folder);
+            return "it passes through the symbolic link " + quotedName(folder);
     return std::string();
 }
 
@@ -213,7 +212,7 @@ Extraction::Outcome Extraction::extractEntry(EntrySource& source, Entry& entry)
         return Outcome::Skipped;
     }
     if (entry.encrypted) {
-        fail("entry " + quoted(entry.name) + " is encrypted and no key was given");
+        fail("entry " + quotedName(entry.name) + " is encrypted and no key was given");
         return Outcome::Skipped;
     }
     std::uint64_t bytes = 0;
@@ -252,7 +251,7 @@ Extraction::Outcome Extraction::writeFolder(EntrySource& source, const Entry& en
         stored += size;
     stored = std::max(stored, entry.sizeDeclared ? entry.size : 0);
     if (stored != 0)
-        fail("entry " + quoted(entry.name) + " is a folder that holds " +
+        fail("entry " + quotedName(entry.name) + " is a folder that holds " +
              plural(stored, " byte", " bytes") + " of data; the data was not extracted");
     if (const WriteFailure failure = root_->makeFolder(name)) {
         reportWriteFailure(entry.name, failure);
@@ -295,7 +294,7 @@ Extraction::Outcome Extraction::copyData(EntrySource& source, const Entry& entry
         if (block == EntrySource::Block::End)
             return Outcome::Done;
         if (block != EntrySource::Block::Data) {
-            fail("entry " + quoted(entry.name) +
+            fail("entry " + quotedName(entry.name) +
                  (source.isEncrypted() ? " cannot be decrypted: " : " is damaged or truncated: ") +
                  source.errorText());
             return block == EntrySource::Block::Fatal ? Outcome::Abort : Outcome::Skipped;
@@ -342,14 +341,14 @@ void Extraction::finishFolders()
         const WriteFailure failure = root_->finishFolder(folder.name, folder.mode, folder.times);
         if (!failure)
             continue;
-        const std::string shown = quoted(folder.name + "/");
+        const std::string shown = quotedName(folder.name + "/");
         if (failure.kind == WriteFailure::Kind::ThroughLink && failure.where == folder.name)
             fail("entry " + shown + " cannot be finished: it was replaced by a symbolic link");
         else if (failure.kind == WriteFailure::Kind::ThroughLink)
             fail("entry " + shown + " cannot be finished: it passes through the symbolic link " +
-                 quoted(failure.where) + " in the destination");
+                 quotedName(failure.where) + " in the destination");
         else if (failure.kind == WriteFailure::Kind::NotAFolder)
-            fail("entry " + shown + " cannot be finished: " + quoted(failure.where) +
+            fail("entry " + shown + " cannot be finished: " + quotedName(failure.where) +
                  " is not a folder");
         else
             fail("entry " + shown + " cannot be finished: " + failure.reason);

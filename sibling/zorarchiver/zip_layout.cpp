@@ -252,7 +252,7 @@ std::string entryName(const ReadAt& readAt, const CentralEntry& entry)
     std::string name(entry.nameLength, '\0');
     if (!name.empty() && !readAt(entry.nameAt, &name[0], name.size()))
         return "?";
-    return "'" + zorcommon::printableName(name) + "'";
+    return zorcommon::quotedName(name);
 }
 
 std::string duplicateMessage(const ReadAt& readAt, const CentralEntry& first,

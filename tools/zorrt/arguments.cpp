@@ -57,10 +57,10 @@ private:
         const std::string name = body.substr(0, equals);
         const OptionSpec* option = findLong(known_, name);
         if (option == nullptr)
-            throw UsageError("unknown option " + quoted("--" + name));
+            throw UsageError("unknown option " + quotedName("--" + name));
         if (!option->takesValue) {
             if (equals != std::string::npos)
-                throw UsageError("option " + quoted("--" + name) + " takes no value");
+                throw UsageError("option " + quotedName("--" + name) + " takes no value");
             result_.set(name, "");
         } else if (equals != std::string::npos) {
             result_.set(name, body.substr(equals + 1));
@@ -75,7 +75,7 @@ private:
         for (std::size_t i = 0; i < letters.size(); ++i) {
             const OptionSpec* option = findShort(known_, letters[i]);
             if (option == nullptr)
-                throw UsageError("unknown option " + quoted(std::string("-") + letters[i]));
+                throw UsageError("unknown option " + quotedName(std::string("-") + letters[i]));
             if (!option->takesValue) {
                 result_.set(option->longName, "");
                 continue;
@@ -90,7 +90,7 @@ private:
     std::string nextValue(const std::string& shown)
     {
         if (index_ + 1 >= args_.size())
-            throw UsageError("option " + quoted(shown) + " needs a value");
+            throw UsageError("option " + quotedName(shown) + " needs a value");
         return args_[++index_];
     }
 
@@ -121,7 +121,8 @@ int parseInteger(const std::string& text, const std::string& name)
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || *end != '\0' ||
         errno == ERANGE || value < INT_MIN || value > INT_MAX)
-        throw UsageError("option " + quoted(name) + " needs a whole number, not " + quoted(text));
+        throw UsageError("option " + quotedName(name) + " needs a whole number, not " +
+                         quotedName(text));
     return static_cast<int>(value);
 }
 

@@ -18,9 +18,9 @@ void warnIfExposed(const std::string& path, Console& console)
     if (!platform::isRegularFile(path) || !platform::permissionsOf(path, permissions))
         return;
     if ((permissions & 0044) != 0)
-        console.warning("key file " + quoted(path) + " is readable by group or others");
+        console.warning("key file " + quotedName(path) + " is readable by group or others");
     else if ((permissions & 0022) != 0)
-        console.warning("key file " + quoted(path) + " is writable by group or others");
+        console.warning("key file " + quotedName(path) + " is writable by group or others");
 }
 
 }  // namespace

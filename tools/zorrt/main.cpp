@@ -71,7 +71,7 @@ void chooseLanguage(const ParsedArguments& arguments)
         return;
     const std::string language = arguments.value("lang");
     if (language != "en" && language != "ja")
-        throw UsageError("option '--lang' takes en or ja, not " + quoted(language));
+        throw UsageError("option '--lang' takes en or ja, not " + quotedName(language));
     vqSetLanguage(language.c_str());
 }
 
@@ -118,7 +118,7 @@ int runTool(const std::vector<std::string>& args, Console& console)
 
     const Command* command = findCommand(args[first]);
     if (command == nullptr)
-        throw UsageError("unknown command " + quoted(args[first]));
+        throw UsageError("unknown command " + quotedName(args[first]));
     const std::vector<std::string> rest(args.begin() + static_cast<long>(first) + 1, args.end());
     try {
         return runCommand(*command, rest, console);

@@ -20,7 +20,7 @@ unsigned permissionsFor(const std::string& path)
 
 std::string existsMessage(const std::string& path)
 {
-    return quoted(path) + " exists; give --force to overwrite it";
+    return quotedName(path) + " exists; give --force to overwrite it";
 }
 
 // A temporary file beside target, flushed and renamed over it.
@@ -54,13 +54,13 @@ bool writeOutputFile(const std::string& path, const unsigned char* data, std::si
     std::string target = path;
     std::string reason;
     if (kind == platform::FileKind::Link && !platform::resolveLinks(path, target, reason)) {
-        error = "cannot follow the link " + quoted(path) + ": " + reason;
+        error = "cannot follow the link " + quotedName(path) + ": " + reason;
         return false;
     }
     const platform::FileKind targetKind =
         kind == platform::FileKind::Link ? platform::fileKind(target) : kind;
     if (targetKind == platform::FileKind::Directory) {
-        error = "cannot write " + quoted(path) + ": it is a folder";
+        error = "cannot write " + quotedName(path) + ": it is a folder";
         return false;
     }
     // A FIFO or a device is written to, never replaced by a regular file.
@@ -68,7 +68,7 @@ bool writeOutputFile(const std::string& path, const unsigned char* data, std::si
         switch (platform::writeToExisting(target, data, size, reason)) {
         case platform::DirectWrite::Written: return true;
         case platform::DirectWrite::Failed:
-            error = "cannot write " + quoted(path) + ": " + reason;
+            error = "cannot write " + quotedName(path) + ": " + reason;
             return false;
         case platform::DirectWrite::IsRegular:
             break;  // it was swapped for a regular file meanwhile: replace that whole

@@ -5,16 +5,10 @@
 
 #include <printable_name.h>
 
-#include <string>
-#include <string_view>
-
 namespace zorrt_tool {
 
 // 'name', with control characters and bytes that are no UTF-8 escaped.
-inline std::string quoted(std::string_view name)
-{
-    return "'" + zorcommon::printableName(name) + "'";
-}
+using zorcommon::quotedName;
 
 }  // namespace zorrt_tool
 

@@ -63,7 +63,7 @@ TemporaryFile::TemporaryFile(const std::string& prefix, const std::string& suffi
         return descriptor_ >= 0 ? name.data() : "";
     });
     if (descriptor_ < 0)
-        fail("cannot create a temporary file in " + quoted(folderOf(prefix + "x")));
+        fail("cannot create a temporary file in " + quotedName(folderOf(prefix + "x")));
 }
 
 TemporaryFile::~TemporaryFile()
@@ -85,7 +85,7 @@ bool TemporaryFile::write(const void* data, std::size_t size)
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
-            return fail("cannot write " + quoted(path_));
+            return fail("cannot write " + quotedName(path_));
         next += written;
         size -= static_cast<std::size_t>(written);
     }
@@ -112,11 +112,11 @@ bool TemporaryFile::finish(unsigned mode, Durability durability)
 {
     if (::fchmod(descriptor_, static_cast<mode_t>(mode)) != 0 ||
         (durability == Durability::Synced && ::fsync(descriptor_) != 0))
-        return fail("cannot write " + quoted(path_));
+        return fail("cannot write " + quotedName(path_));
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0)
-        return fail("cannot write " + quoted(path_));
+        return fail("cannot write " + quotedName(path_));
     return true;
 }
 
@@ -127,7 +127,7 @@ bool TemporaryFile::putInPlace(const std::string& target, bool replace)
                        : renameNoReplace(path_, target);
     });
     if (!renamed)
-        return fail("cannot put the output in place as " + quoted(target));
+        return fail("cannot put the output in place as " + quotedName(target));
     placed_ = true;
     syncFolder(folderOf(target));
     return true;

@@ -36,7 +36,7 @@ void expectOperands(const ParsedArguments& arguments, std::size_t least, std::si
     if (count < least)
         throw UsageError(std::string("missing ") + what);
     if (count > most)
-        throw UsageError("unexpected argument " + quoted(arguments.operands()[most]));
+        throw UsageError("unexpected argument " + quotedName(arguments.operands()[most]));
 }
 
 }  // namespace zorrt_tool

@@ -43,7 +43,7 @@ bool readWhole(const std::string& path, std::string& contents, Console& console)
         file.open(path, std::ios::binary);
         if (!file) {
             const int error = errno;
-            console.error("cannot open " + quoted(path) + ": " + std::strerror(error));
+            console.error("cannot open " + quotedName(path) + ": " + std::strerror(error));
             return false;
         }
     }
@@ -51,7 +51,7 @@ bool readWhole(const std::string& path, std::string& contents, Console& console)
     ProgressLine* progress = console.progress();
     std::uint64_t size = 0;
     if (progress != nullptr)
-        progress->startPhase("reading " + (path == "-" ? "standard input" : quoted(path)),
+        progress->startPhase("reading " + (path == "-" ? "standard input" : quotedName(path)),
                              path != "-" && platform::fileSize(path, size) ? size : 0, true);
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
@@ -60,7 +60,7 @@ bool readWhole(const std::string& path, std::string& contents, Console& console)
             progress->addBytes(static_cast<std::uint64_t>(in.gcount()));
     }
     if (in.bad()) {
-        console.error("cannot read " + quoted(path));
+        console.error("cannot read " + quotedName(path));
         return false;
     }
     return true;
@@ -77,7 +77,7 @@ int run(const ParsedArguments& arguments, Console& console)
     const std::string output = arguments.value("output");
     const auto existing = arguments.has("force") ? ExistingOutput::Replace : ExistingOutput::Keep;
     if (existing == ExistingOutput::Keep && pathExists(output)) {
-        console.error(quoted(output) + " exists; give --force to overwrite it");
+        console.error(quotedName(output) + " exists; give --force to overwrite it");
         return kFailure;
     }
 
@@ -94,8 +94,8 @@ int run(const ParsedArguments& arguments, Console& console)
                            clear.size(), encoded))
         return kFailure;
 
-    progress.startPhase("writing " + quoted(output), static_cast<std::uint64_t>(encoded.getSize()),
-                        false);
+    progress.startPhase("writing " + quotedName(output),
+                        static_cast<std::uint64_t>(encoded.getSize()), false);
     return writeOutput(output, encoded, existing, console);
 }
 

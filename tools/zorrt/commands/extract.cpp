@@ -120,7 +120,8 @@ bool extract(const std::string& archive, const ParsedArguments& arguments, Conso
         return zorrtExtractZor(copy->path().c_str(), destination.c_str());
     }
     if (line != nullptr)
-        progress = std::make_unique<ExtractionProgress>(*line, archive, quoted(archive), console);
+        progress =
+            std::make_unique<ExtractionProgress>(*line, archive, quotedName(archive), console);
     if (!arguments.has("directory"))
         return zorrtExtractZor(archive.c_str());
     return zorrtExtractZor(archive.c_str(), destination.c_str());
@@ -152,7 +153,8 @@ int run(const ParsedArguments& arguments, Console& console)
     if (extract(archive, arguments, console, progress))
         return kSuccess;
     if (console.errorsShown() == errorsBefore)
-        console.error("cannot extract " + (archive == "-" ? "standard input" : quoted(archive)));
+        console.error("cannot extract " +
+                      (archive == "-" ? "standard input" : quotedName(archive)));
     return kFailure;
 }
 

@@ -56,7 +56,8 @@ int run(const ParsedArguments& arguments, Console& console)
     const std::size_t errorsBefore = console.errorsShown();
     const bool complete = listZipEntries(copy ? copy->path().c_str() : archive.c_str(), entries);
     if (!complete && console.errorsShown() == errorsBefore)
-        console.error("cannot list " + (copy ? std::string("standard input") : quoted(archive)));
+        console.error("cannot list " +
+                      (copy ? std::string("standard input") : quotedName(archive)));
     if (!complete && entries.empty())
         return kFailure;
     const std::string text =

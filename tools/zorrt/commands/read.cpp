@@ -72,7 +72,7 @@ int run(const ParsedArguments& arguments, Console& console)
     if (arguments.has("output") && arguments.value("output").empty())
         throw UsageError("option '-o' needs a file name");
     if (type.find('/') != std::string::npos)
-        throw UsageError("--type needs an extension such as m, not " + quoted(type));
+        throw UsageError("--type needs an extension such as m, not " + quotedName(type));
 
     ContextPointer context = contextFor(arguments, console);
     if (!context)
@@ -89,8 +89,8 @@ int run(const ParsedArguments& arguments, Console& console)
 
     std::uint64_t size = 0;
     platform::fileSize(path, size);
-    progress.startPhase("reading " + (input ? std::string("standard input") : quoted(path)), size,
-                        false);
+    progress.startPhase("reading " + (input ? std::string("standard input") : quotedName(path)),
+                        size, false);
     ZorByteArray contents;
     if (!zorrtReadQolFile(path.c_str(), *context, contents, mode))
         return kFailure;
@@ -98,7 +98,7 @@ int run(const ParsedArguments& arguments, Console& console)
         progress.finish();
         return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
     }
-    progress.startPhase("writing " + quoted(arguments.value("output")),
+    progress.startPhase("writing " + quotedName(arguments.value("output")),
                         static_cast<std::uint64_t>(contents.getSize()), false);
     return writeOutput(arguments.value("output"), contents, ExistingOutput::Replace, console);
 }
