@@ -10,7 +10,7 @@ PACKAGES = cmake g++ make pkg-config libboost-dev libboost-iostreams-dev libarch
            dpkg-dev groff-base
 
 .PHONY: all deps configure build test demo sanitize bench install clean fuzz format check-format \
-        package
+        package windows windows-test
 
 all: build
 
@@ -102,5 +102,25 @@ package: deps
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 	@ls $(PACKAGE_BUILD)/*.deb
 
+# 64-bit Windows, cross-built with mingw-w64: the four DLLs and zorrt.exe, packed with the runtime
+# DLLs they need into $(WINDOWS_BUILD)/zorrt-windows-x64.zip. libarchive and GoogleTest have no
+# mingw package and are cross-built once into $(WINDOWS_DEPS). windows-test runs the suite under
+# wine, one test at a time.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_DEPS ?= $(WINDOWS_BUILD)/deps
+WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
+                   libgcrypt-mingw-w64-dev libz-mingw-w64-dev wine64 wine zip unzip
+
+windows: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
+	bash windows/dependencies.sh $(WINDOWS_DEPS)
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=windows/toolchain.cmake -DZORRT_WINDOWS_DEPS=$(abspath $(WINDOWS_DEPS))
+	cmake --build $(WINDOWS_BUILD) -j$(JOBS)
+	bash windows/pack.sh $(WINDOWS_BUILD) $(WINDOWS_DEPS)
+
+windows-test: windows
+	bash windows/run_tests.sh $(WINDOWS_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZED_BUILD) build-bench $(PACKAGE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZED_BUILD) build-bench $(PACKAGE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

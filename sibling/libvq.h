@@ -9,6 +9,8 @@
 #if defined(_WIN32)
 #  if defined(LIBVQ_BUILDING)
 #    define VQ_API __declspec(dllexport)
+#  elif defined(LIBVQ_STATIC)  // linked into the program itself (a static build, a test's fake)
+#    define VQ_API
 #  else
 #    define VQ_API __declspec(dllimport)
 #  endif

@@ -10,6 +10,8 @@
 #if defined(_WIN32)
 #  if defined(ZORRTCRYPTO_BUILDING)
 #    define ZORRTCRYPTO_API __declspec(dllexport)
+#  elif defined(ZORRTCRYPTO_STATIC)  // linked into the program itself (a static build, a test's fake)
+#    define ZORRTCRYPTO_API
 #  else
 #    define ZORRTCRYPTO_API __declspec(dllimport)
 #  endif

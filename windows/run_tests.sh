@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the cross-built suite under wine, one test at a time (in parallel, wine hangs), with a
+# wine prefix of the build's own and a wineserver that lives as long as the run.
+#   windows/run_tests.sh BUILD [ctest arguments]
+set -euo pipefail
+build=$(realpath "${1:?usage: run_tests.sh BUILD [ctest arguments]}")
+shift
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and asking for them would wait for an answer.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1
+fi
+wineserver -p
+trap 'wineserver -k || true' EXIT
+ctest --test-dir "$build" --output-on-failure -j1 --timeout 600 "$@"
