@@ -16,3 +16,6 @@ fi
 wineserver -p
 trap 'wineserver -k || true' EXIT
 ctest --test-dir "$build" --output-on-failure -j1 --timeout 600 "$@"
+if [ $# -eq 0 ]; then
+  bash "$(dirname "$0")/check_package.sh" "$build"
+fi
