@@ -1,50 +1,19 @@
 #include "console.h"
 
+#include "platform.h"
+
 #include <zorrt.h>
 
-#include <langinfo.h>
-
-#include <cctype>
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace zorrt_tool {
 namespace {
 
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The locale named in the environment may not be installed (ja_JP.UTF-8 often is not); its
-// name still tells the character set of the terminal.
-bool localeNameSaysUtf8()
-{
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value == nullptr || *value == '\0')
-            continue;
-        const std::string name = lowerCase(value);
-        return name.find(".utf-8") != std::string::npos || name.find(".utf8") != std::string::npos;
-    }
-    return false;
-}
-
-bool terminalUsesUtf8()
-{
-    if (std::setlocale(LC_CTYPE, "") == nullptr)
-        return localeNameSaysUtf8();
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
 std::unique_ptr<Cp932ToUtf8> converterForTerminal()
 {
-    if (!terminalUsesUtf8())
+    if (!platform::textIsUtf8())
         return nullptr;
     try {
         return std::make_unique<Cp932ToUtf8>();

@@ -1,47 +1,25 @@
 #include "cp932_to_utf8.h"
 
+#include "platform.h"
+
 #include <printable_name.h>
 
-#include <cerrno>
 #include <stdexcept>
 
 namespace zorrt_tool {
-namespace {
 
-const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
-constexpr char kReplacement[] = "\xEF\xBF\xBD";
-
-}  // namespace
-
-Cp932ToUtf8::Cp932ToUtf8() : descriptor_(iconv_open("UTF-8", "CP932"))
+Cp932ToUtf8::Cp932ToUtf8()
 {
-    if (descriptor_ == kNoDescriptor)
-        throw std::runtime_error("iconv cannot convert from CP932 to UTF-8");
+    std::string ignored;
+    if (!platform::cp932ToUtf8("", ignored))
+        throw std::runtime_error("no conversion from CP932 to UTF-8");
 }
 
-Cp932ToUtf8::~Cp932ToUtf8() { iconv_close(descriptor_); }
-
-std::string Cp932ToUtf8::convert(const std::string& text)
+std::string Cp932ToUtf8::convert(const std::string& text) const
 {
-    std::string result;
-    std::string input = text;
-    char* in = &input[0];
-    std::size_t inLeft = input.size();
-    char buffer[1024];
-    iconv(descriptor_, nullptr, nullptr, nullptr, nullptr);
-    while (inLeft > 0) {
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t done = iconv(descriptor_, &in, &inLeft, &out, &outLeft);
-        result.append(buffer, static_cast<std::size_t>(out - buffer));
-        if (done != static_cast<std::size_t>(-1) || errno == E2BIG)
-            continue;
-        // EILSEQ or a cut character (EINVAL) at the end: replace one byte and go on.
-        result += kReplacement;
-        ++in;
-        --inLeft;
-    }
-    return result;
+    std::string utf8;
+    // The conversion worked when the converter was made; should it stop, the text shows as it came.
+    return platform::cp932ToUtf8(text, utf8) ? utf8 : text;
 }
 
 bool isUtf8(const std::string& text)

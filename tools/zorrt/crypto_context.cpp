@@ -14,13 +14,17 @@ namespace {
 // on a FIFO), and a warning about its mode would come before that refusal for nothing.
 void warnIfExposed(const std::string& path, Console& console)
 {
-    unsigned permissions = 0;
-    if (!platform::isRegularFile(path) || !platform::permissionsOf(path, permissions))
+    if (!platform::isRegularFile(path))
         return;
-    if ((permissions & 0044) != 0)
+    switch (platform::exposureOf(path)) {
+    case platform::Exposure::ReadableByOthers:
         console.warning("key file " + quotedName(path) + " is readable by group or others");
-    else if ((permissions & 0022) != 0)
+        break;
+    case platform::Exposure::WritableByOthers:
         console.warning("key file " + quotedName(path) + " is writable by group or others");
+        break;
+    case platform::Exposure::OwnerOnly: break;
+    }
 }
 
 }  // namespace

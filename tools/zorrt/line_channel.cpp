@@ -1,6 +1,7 @@
 #include "line_channel.h"
 
 #include "cp932_to_utf8.h"
+#include "platform.h"
 #include "progress_line.h"
 
 namespace zorrt_tool {
@@ -48,7 +49,7 @@ void LineChannel::handOn(const std::string& received)
     else if (progress_ != nullptr)
         progress_->printAbove(stream_, shown);
     else
-        std::fwrite(shown.data(), 1, shown.size(), stream_);
+        platform::writeText(stream_, shown);
 }
 
 }  // namespace zorrt_tool

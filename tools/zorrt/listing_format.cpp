@@ -1,5 +1,7 @@
 #include "listing_format.h"
 
+#include "platform.h"
+
 #include <printable_name.h>
 
 #include <cstdio>
@@ -24,7 +26,7 @@ std::string timeText(const ZorArchEntry& entry, const char* format)
         return "";
     const std::time_t seconds = static_cast<std::time_t>(entry.modified);
     std::tm parts{};
-    if (localtime_r(&seconds, &parts) == nullptr)
+    if (!platform::localTime(seconds, parts))
         return "";
     char text[32];
     return std::strftime(text, sizeof text, format, &parts) != 0 ? text : "";

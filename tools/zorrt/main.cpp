@@ -4,6 +4,7 @@
 #include "commands/command_table.h"
 #include "console.h"
 #include "interrupt_cleanup.h"
+#include "platform.h"
 #include "shown_name.h"
 #include "version.h"
 
@@ -137,10 +138,11 @@ int main(int argc, char** argv)
     using namespace zorrt_tool;
     // Nothing uses C++ streams for standard output; unsynchronised std::cin reads in blocks.
     std::ios::sync_with_stdio(false);
+    platform::prepareStandardStreams();
     try {
         // First, before any other thread: the signals are blocked in every thread after it.
         const InterruptCleanup cleanup;
-        const std::vector<std::string> args(argv + 1, argv + argc);
+        const std::vector<std::string> args = platform::commandLineArguments(argc, argv);
         Console console;
         int status = kFailure;
         try {

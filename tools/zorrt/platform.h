@@ -1,14 +1,26 @@
-// The tool's file-system and process calls that differ between systems; platform_posix.cpp
-// implements them for POSIX.
+// The tool's file-system, console and process calls that differ between systems;
+// platform_posix.cpp and platform_windows.cpp implement them. Narrow names are what the
+// libraries take: bytes as given on POSIX, the ANSI code page on Windows.
 #ifndef ZORRT_TOOL_PLATFORM_H
 #define ZORRT_TOOL_PLATFORM_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace zorrt_tool::platform {
+
+// The arguments after the program's name. On Windows they are taken from the wide command
+// line, so that the conversion to narrow names happens once and the same way everywhere.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+// Standard input and output carry bytes unchanged, and a console on standard error shows the
+// progress line's escape sequences.
+void prepareStandardStreams();
 
 enum class FileKind { Missing, Regular, Directory, Link, Other };
 
@@ -22,6 +34,12 @@ bool isRegularFile(const std::string& path);
 // The permission bits of a new file as the umask leaves them (0666 without an umask).
 unsigned permissionsForNewFile();
 
+enum class Exposure { OwnerOnly, ReadableByOthers, WritableByOthers };
+// Who besides the owner may read or write the file path names (links followed): the group
+// and other bits on POSIX; on Windows any account but the owner, SYSTEM and Administrators
+// that the file's access list lets in. OwnerOnly also when it cannot be told.
+Exposure exposureOf(const std::string& path);
+
 // The name that path ends at after following its last component through every link: the link
 // target for a link (the target may not exist), path itself otherwise. False with a reason
 // for a loop of links or an unreadable link.
@@ -34,6 +52,25 @@ enum class DirectWrite { Written, IsRegular, Failed };
 // path turned out to be a regular file after all.
 DirectWrite writeToExisting(const std::string& path, const unsigned char* data, std::size_t size,
                             std::string& reason);
+
+// Creates the file name exclusively, readable and writable by its owner, after replacing the
+// six X before its last suffixLength characters with a unique text. A descriptor open for
+// writing (not inherited by children), or -1 with errno set.
+int createUniqueFile(std::string& name, std::size_t suffixLength);
+// Writes all of data to descriptor; false with errno set.
+bool writeAll(int descriptor, const void* data, std::size_t size);
+// Sets the permission bits (on Windows only the owner's write bit counts: read-only), flushes
+// to disk when durable, and closes descriptor in any case; false with errno set.
+bool finishFile(int descriptor, unsigned permissions, bool durable);
+void closeFile(int descriptor);
+// Renames from to target, replacing an existing target only when replace is true (otherwise
+// errno is EEXIST), and makes the rename durable. False with errno set.
+bool moveIntoPlace(const std::string& from, const std::string& target, bool replace);
+
+// Where the last folder separator of path is ('/', and '\\' on Windows), or npos.
+std::size_t lastSeparator(const std::string& path);
+// The system's folder for temporary files when TMPDIR is not set.
+std::string defaultTemporaryFolder();
 
 // A new folder parent/prefixXXXXXX, accessible to its owner only; empty with a reason on
 // failure.
@@ -54,6 +91,10 @@ std::vector<std::string> loadedObjects();
 // The file that path leads to once every link is followed (libx.so.1 to libx.so.1.2.3);
 // path itself when it cannot be resolved.
 std::string realPath(const std::string& path);
+// True when file (a real path from loadedObjects) is the library named library ("libvq"),
+// with its version: from the file's name on POSIX (libvq.so.1.0.0), from the DLL's image
+// header on Windows.
+bool isLibrary(const std::string& file, const std::string& library, std::string& version);
 
 // True when the standard error stream is a terminal.
 bool standardErrorIsTerminal();
@@ -61,6 +102,42 @@ bool standardErrorIsTerminal();
 int terminalColumns();
 // The size of the regular file path, or false.
 bool fileSize(const std::string& path, std::uint64_t& size);
+// The local time of seconds; false when it has none.
+bool localTime(std::time_t seconds, std::tm& parts);
+
+// True when the tool's text goes out as UTF-8, so Japanese messages (code page 932) need
+// converting: POSIX asks the locale (setting LC_CTYPE from the environment), Windows always.
+bool textIsUtf8();
+// Converts code page 932 bytes to UTF-8, a byte that is no character there becoming U+FFFD;
+// false when the system has no such conversion.
+bool cp932ToUtf8(const std::string& text, std::string& utf8);
+// Writes the UTF-8 text to stream: on a Windows console as wide characters, elsewhere as the
+// bytes themselves.
+void writeText(std::FILE* stream, const std::string& text);
+// Writes to standard error without the stream's lock, for a thread that may interrupt
+// another one in the middle of a write.
+void writeStandardErrorDirectly(const char* text, std::size_t size);
+
+// Catches the interrupts (SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break and the
+// console's closing on Windows) for the life of the object: cleanup runs on a thread of its
+// own, then the process ends as the interrupt would have ended it (POSIX: by the signal, a
+// shell shows 128 + N; Windows: status STATUS_CONTROL_C_EXIT). An interrupt ignored by whoever
+// started the tool stays ignored.
+class InterruptWatcher final {
+public:
+    // Holds interrupts back from now on; they wait until start. Make it before any thread.
+    InterruptWatcher();
+    ~InterruptWatcher();
+    InterruptWatcher(const InterruptWatcher&) = delete;
+    InterruptWatcher& operator=(const InterruptWatcher&) = delete;
+
+    void start(std::function<void()> cleanup);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace zorrt_tool::platform
 

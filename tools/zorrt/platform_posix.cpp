@@ -1,15 +1,25 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <link.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace zorrt_tool::platform {
@@ -18,10 +28,106 @@ namespace {
 // As many links as the kernel follows in one lookup before it gives ELOOP.
 constexpr int kMostLinks = 40;
 
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
 std::string folderPrefixOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a rename durable; a failure here loses nothing that is not already on disk.
+void syncFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
+// Renames without ever replacing target: renameat2 where the file system has it, else a hard
+// link (which fails on an existing target) and the removal of the old name.
+bool renameNoReplace(const std::string& from, const std::string& target)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+#endif
+    if (::link(from.c_str(), target.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The locale named in the environment may not be installed (ja_JP.UTF-8 often is not); its
+// name still tells the character set of the terminal.
+bool localeNameSaysUtf8()
+{
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0')
+            continue;
+        const std::string name = lowerCase(value);
+        return name.find(".utf-8") != std::string::npos || name.find(".utf8") != std::string::npos;
+    }
+    return false;
+}
+
+class Converter final {
+public:
+    Converter() : descriptor_(::iconv_open("UTF-8", "CP932")) {}
+    ~Converter()
+    {
+        if (isOpen())
+            ::iconv_close(descriptor_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool isOpen() const { return descriptor_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return descriptor_; }
+
+private:
+    iconv_t descriptor_;
+};
+
+bool isIgnored(int number)
+{
+    struct sigaction current {};
+    return ::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Ends the process by number with its default action, as if nothing had blocked it.
+[[noreturn]] void endBy(int number)
+{
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(number, &standard, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(number);
+    ::_exit(128 + number);  // only if the signal did not end the process
 }
 
 bool readLink(const std::string& path, std::string& target)
@@ -84,6 +190,16 @@ bool permissionsOf(const std::string& path, unsigned& permissions)
         return false;
     permissions = status.st_mode & 07777;
     return true;
+}
+
+Exposure exposureOf(const std::string& path)
+{
+    unsigned permissions = 0;
+    if (!permissionsOf(path, permissions))
+        return Exposure::OwnerOnly;
+    if ((permissions & 0044) != 0)
+        return Exposure::ReadableByOthers;
+    return (permissions & 0022) != 0 ? Exposure::WritableByOthers : Exposure::OwnerOnly;
 }
 
 bool isRegularFile(const std::string& path)
@@ -206,6 +322,180 @@ bool fileSize(const std::string& path, std::uint64_t& size)
         return false;
     size = static_cast<std::uint64_t>(status.st_size);
     return true;
+}
+
+int createUniqueFile(std::string& name, std::size_t suffixLength)
+{
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    const int descriptor = ::mkostemps(buffer.data(), static_cast<int>(suffixLength), O_CLOEXEC);
+    if (descriptor >= 0)
+        name = buffer.data();
+    return descriptor;
+}
+
+bool writeAll(int descriptor, const void* data, std::size_t size)
+{
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, next, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        next += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool finishFile(int descriptor, unsigned permissions, bool durable)
+{
+    if (::fchmod(descriptor, static_cast<mode_t>(permissions)) != 0 ||
+        (durable && ::fsync(descriptor) != 0)) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        return false;
+    }
+    return ::close(descriptor) == 0;
+}
+
+void closeFile(int descriptor) { ::close(descriptor); }
+
+bool moveIntoPlace(const std::string& from, const std::string& target, bool replace)
+{
+    if (replace ? ::rename(from.c_str(), target.c_str()) != 0 : !renameNoReplace(from, target))
+        return false;
+    syncFolder(folderOf(target));
+    return true;
+}
+
+std::size_t lastSeparator(const std::string& path) { return path.rfind('/'); }
+
+std::string defaultTemporaryFolder() { return "/tmp"; }
+
+bool isLibrary(const std::string& file, const std::string& library, std::string& version)
+{
+    const std::string prefix = library + ".so";
+    const auto slash = file.rfind('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (name.rfind(prefix, 0) != 0)
+        return false;
+    version = name.size() > prefix.size() + 1 ? name.substr(prefix.size() + 1) : "(no version)";
+    return true;
+}
+
+bool localTime(std::time_t seconds, std::tm& parts)
+{
+    return ::localtime_r(&seconds, &parts) != nullptr;
+}
+
+bool textIsUtf8()
+{
+    if (std::setlocale(LC_CTYPE, "") == nullptr)
+        return localeNameSaysUtf8();
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+bool cp932ToUtf8(const std::string& text, std::string& utf8)
+{
+    const Converter converter;
+    if (!converter.isOpen())
+        return false;
+    utf8.clear();
+    std::string input = text;
+    char* in = input.data();
+    std::size_t inLeft = input.size();
+    char buffer[1024];
+    while (inLeft > 0) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t done = ::iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+        utf8.append(buffer, static_cast<std::size_t>(out - buffer));
+        if (done != static_cast<std::size_t>(-1) || errno == E2BIG)
+            continue;
+        // EILSEQ or a cut character (EINVAL) at the end: replace one byte and go on.
+        utf8 += kReplacement;
+        ++in;
+        --inLeft;
+    }
+    return true;
+}
+
+void writeText(std::FILE* stream, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+void writeStandardErrorDirectly(const char* text, std::size_t size)
+{
+    (void)!::write(STDERR_FILENO, text, size);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void prepareStandardStreams() {}
+
+struct InterruptWatcher::State {
+    sigset_t watched;
+    sigset_t previousMask;
+    int wakeSignal = 0;  // one of the watched signals; 0 when none is watched
+    std::atomic<bool> stopping{false};
+    std::thread watcher;
+};
+
+InterruptWatcher::InterruptWatcher() : state_(std::make_unique<State>())
+{
+    sigemptyset(&state_->watched);
+    // A signal ignored by whoever started the tool (nohup, a background job) stays ignored.
+    for (const int number : kInterrupts) {
+        if (isIgnored(number))
+            continue;
+        sigaddset(&state_->watched, number);
+        if (state_->wakeSignal == 0)
+            state_->wakeSignal = number;
+    }
+    // Blocked in this thread and so in every thread made later; only the watcher takes them.
+    ::pthread_sigmask(SIG_BLOCK, &state_->watched, &state_->previousMask);
+}
+
+void InterruptWatcher::start(std::function<void()> cleanup)
+{
+    if (state_->wakeSignal == 0)
+        return;
+    State& state = *state_;
+    try {
+        state.watcher = std::thread([&state, cleanup = std::move(cleanup)] {
+            for (;;) {
+                int number = 0;
+                if (::sigwait(&state.watched, &number) != 0)
+                    continue;
+                if (state.stopping)
+                    return;
+                cleanup();
+                endBy(number);
+            }
+        });
+    } catch (const std::system_error&) {
+        // Without a watcher the signals must not stay blocked: they end the tool as before.
+        state.wakeSignal = 0;
+        ::pthread_sigmask(SIG_SETMASK, &state.previousMask, nullptr);
+    }
+}
+
+InterruptWatcher::~InterruptWatcher()
+{
+    if (state_->watcher.joinable()) {
+        state_->stopping = true;
+        ::pthread_kill(state_->watcher.native_handle(), state_->wakeSignal);
+        state_->watcher.join();
+    }
+    // A signal that came after the watcher stopped now ends the process as usual.
+    ::pthread_sigmask(SIG_SETMASK, &state_->previousMask, nullptr);
 }
 
 }  // namespace zorrt_tool::platform

@@ -3,8 +3,6 @@
 #include "console.h"
 #include "platform.h"
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cmath>
 
@@ -55,7 +53,7 @@ void clearShownProgressLine()
 {
     static const char kClear[] = "\r\x1b[K";
     if (lineShown.exchange(false))
-        (void)!::write(STDERR_FILENO, kClear, sizeof kClear - 1);
+        platform::writeStandardErrorDirectly(kClear, sizeof kClear - 1);
 }
 
 std::string progressText(const ProgressState& state, double seconds, int columns)
@@ -146,7 +144,7 @@ void ProgressLine::printAbove(std::FILE* stream, const std::string& text)
     const std::lock_guard<std::mutex> lock(mutex_);
     const bool wasShown = shown_;
     clear();
-    std::fwrite(text.data(), 1, text.size(), stream);
+    platform::writeText(stream, text);
     std::fflush(stream);
     if (wasShown)
         draw();
@@ -168,7 +166,7 @@ void ProgressLine::draw()
     const std::string text =
         "\r" + progressText(state_, seconds.count(), platform::terminalColumns()) + "\x1b[K";
     std::fflush(stdout);
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    platform::writeText(stderr, text);
     std::fflush(stderr);
     shown_ = true;
     lineShown = true;
