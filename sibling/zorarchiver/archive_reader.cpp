@@ -17,11 +17,7 @@ bool usableStem(const std::string& stem)
 {
     if (stem.empty() || stem == "." || stem == "..")
         return false;
-#ifdef _WIN32
-    if (stem.back() == '.' || stem.back() == ' ')
-        return false;
-#endif
-    return true;
+    return !windowsNames() || (stem.back() != '.' && stem.back() != ' ');
 }
 
 void reportStopped(const std::string& archive, const std::string& why)
@@ -34,17 +30,15 @@ void reportStopped(const std::string& archive, const std::string& why)
 std::string besideFolderFor(const std::string& archivePath)
 {
     std::string path = archivePath;
-    while (path.size() > 1 && path.back() == '/')
+    while (path.size() > 1 && isPathSeparator(path.back()))
         path.pop_back();
-    const std::string parent = parentOf(path);
     const std::string name = lastComponent(path);
     const std::string::size_type dot = name.find_last_of('.');
     // "pack" and ".zor" have no extension to drop: they give "pack.d" and ".zor.d".
     const std::string stem = dot == std::string::npos || dot == 0 ? "" : name.substr(0, dot);
     const std::string folder = usableStem(stem) ? stem : name + ".d";
-    if (parent.empty())
-        return folder;
-    return parent == "/" ? "/" + folder : parent + "/" + folder;
+    // The archive's own folder as the caller wrote it ("in/", "/", "C:\\", "C:"), then the new one.
+    return path.substr(0, path.size() - name.size()) + folder;
 }
 
 int ArchiveReader::extractTo(const char* archivePath, const char* destination)

@@ -1,7 +1,7 @@
 // The write seam: everything that touches the destination's file system. Every name is resolved
 // beneath one open descriptor of the destination, never through a path string from "/", so a
 // folder swapped for a symbolic link while the extraction runs is refused, not followed.
-// destination_posix.cpp holds it for POSIX systems; a Windows build swaps that one file.
+// destination_posix.cpp holds it for POSIX systems, destination_windows.cpp for Windows.
 #ifndef ZORARCHIVER_DESTINATION_H
 #define ZORARCHIVER_DESTINATION_H
 
@@ -110,6 +110,10 @@ private:
     std::unique_ptr<State> state_;
     unsigned umask_;
 };
+
+// Why symbolic link entries are refused where the destination cannot take them; null where it
+// can.
+const char* symbolicLinkRefusal();
 
 // The folder that holds name, and its last component ("a/b/c" gives "a/b" and "c").
 inline std::string folderOf(const std::string& name)

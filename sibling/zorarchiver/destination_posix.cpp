@@ -154,6 +154,13 @@ std::string makeFolders(const std::string& path)
 
 }  // namespace
 
+void removeHiddenFile(std::intptr_t folder, const std::string& name)
+{
+    ::unlinkat(static_cast<int>(folder), name.c_str(), 0);
+}
+
+const char* symbolicLinkRefusal() { return nullptr; }
+
 struct DestinationRoot::State {
     Descriptor root;
     bool resolveInOneCall = true;

@@ -7,6 +7,8 @@
 namespace zorarchiver {
 namespace {
 
+using zorcommon::quotedName;
+
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool startsWithDrive(const std::string& s)
@@ -31,9 +33,53 @@ std::vector<std::string> components(const std::string& s)
     return parts;
 }
 
+bool isBlankOrDot(char c) { return c == '.' || c == ' '; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, in any case and with any extension:
+// Windows opens the device for them in every folder.
+bool isDeviceName(const std::string& part)
+{
+    std::string base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (char& c : base)
+        c = upper(c);
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* device : kDevices)
+        if (base == device)
+            return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// Why Windows would not write part under its own name; empty when it would.
+std::string windowsRefusal(const std::string& part)
+{
+    if (part.find_first_not_of(". ") == std::string::npos)
+        return "its component " + quotedName(part) +
+               " is only dots and blanks, which Windows reads as '.' or '..'";
+    for (char c : part) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f)
+            return "it holds the control character " + quotedName(std::string(1, c)) +
+                   ", which Windows does not allow in names";
+        if (std::string("<>:\"|?*").find(c) != std::string::npos)
+            return "it holds the character " + quotedName(std::string(1, c)) +
+                   ", which Windows does not allow in names";
+    }
+    if (isBlankOrDot(part.back()))
+        return "its component " + quotedName(part) +
+               " ends in a dot or a blank, which Windows drops";
+    if (isDeviceName(part))
+        return "its component " + quotedName(part) + " is a device name on Windows";
+    return std::string();
+}
+
 }  // namespace
 
-NameCheck checkEntryName(const std::string& raw)
+NameCheck checkEntryName(const std::string& raw, bool windowsRules)
 {
     NameCheck check;
     if (!raw.empty() && isSeparator(raw[0])) {
@@ -52,6 +98,13 @@ NameCheck checkEntryName(const std::string& raw)
             check.name.clear();
             return check;
         }
+        if (windowsRules) {
+            check.reason = windowsRefusal(part);
+            if (!check.reason.empty()) {
+                check.name.clear();
+                return check;
+            }
+        }
         if (!check.name.empty())
             check.name += '/';
         check.name += part;
@@ -59,6 +112,19 @@ NameCheck checkEntryName(const std::string& raw)
     if (check.name.empty())
         check.reason = "it has no name";
     return check;
+}
+
+std::string CaseClashes::refusalOf(const std::string& name, bool folder)
+{
+    if (!active_)
+        return std::string();
+    const auto noted = written_.emplace(caseFolded(name), Written{name, folder});
+    const Written& earlier = noted.first->second;
+    // Two folders of one name are one folder: nothing of the first is lost.
+    if (noted.second || earlier.name == name || (earlier.folder && folder))
+        return std::string();
+    return "its name differs only in case from the entry " + quotedName(earlier.name) +
+           ", and Windows would write both to one file";
 }
 
 std::vector<std::string> enclosingFolders(const std::string& name)

@@ -2,6 +2,9 @@
 #ifndef ZORARCHIVER_ENTRY_RULES_H
 #define ZORARCHIVER_ENTRY_RULES_H
 
+#include "platform.h"
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,31 @@ struct NameCheck {
 // Backslash counts as a separator, as on Windows, so "..\\evil" and "C:\\evil" are caught here
 // on every platform; the written name uses '/' for it. Empty and "." components are dropped.
 // Refused: an absolute name, a drive letter, any ".." component, a name with nothing left.
-NameCheck checkEntryName(const std::string& raw);
+// With windowsRules also what Windows would read as another name or as no file at all: a
+// component of only dots and blanks, one ending in a dot or a blank, a reserved device name
+// (CON, NUL.txt, com1...), the characters <>:"|?* (a colon names an alternate data stream) and
+// control characters. On other systems those names are ordinary ones that stay where they are
+// written, and archives made there use them, so the rules apply only where they protect.
+NameCheck checkEntryName(const std::string& raw, bool windowsRules = windowsNames());
+
+// The names written by one extraction, letter case folded: where case is ignored, a second entry
+// whose name differs from an earlier one only in case would silently overwrite it. Case-sensitive
+// systems keep both (and archives of their trees may hold both), so only windowsRules refuse.
+class CaseClashes {
+public:
+    explicit CaseClashes(bool windowsRules = windowsNames()) : active_(windowsRules) {}
+    // Why the entry of the checked name (a folder or not) is refused; empty when it may go on,
+    // and then noted.
+    std::string refusalOf(const std::string& name, bool folder);
+
+private:
+    struct Written {
+        std::string name;  // the first name given
+        bool folder;
+    };
+    bool active_;
+    std::map<std::string, Written> written_;  // by folded name
+};
 
 // The folders a name passes through, outermost first ("a/b/c" gives "a", "a/b").
 std::vector<std::string> enclosingFolders(const std::string& name);

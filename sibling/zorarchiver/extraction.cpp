@@ -189,6 +189,8 @@ std::string entryRefusal(const Entry& entry, const std::string& name,
     if (!entry.hardLinkTarget.empty())
         return "it is a hard link to " + quotedName(entry.hardLinkTarget) +
                "; hard links are never extracted";
+    if (entry.type == EntryType::SymbolicLink && symbolicLinkRefusal() != nullptr)
+        return symbolicLinkRefusal();
     if (links.empty())
         return std::string();
     for (const std::string& folder : enclosingFolders(name))
@@ -206,7 +208,9 @@ Extraction::Outcome Extraction::extractEntry(EntrySource& source, Entry& entry)
         refuse(entry.name, check.reason);
         return Outcome::Skipped;
     }
-    const std::string refusal = entryRefusal(entry, check.name, links_);
+    std::string refusal = entryRefusal(entry, check.name, links_);
+    if (refusal.empty())
+        refusal = clashes_.refusalOf(check.name, entry.type == EntryType::Folder);
     if (!refusal.empty()) {
         refuse(entry.name, refusal);
         return Outcome::Skipped;

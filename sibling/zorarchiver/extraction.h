@@ -5,6 +5,7 @@
 #define ZORARCHIVER_EXTRACTION_H
 
 #include "destination.h"
+#include "entry_rules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -73,8 +74,8 @@ struct HeldMessage {
 typedef std::vector<HeldMessage> HeldMessages;
 
 // Why an entry whose name passed checkEntryName (as name) is refused before anything of it is
-// written: its type, a hard link, or a folder on its way that is one of links, the symbolic
-// links made so far. Empty when it passes.
+// written: its type, a hard link, a symbolic link where the destination takes none, or a folder
+// on its way that is one of links, the symbolic links made so far. Empty when it passes.
 std::string entryRefusal(const Entry& entry, const std::string& name,
                          const std::set<std::string>& links);
 
@@ -141,6 +142,7 @@ private:
     const DestinationOptions options_;
     std::unique_ptr<DestinationRoot> root_;
     std::set<std::string> links_;  // names of the symbolic links this extraction made
+    CaseClashes clashes_;
     std::vector<FolderToFinish> folders_;
     std::uint64_t errors_ = 0;
     std::uint64_t entries_ = 0;

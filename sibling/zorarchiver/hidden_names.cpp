@@ -2,8 +2,6 @@
 
 #include <zorarchiver.h>
 
-#include <unistd.h>
-
 #include <set>
 #include <utility>
 
@@ -12,7 +10,7 @@ namespace {
 
 struct Registry {
     std::recursive_mutex mutex;
-    std::set<std::pair<int, std::string>> names;
+    std::set<std::pair<std::intptr_t, std::string>> names;
     bool closed = false;
 };
 
@@ -25,7 +23,8 @@ Registry& registry()
 
 }  // namespace
 
-HiddenName::HiddenName(int folder, std::string name) : folder_(folder), name_(std::move(name))
+HiddenName::HiddenName(std::intptr_t folder, std::string name)
+    : folder_(folder), name_(std::move(name))
 {
     const auto lock = hiddenNamesLock();
     registry().names.emplace(folder_, name_);
@@ -36,7 +35,7 @@ HiddenName::~HiddenName()
     const auto lock = hiddenNamesLock();
     // Not when removeHiddenNames() took it already: the name may belong to someone else now.
     if (!name_.empty() && registry().names.erase({folder_, name_}) != 0)
-        ::unlinkat(folder_, name_.c_str(), 0);
+        removeHiddenFile(folder_, name_);
 }
 
 void HiddenName::keep()
@@ -58,7 +57,7 @@ void removeHiddenNames()
     Registry& r = registry();
     const auto lock = hiddenNamesLock();
     for (const auto& name : r.names)
-        ::unlinkat(name.first, name.second.c_str(), 0);
+        removeHiddenFile(name.first, name.second);
     r.names.clear();
     r.closed = true;
 }

@@ -3,6 +3,7 @@
 #ifndef ZORARCHIVER_HIDDEN_NAMES_H
 #define ZORARCHIVER_HIDDEN_NAMES_H
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -13,8 +14,8 @@ namespace zorarchiver {
 // removal on a signal finds every name, and never one half-way into place.
 class HiddenName {
 public:
-    // Registers name in folder (a descriptor that outlives this object).
-    HiddenName(int folder, std::string name);
+    // Registers name in folder (a descriptor, or a HANDLE on Windows, that outlives this object).
+    HiddenName(std::intptr_t folder, std::string name);
     ~HiddenName();
     HiddenName(const HiddenName&) = delete;
     HiddenName& operator=(const HiddenName&) = delete;
@@ -24,9 +25,12 @@ public:
     void keep();
 
 private:
-    int folder_;
+    std::intptr_t folder_;
     std::string name_;
 };
+
+// Removes the file name in folder, never following a link; the destination's seam has it.
+void removeHiddenFile(std::intptr_t folder, const std::string& name);
 
 // Held across every step that makes a hidden name or renames one into place (recursive: a
 // HiddenName may be made or dropped while it is held). After removeHiddenNames(),

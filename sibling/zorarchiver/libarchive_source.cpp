@@ -39,24 +39,18 @@ EntryType typeOf(mode_t type)
     }
 }
 
-// In the UTF-8 names scope the multibyte form is the name's bytes on disk.
-std::string textOf(const char* multibyte, const char* utf8)
-{
-    return multibyte != nullptr ? multibyte : utf8 != nullptr ? utf8 : "";
-}
-
 }  // namespace
 
 void describeEntry(archive_entry* from, Entry& to)
 {
-    to.name = textOf(archive_entry_pathname(from), archive_entry_pathname_utf8(from));
+    to.name = entryPathname(from);
     to.type = typeOf(archive_entry_filetype(from));
     to.permissions = static_cast<unsigned>(archive_entry_perm(from));
     to.sizeDeclared = archive_entry_size_is_set(from) != 0 && archive_entry_size(from) >= 0;
     to.size = to.sizeDeclared ? static_cast<std::uint64_t>(archive_entry_size(from)) : 0;
     if (to.type == EntryType::SymbolicLink)
-        to.linkTarget = textOf(archive_entry_symlink(from), archive_entry_symlink_utf8(from));
-    to.hardLinkTarget = textOf(archive_entry_hardlink(from), archive_entry_hardlink_utf8(from));
+        to.linkTarget = entrySymlink(from);
+    to.hardLinkTarget = entryHardlink(from);
     to.encrypted = archive_entry_is_encrypted(from) != 0;
     if (archive_entry_mtime_is_set(from)) {
         to.times.modifiedSet = true;

@@ -57,7 +57,9 @@ public:
             return entry.type == EntryType::Folder && check.reason == "it has no name"
                        ? std::string()  // "./": the destination itself
                        : check.reason;
-        const std::string refusal = entryRefusal(entry, check.name, links_);
+        std::string refusal = entryRefusal(entry, check.name, links_);
+        if (refusal.empty())
+            refusal = clashes_.refusalOf(check.name, entry.type == EntryType::Folder);
         if (!refusal.empty())
             return refusal;
         if (entry.encrypted)
@@ -73,6 +75,7 @@ public:
 
 private:
     std::set<std::string> links_;
+    CaseClashes clashes_;
 };
 
 // Overlapping entries make extraction refuse the archive whole, before any entry: listing says

@@ -254,16 +254,20 @@ int extractOnThreads(Extraction& extraction, const std::vector<Entry>& entries, 
 
 }  // namespace
 
-bool independentEntries(const std::vector<Entry>& entries)
+bool independentEntries(const std::vector<Entry>& entries, bool windowsRules)
 {
     std::set<std::string> files;
     std::set<std::string> folders;
+    CaseClashes clashes(windowsRules);
     for (const Entry& entry : entries) {
         if (entry.type == EntryType::SymbolicLink)
             return false;
-        const NameCheck check = checkEntryName(entry.name);
+        const NameCheck check = checkEntryName(entry.name, windowsRules);
         if (!check.reason.empty())
             continue;  // refused whatever the order
+        // Which of two names that differ only in case is refused depends on their order.
+        if (!clashes.refusalOf(check.name, isFolder(entry)).empty())
+            return false;
         for (std::string& folder : enclosingFolders(check.name))
             folders.insert(std::move(folder));
         if (isFolder(entry))

@@ -5,6 +5,7 @@
 #define ZORARCHIVER_PARALLEL_EXTRACTION_H
 
 #include "extraction.h"
+#include "platform.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,8 +19,9 @@ namespace zorarchiver {
 typedef std::function<std::unique_ptr<EntrySource>(std::string& reason)> SourceOpener;
 
 // Whether the entries can be written in any order with the same result: no symbolic link, no
-// name given twice, no file where another entry needs a folder.
-bool independentEntries(const std::vector<Entry>& entries);
+// name given twice (nor, with windowsRules, two that differ only in case), no file where another
+// entry needs a folder.
+bool independentEntries(const std::vector<Entry>& entries, bool windowsRules = windowsNames());
 
 // The threads that the work is worth on this many cores: 1 when it is small.
 unsigned threadsFor(std::uint64_t dataEntries, std::uint64_t bytes, unsigned cores);

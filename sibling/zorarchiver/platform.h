@@ -1,12 +1,14 @@
-// The calls on the archive's side that zorarchiver makes; platform_posix.cpp holds them for
-// POSIX systems, and a Windows build swaps that one file. The destination's side is
-// destination.h.
+// The calls on the archive's side that zorarchiver makes, and the rules of the system's names;
+// platform_posix.cpp holds them for POSIX systems, platform_windows.cpp for Windows. The
+// destination's side is destination.h.
 #ifndef ZORARCHIVER_PLATFORM_H
 #define ZORARCHIVER_PLATFORM_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+struct archive_entry;
 
 namespace zorarchiver {
 
@@ -21,22 +23,35 @@ public:
 
     // False with the reason set for anything but a readable, non-empty regular file.
     bool open(const std::string& path, std::string& reason);
-    int descriptor() const { return fd_; }
     std::uint64_t size() const { return size_; }
     // Exactly size bytes at offset, or false.
     bool readAt(std::uint64_t offset, void* into, std::size_t size) const;
 
 private:
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows
     std::uint64_t size_ = 0;
 };
 
 // The cores this process may run on; at least 1.
 unsigned availableCores();
 
-// The folder holding path, and its last component, split at the last separator.
-std::string parentOf(const std::string& path);
+// Whether c separates the components of a path given by the caller ('/', and '\\' on Windows).
+bool isPathSeparator(char c);
+// The last component of path: what follows its last separator (or a drive's colon on Windows).
 std::string lastComponent(const std::string& path);
+
+// Whether names follow Windows' rules here: trailing dots and blanks dropped, device names
+// reserved, letter case ignored.
+bool windowsNames();
+
+// Letter case folded as the file system compares names; only meaningful with windowsNames().
+std::string caseFolded(const std::string& utf8);
+
+// What an entry names, as UTF-8 (the bytes that the names on disk are made of): its path, a
+// symbolic link's target, a hard link's target; empty when there is none.
+std::string entryPathname(archive_entry* entry);
+std::string entrySymlink(archive_entry* entry);
+std::string entryHardlink(archive_entry* entry);
 
 // While it lives, the calling thread converts names as UTF-8, whatever the process's locale:
 // libarchive cannot otherwise give a UTF-8 entry name in the "C" locale. Other threads and the

@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include <archive_entry.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -29,8 +31,8 @@ std::string notAnArchive(const struct stat& st)
 
 ArchiveFile::~ArchiveFile()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (handle_ >= 0)
+        ::close(static_cast<int>(handle_));
 }
 
 bool ArchiveFile::open(const std::string& path, std::string& reason)
@@ -44,8 +46,8 @@ bool ArchiveFile::open(const std::string& path, std::string& reason)
     reason = notAnArchive(st);
     if (!reason.empty())
         return false;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &st) != 0) {
         reason = std::string("cannot open the archive: ") + std::strerror(errno);
         return false;
     }
@@ -58,7 +60,8 @@ bool ArchiveFile::readAt(std::uint64_t offset, void* into, std::size_t size) con
 {
     char* to = static_cast<char*>(into);
     while (size != 0) {
-        const ssize_t got = ::pread(fd_, to, size, static_cast<off_t>(offset));
+        const ssize_t got =
+            ::pread(static_cast<int>(handle_), to, size, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -82,18 +85,49 @@ unsigned availableCores()
     return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
-std::string parentOf(const std::string& path)
-{
-    const std::string::size_type at = path.find_last_of('/');
-    if (at == std::string::npos)
-        return std::string();
-    return at == 0 ? std::string("/") : path.substr(0, at);
-}
+bool isPathSeparator(char c) { return c == '/'; }
 
 std::string lastComponent(const std::string& path)
 {
     const std::string::size_type at = path.find_last_of('/');
     return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+bool windowsNames() { return false; }
+
+// Letters of ASCII only: enough for the Windows rules that the tests check here.
+std::string caseFolded(const std::string& utf8)
+{
+    std::string folded = utf8;
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return folded;
+}
+
+namespace {
+
+// In the UTF-8 names scope the multibyte form is the name's bytes on disk.
+std::string textOf(const char* multibyte, const char* utf8)
+{
+    return multibyte != nullptr ? multibyte : utf8 != nullptr ? utf8 : "";
+}
+
+}  // namespace
+
+std::string entryPathname(archive_entry* entry)
+{
+    return textOf(archive_entry_pathname(entry), archive_entry_pathname_utf8(entry));
+}
+
+std::string entrySymlink(archive_entry* entry)
+{
+    return textOf(archive_entry_symlink(entry), archive_entry_symlink_utf8(entry));
+}
+
+std::string entryHardlink(archive_entry* entry)
+{
+    return textOf(archive_entry_hardlink(entry), archive_entry_hardlink_utf8(entry));
 }
 
 Utf8NamesScope::Utf8NamesScope()

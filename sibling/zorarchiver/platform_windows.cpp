@@ -1,0 +1,162 @@
+#include "platform.h"
+
+#include "text_windows.h"
+
+#include <windows.h>
+
+#include <archive_entry.h>
+
+#include <cwchar>
+#include <thread>
+
+namespace zorarchiver {
+namespace {
+
+HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+std::string cannotOpen(DWORD error) { return "cannot open the archive: " + systemReason(error); }
+
+// Why the opened file is no archive; empty for a file on disk with data.
+std::string notAnArchive(HANDLE file, std::uint64_t& size)
+{
+    if (::GetFileType(file) != FILE_TYPE_DISK)
+        return "it is not a regular file, not an archive";
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file, &info))
+        return cannotOpen(::GetLastError());
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return "it is a folder, not an archive";
+    size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size == 0)
+        return "it is empty, not an archive";
+    return std::string();
+}
+
+// The name as UTF-8: libarchive keeps the wide form of names on Windows, where no locale is
+// UTF-8, and its multibyte form would pass through the ANSI code page and lose what is not in it.
+std::string utf8Of(const wchar_t* wide, const char* utf8)
+{
+    if (wide != nullptr)
+        return utf8FromWide(wide, std::wcslen(wide));
+    return utf8 != nullptr ? utf8 : "";
+}
+
+}  // namespace
+
+ArchiveFile::~ArchiveFile()
+{
+    if (handle_ != -1)
+        ::CloseHandle(handleOf(handle_));
+}
+
+bool ArchiveFile::open(const std::string& path, std::string& reason)
+{
+    const std::wstring wide = wideFromAnsi(path);
+    if (wide.empty()) {
+        reason = cannotOpen(ERROR_INVALID_NAME);
+        return false;
+    }
+    // Looked at before opening, so that a device or a pipe is never opened.
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        reason = cannotOpen(::GetLastError());
+        return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        reason = "it is a folder, not an archive";
+        return false;
+    }
+    // Others may still rename or delete the archive while it is read, as on POSIX systems.
+    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        reason = cannotOpen(::GetLastError());
+        return false;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    reason = notAnArchive(file, size_);
+    return reason.empty();
+}
+
+bool ArchiveFile::readAt(std::uint64_t offset, void* into, std::size_t size) const
+{
+    char* to = static_cast<char*>(into);
+    while (size != 0) {
+        // A positioned read: the handle's own position is shared by every reader of the file.
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        const DWORD asked = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD got = 0;
+        if (!::ReadFile(handleOf(handle_), to, asked, &got, &at) || got == 0)
+            return false;
+        to += got;
+        size -= got;
+        offset += got;
+    }
+    return true;
+}
+
+unsigned availableCores()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned cores = 0;
+        for (; process != 0; process &= process - 1)
+            ++cores;
+        return cores;
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? cores : 1;
+}
+
+bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string lastComponent(const std::string& path)
+{
+    std::string::size_type at = path.find_last_of("/\\");
+    // "C:pack.zip" names pack.zip in the current folder of drive C.
+    if (at == std::string::npos && path.size() >= 2 && path[1] == ':')
+        at = 1;
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+bool windowsNames() { return true; }
+
+std::string caseFolded(const std::string& utf8)
+{
+    std::wstring wide = wideFromUtf8(utf8);
+    if (wide.empty())
+        return utf8;
+    // The invariant upper case: what NTFS's own table of upper-case letters follows.
+    std::wstring upper(wide.size(), L'\0');
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.c_str(),
+                        static_cast<int>(wide.size()), &upper[0], static_cast<int>(upper.size()),
+                        nullptr, nullptr, 0) != static_cast<int>(wide.size()))
+        return utf8;
+    return utf8FromWide(upper);
+}
+
+std::string entryPathname(archive_entry* entry)
+{
+    return utf8Of(archive_entry_pathname_w(entry), archive_entry_pathname_utf8(entry));
+}
+
+std::string entrySymlink(archive_entry* entry)
+{
+    return utf8Of(archive_entry_symlink_w(entry), archive_entry_symlink_utf8(entry));
+}
+
+std::string entryHardlink(archive_entry* entry)
+{
+    return utf8Of(archive_entry_hardlink_w(entry), archive_entry_hardlink_utf8(entry));
+}
+
+// Names come wide from libarchive here (entryPathname): no locale to change.
+Utf8NamesScope::Utf8NamesScope() {}
+
+Utf8NamesScope::~Utf8NamesScope() {}
+
+}  // namespace zorarchiver
