@@ -2,16 +2,15 @@
 #include "diagnostics/message_catalog.h"
 #include "diagnostics/message_printer.h"
 #include "support.h"
+#include "test_platform.h"
 
 #include <libvq.h>
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
+#include <string>
 
-#include <cstring>
-#include <memory>
-
+using testing_support::fromCodePage932;
 using testing_support::HandlerLog;
 using testing_support::inChildProcess;
 
@@ -52,22 +51,6 @@ const zorrt::CatalogRow expected[] = {
     {0x3A0008, "ZORRT_COULD_NOT_OPEN_FILE", "Could not open: %s", "開くことができません: %1"},
 };
 static_assert(sizeof(expected) / sizeof(expected[0]) == zorrt::catalogSize, "");
-
-std::string fromCodePage932(const char* text)
-{
-    const std::unique_ptr<void, int (*)(iconv_t)> converter(iconv_open("UTF-8", "CP932"),
-                                                            iconv_close);
-    std::string input(text);
-    std::string output(input.size() * 3 + 1, '\0');
-    char* in = input.data();
-    char* out = output.data();
-    std::size_t inLeft = input.size();
-    std::size_t outLeft = output.size();
-    if (iconv(converter.get(), &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1))
-        return "<not CP932>";
-    output.resize(output.size() - outLeft);
-    return output;
-}
 
 }  // namespace
 
@@ -119,7 +102,7 @@ TEST(Catalogue, JapaneseIsPrintedWhenLibvqSpeaksIt)
         set_zorrt_error_handler(log.handler());
         vqSetLanguage("ja");
         zorrt::messagePrinter.printMessage(zorrt::errorStream(), ZORRT_COULD_NOT_OPEN_FILE, "a.p");
-        return log.texts.empty() ? std::string("nothing") : fromCodePage932(log.texts[0].c_str());
+        return log.texts.empty() ? std::string("nothing") : fromCodePage932(log.texts[0]);
     });
     EXPECT_EQ(seen, "開くことができません: a.p\n");
 }

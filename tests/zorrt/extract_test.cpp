@@ -1,11 +1,11 @@
 #include "fakes/fake_archiver.h"
 #include "support.h"
+#include "test_platform.h"
 
 #include <zorrt.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -45,9 +45,9 @@ protected:
     {
         fakes::resetArchiver();
         std::filesystem::create_directory(temporaries);
-        ::setenv("TMPDIR", temporaries.c_str(), 1);
+        testing_support::setEnvironment("TMPDIR", temporaries);
     }
-    void TearDown() override { ::unsetenv("TMPDIR"); }
+    void TearDown() override { testing_support::unsetEnvironment("TMPDIR"); }
 
     bool noTemporaryLeft() const { return std::filesystem::is_empty(temporaries); }
 
@@ -74,7 +74,8 @@ TEST_F(Extraction, ResultOfTheReaderDecides)
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0], "extract pack.zor");
     EXPECT_EQ(calls[1], "extractTo pack.zor dest");
-    EXPECT_EQ(calls[2].rfind("extractTo " + temporaries + "/", 0), 0u) << calls[2];
+    const std::string inTemporaries = (std::filesystem::path(temporaries) / "").string();
+    EXPECT_EQ(calls[2].rfind("extractTo " + inTemporaries, 0), 0u) << calls[2];
 }
 
 TEST_F(Extraction, WithoutReaderEveryOverloadFails)
@@ -137,7 +138,7 @@ TEST_F(Extraction, ExceptionFromTheStreamPassesAndRemovesTheCopy)
 
 TEST_F(Extraction, NoTemporaryFileMeansTheStreamIsNotRead)
 {
-    ::setenv("TMPDIR", folder.path("missing").c_str(), 1);
+    testing_support::setEnvironment("TMPDIR", folder.path("missing"));
     RecordingBuffer buffer("zip bytes");
     std::istream stream(&buffer);
     EXPECT_FALSE(zorrtExtractZor(&stream, "dest"));

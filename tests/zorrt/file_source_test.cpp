@@ -4,11 +4,9 @@
 #include "content/file_reader_without_transform.h"
 #include "fakes/fake_crypto.h"
 #include "support.h"
+#include "test_platform.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace zorrt;
 using testing_support::capturedStandardError;
@@ -53,13 +51,15 @@ TEST_F(Sources, MissingPathFailsSilently)
 
 TEST_F(Sources, ExistingPathThatCannotBeReadIsReportedOnStandardError)
 {
+    std::vector<std::string> paths;
+    if (testing_support::nullDevice() != nullptr)
+        paths.push_back(testing_support::nullDevice());
     const std::string fifo = folder.path("pipe.m");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::string> paths{fifo};
-    if (::geteuid() != 0) {  // permissions do not stop root
-        paths.push_back(folder.write("locked.txt", "secret"));
-        ::chmod(paths.back().c_str(), 0);
-    }
+    if (testing_support::makeFifo(fifo))
+        paths.push_back(fifo);
+    const testing_support::UnreadableFile locked(folder.write("locked.txt", "secret"));
+    if (locked.unreadable())
+        paths.push_back(folder.path("locked.txt"));
     for (const std::string& path : paths) {
         FileSource source;
         bool opened = true;

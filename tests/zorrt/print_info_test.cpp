@@ -1,12 +1,11 @@
 #include "support.h"
+#include "test_platform.h"
 
 #include <libvq.h>
 #include <zorrt.h>
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <map>
 
 using testing_support::HandlerLog;
@@ -31,17 +30,6 @@ std::string unencrypted(const std::string& path)
            "unencrypted files.\n";
 }
 
-int openDescriptors()
-{
-    int count = 0;
-    if (DIR* fds = ::opendir("/proc/self/fd")) {
-        while (::readdir(fds) != nullptr)
-            ++count;
-        ::closedir(fds);
-    }
-    return count;
-}
-
 class VersionInfo : public ::testing::Test {
 protected:
     void SetUp() override
@@ -62,7 +50,7 @@ TEST_F(VersionInfo, EachOutcomeIsOneMessage)
     digitChanged[6] = '1';
     std::string zeroInside = header;
     zeroInside[10] = '\0';
-    ::mkfifo(folder.path("pipe.m").c_str(), 0600);
+    const bool fifo = testing_support::makeFifo(folder.path("pipe.m"));
 
     enum Contents { none, headerOnly, headerAndMore, shortHeader, wrongDigit, zeroByte };
     const struct {
@@ -87,6 +75,8 @@ TEST_F(VersionInfo, EachOutcomeIsOneMessage)
         {"zero.m", zeroByte, false, "bad header"},
     };
     for (const auto& c : cases) {
+        if (c.name == "pipe.m" && !fifo)
+            continue;  // the file system has no FIFOs
         const std::string path = folder.path(c.name);
         const std::string bytes[] = {
             "", header, header + "and more", header.substr(0, 22), digitChanged, zeroInside};
@@ -116,11 +106,11 @@ TEST_F(VersionInfo, NoFileStaysOpen)
 {
     const std::string good = folder.write("good.m", header);
     const std::string bad = folder.write("bad.p", "V1");
-    const int before = openDescriptors();
+    const int before = testing_support::openHandleCount();
     for (int i = 0; i < 20; ++i) {
         zorrtPrintQolFileInfo(good.c_str());
         zorrtPrintQolFileInfo(bad.c_str());
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(testing_support::openHandleCount(), before);
     EXPECT_EQ(std::remove(good.c_str()), 0);
 }

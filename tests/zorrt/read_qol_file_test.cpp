@@ -1,13 +1,14 @@
 #include "counting_array.h"
 #include "fakes/fake_crypto.h"
 #include "support.h"
+#include "test_platform.h"
 
 #include <libvq.h>
 #include <zorrt.h>
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 
 using testing_support::capturedStandardError;
 using testing_support::HandlerLog;
@@ -121,21 +122,29 @@ TEST_F(Reading, NullPathIsReportedNotFollowed)
     expectTransformReleased();
 }
 
-TEST_F(Reading, FifoIsRefusedWithoutWaitingForAWriter)
+TEST_F(Reading, DeviceOrFifoIsRefusedWithoutWaitingForAWriter)
 {
-    const std::string path = folder.path("pipe.p");
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    bool result = true;
-    EXPECT_EQ(capturedStandardError([&] { result = read(path); }),
-              "\nCOULD NOT OPEN FILE: " + path + "!\n");
-    EXPECT_FALSE(result);
-    EXPECT_EQ(errors.texts, std::vector<std::string>{openFailed(path)});
-    expectArrayUntouched();
+    std::vector<std::string> paths;
+    if (testing_support::nullDevice() != nullptr)
+        paths.push_back(testing_support::nullDevice());
+    if (testing_support::makeFifo(folder.path("pipe.p")))
+        paths.push_back(folder.path("pipe.p"));
+    if (paths.empty())
+        GTEST_SKIP() << "no FIFO and no device that the status query finds";
+    for (const std::string& path : paths) {
+        errors.texts.clear();
+        bool result = true;
+        EXPECT_EQ(capturedStandardError([&] { result = read(path); }),
+                  "\nCOULD NOT OPEN FILE: " + path + "!\n");
+        EXPECT_FALSE(result);
+        EXPECT_EQ(errors.texts, std::vector<std::string>{openFailed(path)});
+        expectArrayUntouched();
+    }
 }
 
 TEST_F(Reading, NothingToDeliverIsReportedAsEmpty)
 {
-    ::mkdir(folder.path("lib.p").c_str(), 0700);
+    std::filesystem::create_directory(folder / "lib.p");
     const std::string emptyFile = folder.write("empty.txt", "");
     const std::string emptyEncoded = folder.write("empty.m", "");
     for (const std::string& path : {folder.path("lib.p"), emptyFile, emptyEncoded}) {

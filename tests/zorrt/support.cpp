@@ -1,7 +1,7 @@
 #include "support.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,50 +31,25 @@ bool fileExists(const std::string& path)
     return std::filesystem::exists(path, ignored);
 }
 
-std::string inChildProcess(const std::function<std::string()>& body)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const std::string result = body();
-        const ssize_t ignored = ::write(channel[1], result.data(), result.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string result;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        result.append(buffer, got);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        result += "[child failed]";
-    return result;
-}
-
 std::string capturedStandardError(const std::function<void()>& body)
 {
+    // In a folder of the test's: Windows makes tmpfile's files in the root of the drive.
+    const TemporaryFolder folder;
+    const std::string captured = folder.path("stderr");
+    std::FILE* capture = std::fopen(captured.c_str(), "wb");
+    if (capture == nullptr)
+        return "[cannot capture standard error]";
     std::cerr.flush();
-    std::FILE* capture = std::tmpfile();
+    std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
     ::dup2(::fileno(capture), STDERR_FILENO);
     body();
     std::cerr.flush();
+    std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
-    std::rewind(capture);
-    std::string text;
-    int c;
-    while ((c = std::fgetc(capture)) != EOF)
-        text.push_back(static_cast<char>(c));
     std::fclose(capture);
-    return text;
+    return readFile(captured);
 }
 
 }  // namespace testing_support

@@ -3,22 +3,21 @@
 #include "fakes/fake_archiver.h"
 #include "fakes/fake_vq.h"
 #include "support.h"
+#include "test_platform.h"
 
 #include <zorrt.h>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <sstream>
+#include <system_error>
 
+namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::TemporaryFolder;
 
@@ -27,20 +26,25 @@ namespace {
 // What stands under a name, without following a link.
 std::string described(const std::string& path)
 {
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0)
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error || !fs::exists(status))
         return "nothing";
-    if (S_ISLNK(status.st_mode)) {
-        char target[4096];
-        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-        return "link to " + std::string(target, length > 0 ? length : 0);
-    }
-    if (S_ISFIFO(status.st_mode))
+    if (fs::is_symlink(status))
+        return "link to " + fs::read_symlink(path, error).string();
+    if (fs::is_fifo(status))
         return "fifo";
-    if (S_ISDIR(status.st_mode))
+    if (fs::is_directory(status))
         return "folder";
-    return "file with " + std::to_string(status.st_nlink) + " links holding '" + readFile(path) +
-           "'";
+    return "file with " + std::to_string(fs::hard_link_count(path, error)) + " links holding '" +
+           readFile(path) + "'";
+}
+
+bool hardLink(const std::string& existing, const std::string& link)
+{
+    std::error_code error;
+    fs::create_hard_link(existing, link, error);
+    return !error;
 }
 
 // A folder with the temporary name and two files another user would like to see overwritten.
@@ -90,37 +94,47 @@ TEST(TemporaryCopy, UntouchedFileReceivesTheStreamAndIsRemoved)
 
 TEST(TemporaryCopy, AnythingButTheFreshFileFailsLikeNoFileAndStaysAsFound)
 {
+    // Links and FIFOs only where the system and the account can make them.
+    const TemporaryFolder probe;
+    const bool symlinks =
+        testing_support::makeSymlink(probe.write("target", ""), probe.path("link"));
+    const bool fifos = testing_support::makeFifo(probe.path("fifo"));
     const struct {
         const char* what;
+        bool possible;
         bool replacesTheFile;
-        std::function<int(const Attack&)> make;
+        std::function<bool(const Attack&)> make;
     } cases[] = {
-        {"a link to a file with data", true,
-         [](const Attack& a) { return ::symlink(a.victim.c_str(), a.name.c_str()); }},
-        {"a link to a missing file", true,
-         [](const Attack& a) { return ::symlink(a.absent.c_str(), a.name.c_str()); }},
-        {"a hard link to an empty file", true,
-         [](const Attack& a) { return ::link(a.emptyVictim.c_str(), a.name.c_str()); }},
-        {"a hard link to a file with data", true,
-         [](const Attack& a) { return ::link(a.victim.c_str(), a.name.c_str()); }},
-        {"the fresh file with a second link", false,
-         [](const Attack& a) { return ::link(a.name.c_str(), a.absent.c_str()); }},
-        {"the fresh file with data in it", false,
+        {"a link to a file with data", symlinks, true,
+         [](const Attack& a) { return testing_support::makeSymlink(a.victim, a.name); }},
+        {"a link to a missing file", symlinks, true,
+         [](const Attack& a) { return testing_support::makeSymlink(a.absent, a.name); }},
+        {"a hard link to an empty file", true, true,
+         [](const Attack& a) { return hardLink(a.emptyVictim, a.name); }},
+        {"a hard link to a file with data", true, true,
+         [](const Attack& a) { return hardLink(a.victim, a.name); }},
+        {"the fresh file with a second link", true, false,
+         [](const Attack& a) { return hardLink(a.name, a.absent); }},
+        {"the fresh file with data in it", true, false,
          [](const Attack& a) {
-             std::ofstream(a.name, std::ios::binary | std::ios::app) << "planted";
-             return 0;
+             return static_cast<bool>(std::ofstream(a.name, std::ios::binary | std::ios::app)
+                                      << "planted");
          }},
-        {"a FIFO", true, [](const Attack& a) { return ::mkfifo(a.name.c_str(), 0600); }},
-        {"a folder", true, [](const Attack& a) { return ::mkdir(a.name.c_str(), 0700); }},
+        {"a FIFO", fifos, true, [](const Attack& a) { return testing_support::makeFifo(a.name); }},
+        {"a folder", true, true, [](const Attack& a) { return fs::create_directory(a.name); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!c.possible) {
+            std::cout << "not made on this system: " << c.what << "\n";
+            continue;
+        }
         Attack attack;
         attack.swap = [&] {
             if (c.replacesTheFile) {
-                ASSERT_EQ(::unlink(attack.name.c_str()), 0);
+                ASSERT_TRUE(fs::remove(attack.name));
             }
-            ASSERT_EQ(c.make(attack), 0) << std::strerror(errno);
+            ASSERT_TRUE(c.make(attack));
         };
         std::istringstream stream("zip bytes");
         EXPECT_FALSE(zorrtExtractZor(&stream, "dest"));
@@ -134,33 +148,31 @@ TEST(TemporaryCopy, AnythingButTheFreshFileFailsLikeNoFileAndStaysAsFound)
 TEST(TemporaryCopy, FifoWithAReaderReceivesNothing)
 {
     Attack attack;
-    int reader = -1;
+    if (!testing_support::makeFifo(attack.folder.path("probe")))
+        GTEST_SKIP() << "the file system has no FIFOs";
+    std::unique_ptr<testing_support::FifoReader> reader;
     attack.swap = [&] {
-        ASSERT_EQ(::unlink(attack.name.c_str()), 0);
-        ASSERT_EQ(::mkfifo(attack.name.c_str(), 0600), 0);
-        reader = ::open(attack.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_TRUE(fs::remove(attack.name));
+        ASSERT_TRUE(testing_support::makeFifo(attack.name));
+        reader = std::make_unique<testing_support::FifoReader>(attack.name);
     };
     std::istringstream stream("zip bytes");
     EXPECT_FALSE(zorrtExtractZor(&stream, "dest"));
-    ASSERT_GE(reader, 0);
-    char received[16];
-    EXPECT_EQ(::read(reader, received, sizeof received), 0) << "bytes went into the FIFO";
-    ::close(reader);
+    ASSERT_TRUE(reader && reader->opened());
+    EXPECT_EQ(reader->available(), "") << "bytes went into the FIFO";
+    reader.reset();
     EXPECT_EQ(described(attack.name), "fifo");
 }
 
 TEST(TemporaryCopy, FileOfAnotherOwnerIsNotWritten)
 {
     Attack attack;
-    const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
     bool handedOver = false;
-    attack.swap = [&] {
-        handedOver = ::chown(attack.name.c_str(), other, static_cast<gid_t>(-1)) == 0;
-    };
+    attack.swap = [&] { handedOver = testing_support::giveToAnotherOwner(attack.name); };
     std::istringstream stream("zip bytes");
     const bool extracted = zorrtExtractZor(&stream, "dest");
     if (!handedOver)
-        GTEST_SKIP() << "giving a file away needs root";
+        GTEST_SKIP() << "giving a file to another user needs a privilege this process lacks";
     EXPECT_FALSE(extracted);
     EXPECT_EQ(stream.tellg(), 0);
     EXPECT_EQ(attack.state(), attack.found);

@@ -1,10 +1,10 @@
 // Loads the real libzorrt and unloads it, as an application would.
+#include "library_loader.h"
+
 #include <libvq.h>
 #include <zorrt.h>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstdarg>
 
@@ -30,17 +30,17 @@ int format(int id, ...)
 }
 
 template <typename Function>
-Function* symbol(void* library, const char* name)
+Function* symbol(const testing_support::LoadedLibrary& library, const char* name)
 {
-    return reinterpret_cast<Function*>(::dlsym(library, name));
+    return reinterpret_cast<Function*>(library.symbol(name));
 }
 
 }  // namespace
 
 TEST(Unload, FailedMessageIsOfferedOnceMoreToTheHandlerInstalledThen)
 {
-    void* const library = ::dlopen(ZORRT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << ::dlerror();
+    testing_support::LoadedLibrary library(ZORRT_LIBRARY_PATH);
+    ASSERT_TRUE(library.loaded()) << library.error();
     auto* const setErrorHandler =
         symbol<SetHandler>(library, "_Z23set_zorrt_error_handlerRKN5boost9function1IiPKcEE");
     auto* const printInfo = symbol<PrintInfo>(library, "_Z21zorrtPrintQolFileInfoPKc");
@@ -61,8 +61,8 @@ TEST(Unload, FailedMessageIsOfferedOnceMoreToTheHandlerInstalledThen)
     EXPECT_TRUE(offeredLater.empty());
 
     EXPECT_GT(format(0x3A0003, "x"), 0);  // registered by the first message
-    ASSERT_EQ(::dlclose(library), 0);
-    EXPECT_EQ(::dlopen(ZORRT_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+    ASSERT_TRUE(library.unload());
+    EXPECT_FALSE(testing_support::LoadedLibrary::isLoaded(ZORRT_LIBRARY_PATH)) << "still loaded";
     EXPECT_EQ(refused, std::vector<std::string>{"Bad input filename: ''\n"});
     EXPECT_EQ(offeredLater, std::vector<std::string>{"Bad input filename: ''\n"});
 

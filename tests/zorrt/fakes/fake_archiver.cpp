@@ -4,7 +4,7 @@
 
 #include <zorarchiver.h>
 
-#include <sys/stat.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -32,8 +32,8 @@ namespace {
 
 bool exists(const std::string& path)
 {
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0;
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
 }
 
 class FakeReader final : public ZorArchReader {

@@ -2,11 +2,9 @@
 // temporary file that a test names.
 #include "fake_vq.h"
 #include "call_log.h"
+#include "test_platform.h"
 
 #include <libvq.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -68,10 +66,8 @@ char* vqTmpnam(char* buffer, size_t size)
         buffer[0] = '\0';
     if (behaviour.name.empty() || behaviour.name.size() >= size)
         return nullptr;
-    const int made = ::open(behaviour.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (made < 0)
+    if (!testing_support::createPrivateFile(behaviour.name))
         return nullptr;
-    ::close(made);
     if (behaviour.afterCreation)
         behaviour.afterCreation(behaviour.name);
     std::memcpy(buffer, behaviour.name.c_str(), behaviour.name.size() + 1);

@@ -1,0 +1,199 @@
+#include "operations/platform.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace zorrt {
+namespace platform {
+
+namespace {
+
+// Narrow names are in the ANSI code page, as the CRT's fopen reads them. Converted once here,
+// so that every call below is a wide one and no name is squeezed through the code page again.
+// Empty when the bytes are not text of that code page: such a name cannot exist.
+std::wstring wideName(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return {};
+    const int length = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, &wide[0], length) != length)
+        return {};
+    wide.resize(static_cast<std::size_t>(length) - 1);
+    return wide;
+}
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The CRT's stat refuses a folder named with a trailing separator; POSIX accepts it. "C:\" and
+// "\" keep theirs, which they need.
+std::wstring withoutTrailingSeparators(std::wstring name)
+{
+    while (name.size() > 1 && isSeparator(name.back()) && !(name.size() == 3 && name[1] == L':'))
+        name.pop_back();
+    return name;
+}
+
+}  // namespace
+
+PathKind pathKind(const char* path)
+{
+    const std::wstring wide = wideName(path);
+    if (wide.empty())
+        return PathKind::missing;
+    const std::wstring trimmed = withoutTrailingSeparators(wide);
+    struct _stat64 status;
+    if (::_wstat64(trimmed.c_str(), &status) != 0)
+        return PathKind::missing;
+    if ((status.st_mode & _S_IFMT) == _S_IFDIR)
+        return PathKind::directory;
+    // "file\" names no file, as on POSIX.
+    if (trimmed.size() != wide.size())
+        return PathKind::missing;
+    if ((status.st_mode & _S_IFMT) == _S_IFREG)
+        return PathKind::regularFile;
+    return PathKind::other;
+}
+
+std::unique_ptr<std::ifstream> openBinaryInput(const char* path)
+{
+    const std::wstring wide = wideName(path);
+    if (wide.empty())
+        return std::make_unique<std::ifstream>();
+    return std::make_unique<std::ifstream>(wide.c_str(), std::ios::in | std::ios::binary);
+}
+
+void reportUnopenable(const char* path)
+{
+    // One write, so that lines from several threads do not interleave.
+    const std::string line = std::string("\nCOULD NOT OPEN FILE: ") + path + "!\n";
+    std::cerr << line << std::flush;
+}
+
+FileHandle openFile(const char* path, const char* mode)
+{
+    const std::wstring wide = wideName(path);
+    if (wide.empty() || mode == nullptr)
+        return nullptr;
+    // "N": no child process inherits the handle and with it the power to keep the file open.
+    std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    wideMode += L'N';
+    return FileHandle(::_wfopen(wide.c_str(), wideMode.c_str()));
+}
+
+namespace {
+
+class TokenSids {
+public:
+    TokenSids()
+    {
+        HANDLE token = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+            return;
+        user = query(token, TokenUser);
+        owner = query(token, TokenOwner);
+        ::CloseHandle(token);
+    }
+
+    // The user of the process, or the default owner it gives new files (an elevated
+    // administrator's files belong to the Administrators group).
+    bool holds(PSID sid) const
+    {
+        return (!user.empty() &&
+                ::EqualSid(sid, reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid)) ||
+               (!owner.empty() &&
+                ::EqualSid(sid, reinterpret_cast<const TOKEN_OWNER*>(owner.data())->Owner));
+    }
+
+private:
+    static std::vector<unsigned char> query(HANDLE token, TOKEN_INFORMATION_CLASS what)
+    {
+        DWORD size = 0;
+        ::GetTokenInformation(token, what, nullptr, 0, &size);
+        std::vector<unsigned char> data(size);
+        if (size == 0 || !::GetTokenInformation(token, what, data.data(), size, &size))
+            data.clear();
+        return data;
+    }
+
+    std::vector<unsigned char> user;
+    std::vector<unsigned char> owner;
+};
+
+bool isOwnedByUs(HANDLE file)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                          nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    const bool ours = owner != nullptr && TokenSids().holds(owner);
+    ::LocalFree(descriptor);
+    return ours;
+}
+
+bool isFreshFileOfOurs(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    const DWORD refused = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return ::GetFileType(file) == FILE_TYPE_DISK &&
+           ::GetFileInformationByHandle(file, &information) &&
+           (information.dwFileAttributes & refused) == 0 && information.nFileSizeHigh == 0 &&
+           information.nFileSizeLow == 0 && information.nNumberOfLinks == 1 && isOwnedByUs(file);
+}
+
+}  // namespace
+
+FileHandle openFreshTemporary(const char* path)
+{
+    const std::wstring wide = wideName(path);
+    if (wide.empty())
+        return nullptr;
+    // OPEN_EXISTING neither creates nor truncates; FILE_FLAG_OPEN_REPARSE_POINT opens a link or
+    // junction planted under the name instead of its target, and the checks refuse it.
+    const HANDLE file =
+        ::CreateFileW(wide.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return nullptr;
+    if (!isFreshFileOfOurs(file)) {
+        ::CloseHandle(file);
+        return nullptr;
+    }
+    const int descriptor =
+        ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (descriptor == -1) {
+        ::CloseHandle(file);
+        return nullptr;
+    }
+    std::FILE* const stream = ::_fdopen(descriptor, "wb");
+    if (stream == nullptr)
+        ::_close(descriptor);  // closes the handle too
+    return FileHandle(stream);
+}
+
+bool closeFile(FileHandle file) { return file && std::fclose(file.release()) == 0; }
+
+void removeFile(const char* path)
+{
+    const std::wstring wide = wideName(path);
+    if (!wide.empty())
+        ::_wremove(wide.c_str());
+}
+
+// Windows has no advice for transparent huge pages; large pages need a privilege and
+// VirtualAlloc of their own, which the caller's storage is not.
+void adviseLargeBuffer(void*, std::uint64_t) {}
+
+}  // namespace platform
+}  // namespace zorrt

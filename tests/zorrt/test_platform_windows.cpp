@@ -1,0 +1,133 @@
+#include "test_platform.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace testing_support {
+
+namespace {
+
+std::wstring wide(const std::string& text, UINT codePage)
+{
+    const int length = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(),
+                                             static_cast<int>(text.size()), nullptr, 0);
+    std::wstring converted(length > 0 ? length : 0, L'\0');
+    if (length > 0)
+        ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(),
+                              static_cast<int>(text.size()), &converted[0], length);
+    return converted;
+}
+
+// Empty when the code page cannot spell every character.
+std::string narrow(const std::wstring& text, UINT codePage)
+{
+    BOOL lossy = FALSE;
+    BOOL* const lossyIfAsked = codePage == CP_UTF8 ? nullptr : &lossy;
+    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int length =
+        ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr,
+                              0, nullptr, lossyIfAsked);
+    if (length <= 0 || lossy)
+        return {};
+    std::string converted(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()),
+                          &converted[0], length, nullptr, lossyIfAsked);
+    return lossy ? std::string() : converted;
+}
+
+}  // namespace
+
+void setEnvironment(const std::string& name, const std::string& value)
+{
+    ::_putenv_s(name.c_str(), value.c_str());
+}
+
+// An empty value removes the variable.
+void unsetEnvironment(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
+
+int openHandleCount()
+{
+    DWORD count = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+    return static_cast<int>(count);
+}
+
+std::string fromCodePage932(const std::string& text)
+{
+    const std::wstring converted = wide(text, 932);
+    if (converted.empty() && !text.empty())
+        return "<not CP932>";
+    return narrow(converted, CP_UTF8);
+}
+
+std::string narrowName(const std::filesystem::path& path) { return narrow(path.wstring(), CP_ACP); }
+
+const char* nullDevice() { return nullptr; }
+
+// The rights the folder passes on: the test's own folder keeps other users out.
+bool createPrivateFile(const std::string& path)
+{
+    const HANDLE file = ::CreateFileW(wide(path, CP_ACP).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
+bool makeFifo(const std::string&) { return false; }
+
+// Never made: makeFifo fails first.
+FifoReader::FifoReader(const std::string&) {}
+FifoReader::~FifoReader() {}
+std::string FifoReader::available() { return {}; }
+
+bool makeSymlink(const std::string& target, const std::string& link)
+{
+    return ::CreateSymbolicLinkW(wide(link, CP_ACP).c_str(), wide(target, CP_ACP).c_str(),
+                                 SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+}
+
+bool giveToAnotherOwner(const std::string& path)
+{
+    // LocalSystem: setting an owner other than oneself needs the restore privilege.
+    std::vector<unsigned char> sid(SECURITY_MAX_SID_SIZE);
+    DWORD size = static_cast<DWORD>(sid.size());
+    if (!::CreateWellKnownSid(WinLocalSystemSid, nullptr, sid.data(), &size))
+        return false;
+    std::wstring name = wide(path, CP_ACP);
+    if (::SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, sid.data(),
+                                nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+    // Only a changed owner counts: some systems accept the call and keep the old one.
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    const bool changed = owner != nullptr && ::EqualSid(owner, sid.data());
+    ::LocalFree(descriptor);
+    return changed;
+}
+
+UnreadableFile::UnreadableFile(const std::string& path) : path(path)
+{
+    // No sharing: every other open of the file fails while this handle lives.
+    const HANDLE file = ::CreateFileW(wide(path, CP_ACP).c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    held = file != INVALID_HANDLE_VALUE;
+    if (held)
+        handle = file;
+}
+
+UnreadableFile::~UnreadableFile()
+{
+    if (held)
+        ::CloseHandle(static_cast<HANDLE>(handle));
+}
+
+}  // namespace testing_support
