@@ -2,6 +2,7 @@
 // bytes were encoded with that key, with the clear text that libgcrypt itself recovers.
 #include "check.h"
 #include "fixed_key.h"
+#include "platform.h"
 #include "scratch_folder.h"
 
 #include <zorrt.h>
@@ -58,6 +59,7 @@ struct ContextDeleter {
 struct Fixture {
     zorfuzz::ScratchFolder folder;
     std::filesystem::path file = folder.path() / "x.m";
+    std::string fileName = zorfuzz::libraryName(file);
     std::unique_ptr<ZorContext, ContextDeleter> context{
         zorrtcryptoContextFromKey(zorfuzz::kFixedKey)};
 
@@ -82,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zorfuzz::writeBytes(fixture.file, data, size);
 
     ZorByteArray array;
-    bool read = zorrtReadQolFile(fixture.file.c_str(), *fixture.context, array, 0);
+    bool read = zorrtReadQolFile(fixture.fileName.c_str(), *fixture.context, array, 0);
     std::optional<Bytes> expected = referenceDecode(data, size);
 
     if (read) {

@@ -1,7 +1,9 @@
 // Any bytes, extracted as a zip into a fresh destination beside a sentinel file and folder:
 // no crash, nothing outside the destination changes, no temporary name is left inside it, and
-// nothing inside it is writable by group or others under the umask 022.
+// nothing inside it is writable by group or others under the umask 022 (where files have such
+// modes).
 #include "check.h"
+#include "platform.h"
 #include "scratch_folder.h"
 
 #include <zorarchiver.h>
@@ -9,8 +11,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <sys/stat.h>
-
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -31,19 +32,22 @@ using Listing = std::map<std::string, std::string>;
 
 std::string describe(const fs::path& path)
 {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error || !fs::exists(status))
         return "gone";
-    std::string text = std::to_string(status.st_mode);
+    std::string text = std::to_string(static_cast<int>(status.type())) + " " +
+                       std::to_string(static_cast<unsigned>(status.permissions()));
     // A folder's own size and time change with its children, which are listed themselves.
-    if (S_ISDIR(status.st_mode))
+    if (fs::is_directory(status))
         return text;
-    text += " " + std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_sec) +
-            "." + std::to_string(status.st_mtim.tv_nsec) + " ";
-    if (S_ISLNK(status.st_mode)) {
-        std::error_code ignored;
-        text += fs::read_symlink(path, ignored).string();
-    } else if (S_ISREG(status.st_mode)) {
+    const auto written = fs::last_write_time(path, error).time_since_epoch();
+    text +=
+        " " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(written).count());
+    if (fs::is_symlink(status)) {
+        text += " " + fs::read_symlink(path, error).string();
+    } else if (fs::is_regular_file(status)) {
+        text += " " + std::to_string(fs::file_size(path, error)) + " ";
         std::ifstream in(path, std::ios::binary);
         text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -128,7 +132,7 @@ void requireNoLeftovers(const fs::path& destination, const std::uint8_t* data, s
         const std::string name = it->path().filename().string();
         if (looksTemporary(name) && named.count(name) == 0 &&
             bytes.find(name) == std::string_view::npos) {
-            std::fprintf(stderr, "leftover: %s\n", it->path().c_str());
+            std::fprintf(stderr, "leftover: %s\n", it->path().string().c_str());
             zorfuzz::require(false, "a temporary name was left in the destination");
         }
     }
@@ -137,14 +141,15 @@ void requireNoLeftovers(const fs::path& destination, const std::uint8_t* data, s
 // With the umask at 022, an archive's modes must never leave anything writable by group or others.
 void requireUmaskApplied(const fs::path& destination)
 {
+    const fs::perms othersWrite = fs::perms::group_write | fs::perms::others_write;
     std::error_code error;
     for (fs::recursive_directory_iterator it(destination, error), end; !error && it != end;
          it.increment(error)) {
-        struct stat status {};
-        if (::lstat(it->path().c_str(), &status) != 0 || S_ISLNK(status.st_mode))
+        const fs::file_status status = it->symlink_status(error);
+        if (error || fs::is_symlink(status))
             continue;
-        if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-            std::fprintf(stderr, "writable by others: %s\n", it->path().c_str());
+        if ((status.permissions() & othersWrite) != fs::perms::none) {
+            std::fprintf(stderr, "writable by others: %s\n", it->path().string().c_str());
             zorfuzz::require(false, "the umask was not applied to an extracted mode");
         }
     }
@@ -153,11 +158,11 @@ void requireUmaskApplied(const fs::path& destination)
 struct Fixture {
     zorfuzz::ScratchFolder root;
     std::unique_ptr<ZorArchReader> reader{getZipReader()};
+    bool modesApply = zorfuzz::restrictNewModes();
 
     Fixture()
     {
         zorfuzz::require(reader != nullptr, "no zip reader");
-        ::umask(022);
         // Nearly every input is damaged; formatting its messages only costs time.
         set_zorarchiver_error_handler([](const char*) { return 0; });
         set_zorarchiver_output_handler([](const char*) { return 0; });
@@ -181,10 +186,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         reinterpret_cast<const unsigned char*>(sentinel.data()), sentinel.size());
 
     const Listing before = listing(fixture.root.path(), destination);
-    fixture.reader->extractTo(archive.c_str(), destination.c_str());
+    fixture.reader->extractTo(zorfuzz::libraryName(archive).c_str(),
+                              zorfuzz::libraryName(destination).c_str());
     zorfuzz::require(listing(fixture.root.path(), destination) == before,
                      "extraction changed something outside the destination");
     requireNoLeftovers(destination, data, size);
-    requireUmaskApplied(destination);
+    if (fixture.modesApply)
+        requireUmaskApplied(destination);
     return 0;
 }

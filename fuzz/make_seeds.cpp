@@ -2,6 +2,7 @@
 //   fuzz_make_seeds <fuzz folder>
 // Run once after changing it; its output is committed, so runs never depend on it.
 #include "fixed_key.h"
+#include "platform.h"
 
 #include <zorrt.h>
 #include <zorrtcrypto.h>
@@ -96,7 +97,7 @@ void writeZip(const fs::path& path, const std::vector<Entry>& entries,
     archive_write_set_options(writer.a, "zip:hdrcharset=UTF-8");
     if (!options.empty() && archive_write_set_options(writer.a, options.c_str()) != ARCHIVE_OK)
         throw std::runtime_error(archive_error_string(writer.a));
-    if (archive_write_open_filename(writer.a, path.c_str()) != ARCHIVE_OK)
+    if (archive_write_open_filename(writer.a, zorfuzz::libraryName(path).c_str()) != ARCHIVE_OK)
         throw std::runtime_error(archive_error_string(writer.a));
     for (const Entry& e : entries) {
         std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),

@@ -40,12 +40,12 @@ int main(int argc, char** argv)
         for (const fs::path& input : inputsUnder(argv[i])) {
             std::ifstream in(input, std::ios::binary);
             if (!in.is_open()) {
-                std::fprintf(stderr, "cannot open %s\n", input.c_str());
+                std::fprintf(stderr, "cannot open %s\n", input.string().c_str());
                 return 1;
             }
             const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
-            std::fprintf(stderr, "replaying %s\n", input.c_str());
+            std::fprintf(stderr, "replaying %s\n", input.string().c_str());
             LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                    bytes.size());
             ++replayed;

@@ -2,11 +2,11 @@
 
 #include "check.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <fstream>
+#include <random>
+#include <string>
 #include <system_error>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -16,7 +16,7 @@ namespace {
 fs::path temporaryRoot()
 {
     const char* tmpdir = std::getenv("TMPDIR");
-    return tmpdir != nullptr && *tmpdir != '\0' ? fs::path(tmpdir) : fs::path("/tmp");
+    return tmpdir != nullptr && *tmpdir != '\0' ? fs::path(tmpdir) : fs::temp_directory_path();
 }
 
 // An archive may leave folders without write or search permission; removal needs both.
@@ -35,11 +35,20 @@ void makeRemovable(const fs::path& root)
 
 ScratchFolder::ScratchFolder(const fs::path& parent)
 {
-    std::string pattern = ((parent.empty() ? temporaryRoot() : parent) / "zorfuzz-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    require(::mkdtemp(buffer.data()) != nullptr, "cannot make a scratch folder");
-    path_ = buffer.data();
+    // create_directory fails on an existing name, so a folder is never shared.
+    const fs::path root = parent.empty() ? temporaryRoot() : parent;
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = root / ("zorfuzz-" + std::to_string(random() % 1000000000));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
+            fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);
+            path_ = candidate;
+            return;
+        }
+    }
+    require(false, "cannot make a scratch folder");
 }
 
 ScratchFolder::~ScratchFolder()
@@ -53,14 +62,11 @@ ScratchFolder::~ScratchFolder()
 
 void writeBytes(const fs::path& path, const unsigned char* data, std::size_t size)
 {
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "wb"));
-    require(file != nullptr, "cannot write a scratch file");
-    require(size == 0 || std::fwrite(data, 1, size, file.get()) == size,
-            "cannot write a scratch file");
-    require(std::fclose(file.release()) == 0, "cannot write a scratch file");
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    require(file.is_open(), "cannot write a scratch file");
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    file.close();
+    require(!file.fail(), "cannot write a scratch file");
 }
 
 }  // namespace zorfuzz
