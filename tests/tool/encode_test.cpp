@@ -1,8 +1,7 @@
 // zorrt keygen and zorrt encode: key files, where the key comes from, and outputs that are never
 // replaced by accident.
+#include "file_access.h"
 #include "tool_runner.h"
-
-#include <sys/stat.h>
 
 namespace tool_test {
 namespace {
@@ -68,7 +67,7 @@ TEST_F(Encode, KeyFileOpenToOthersDrawsAWarning)
     writeFile(path("in.txt"), "text");
     ASSERT_EQ(run({"encode", "in.txt", "-o", "quiet.m", "--key-file", "key"}).err, "");
 
-    chmod(path("key").c_str(), 0640);
+    letOthersRead(path("key"));
     const ToolResult warned = run({"encode", "in.txt", "-o", "out.m", "--key-file", "key"});
     EXPECT_EQ(warned.status, 0) << warned.err;
     EXPECT_EQ(warned.err, "zorrt: warning: key file 'key' is readable by group or others\n");

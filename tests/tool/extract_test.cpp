@@ -1,24 +1,19 @@
 // zorrt extract: by path and from standard input, what is shown with and without -v, and the
 // refusals of archives that are no archive or would escape their destination.
 #include "tool_runner.h"
-
-#include <cstdlib>
+#include "zip_fixture.h"
 
 namespace tool_test {
 namespace {
 
 class Extract : public ToolTest {
 protected:
-    // sample.zip holds top.txt, sub/ and sub/deep.bin, made by cmake -E tar.
+    // sample.zip holds top.txt, sub/ and sub/deep.bin.
     void SetUp() override
     {
-        std::filesystem::create_directories(path("content/sub"));
-        writeFile(path("content/top.txt"), "top\r\n");
-        writeFile(path("content/sub/deep.bin"), std::string("\0deep\0", 6));
-        const std::string command = "cd '" + path("content").string() +
-                                    "' && '" CMAKE_COMMAND
-                                    "' -E tar cf ../sample.zip --format=zip top.txt sub";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        zortest::writeZip(path("sample.zip"),
+                          {zortest::file("top.txt", "top\r\n"), zortest::folder("sub/"),
+                           zortest::file("sub/deep.bin", std::string("\0deep\0", 6))});
     }
 };
 

@@ -1,15 +1,12 @@
 // zorrt list: the aligned listing and its JSON twin, escaped names, entries marked as refused,
 // standard input, and archives that cannot be read.
 #include "tool_runner.h"
-
-#include <cstdlib>
+#include "zip_fixture.h"
 
 namespace tool_test {
 namespace {
 
 const std::map<std::string, std::string> kUtc{{"TZ", "UTC"}};
-
-const std::string kNames = "dir a.txt l 'esc\x1b[31m.txt' 'q\"uo\tte'";
 
 class List : public ToolTest {
 protected:
@@ -17,15 +14,12 @@ protected:
     // a tab; every entry modified at 2023-11-14 22:13:20 UTC.
     void SetUp() override
     {
-        std::filesystem::create_directories(path("content/dir"));
-        writeFile(path("content/a.txt"), "hello");
-        std::filesystem::create_symlink("a.txt", path("content/l"));
-        writeFile(path("content/esc\x1b[31m.txt"), "red");
-        writeFile(path("content/q\"uo\tte"), "");
-        const std::string command =
-            "cd '" + path("content").string() + "' && touch -h -d @1700000000 " + kNames +
-            " && '" CMAKE_COMMAND "' -E tar cf ../names.zip --format=zip " + kNames;
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        zortest::writeZip(
+            path("names.zip"),
+            {zortest::folder("dir/"), zortest::file("a.txt", "hello"),
+             zortest::symbolicLink("l", "a.txt"), zortest::file("esc\x1b[31m.txt", "red"),
+             zortest::file("q\"uo\tte", "")});
+        std::filesystem::copy_file(HOSTILE_ZIP, path("hostile.zip"));
     }
 };
 
@@ -64,13 +58,13 @@ TEST_F(List, JsonCarriesTheSameEntriesForScripts)
 
 TEST_F(List, RefusedEntriesAreMarkedWithTheReasonAndCounted)
 {
-    const ToolResult text = run({"list", HOSTILE_ZIP});
+    const ToolResult text = run({"list", "hostile.zip"});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("../evil.txt  [refused: it leaves the destination (a '..' component)]"
                             "\n1 entry, 42 bytes; 1 refused\n"),
               std::string::npos)
         << text.out;
-    const ToolResult json = run({"list", "--json", HOSTILE_ZIP});
+    const ToolResult json = run({"list", "--json", "hostile.zip"});
     EXPECT_NE(json.out.find("\"refused\": \"it leaves the destination (a '..' component)\"}"),
               std::string::npos)
         << json.out;

@@ -1,8 +1,7 @@
 // The tool's own messages: names cannot forge lines or reach the terminal as commands, memory
 // running out is said plainly, and a key file that is no file is refused without a warning.
+#include "file_access.h"
 #include "tool_runner.h"
-
-#include <sys/stat.h>
 
 #include <sstream>
 
@@ -31,27 +30,39 @@ TEST_F(Messages, NamesAreEscapedInTheToolsOwnMessages)
 {
     writeFile(path("notes.txt"), "notes");
     ASSERT_EQ(run({"keygen", "key"}).status, 0);
-    writeFile(path("ex\aists.m"), "there");
-    writeFile(path("open\nkey"), std::string(64, 'a'));
-    ASSERT_EQ(chmod(path("open\nkey").c_str(), 0644), 0);
+    // Where names cannot hold control characters, only the cases that touch no file remain.
+    const bool onDisk = namesTakeControlCharacters();
+    if (onDisk) {
+        writeFile(path("ex\aists.m"), "there");
+        writeFile(path("open\nkey"), std::string(64, 'a'));
+        letOthersRead(path("open\nkey"));
+    }
     const struct {
+        bool namesAFile;
         std::vector<std::string> args;
         const char* expected;
     } cases[] = {
-        {{"encode", "in\nzorrt: forged\x1b[2J", "-o", "out.m", "--key-file", "key"},
+        {true,
+         {"encode", "in\nzorrt: forged\x1b[2J", "-o", "out.m", "--key-file", "key"},
          "zorrt: cannot open 'in\\nzorrt: forged\\x1b[2J': No such file or directory\n"},
-        {{"encode", "notes.txt", "-o", "ex\aists.m", "--key-file", "key"},
+        {true,
+         {"encode", "notes.txt", "-o", "ex\aists.m", "--key-file", "key"},
          "zorrt: 'ex\\x07ists.m' exists; give --force to overwrite it\n"},
-        {{"read", "notes.txt", "-o", "no\nsuch/out"},
+        {true,
+         {"read", "notes.txt", "-o", "no\nsuch/out"},
          "zorrt: cannot create a temporary file in 'no\\nsuch': No such file or directory\n"},
-        {{"encode", "notes.txt", "-o", "fine.m", "--key-file", "open\nkey"},
+        {true,
+         {"encode", "notes.txt", "-o", "fine.m", "--key-file", "open\nkey"},
          "zorrt: warning: key file 'open\\nkey' is readable by group or others\n"},
-        {{"frob\x1b[31m"}, "zorrt: unknown command 'frob\\x1b[31m'\n"},
-        {{"read", "notes.txt", "--mode", "1\r2"},
+        {false, {"frob\x1b[31m"}, "zorrt: unknown command 'frob\\x1b[31m'\n"},
+        {false,
+         {"read", "notes.txt", "--mode", "1\r2"},
          "zorrt: option '--mode' needs a whole number, not '1\\r2'\n"},
-        {{"read", "notes.txt", "-\x9b"}, "zorrt: unknown option '-\\x9b'\n"},
+        {false, {"read", "notes.txt", "-\x9b"}, "zorrt: unknown option '-\\x9b'\n"},
     };
     for (const auto& c : cases) {
+        if (c.namesAFile && !onDisk)
+            continue;
         const ToolResult result = run(c.args);
         const std::string shown = ::testing::PrintToString(c.args);
         EXPECT_NE(result.err.find(c.expected), std::string::npos) << shown << "\n" << result.err;
@@ -64,6 +75,8 @@ TEST_F(Messages, RunningOutOfMemoryIsSaidPlainly)
 #ifdef TOOL_UNDER_SANITIZERS
     GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
 #endif
+    if (!posixShellAvailable())
+        GTEST_SKIP() << "the address space is limited with the shell's ulimit, which Windows lacks";
     // A sparse gigabyte: no disk is used, but reading it needs the memory.
     writeFile(path("huge.txt"), "");
     std::filesystem::resize_file(path("huge.txt"), 1u << 30);
@@ -92,11 +105,16 @@ TEST_F(Messages, RunningOutOfMemoryIsSaidPlainly)
 TEST_F(Messages, KeyFileThatIsNoRegularFileIsRefusedPromptlyWithoutAWarning)
 {
     encodeFile("data.m", "secret");
-    ASSERT_EQ(mkfifo(path("fifo.key").c_str(), 0644), 0);
     std::filesystem::create_directory(path("folder.key"));
-    ASSERT_EQ(chmod(path("folder.key").c_str(), 0755), 0);
-    std::filesystem::create_symlink("fifo.key", path("link.key"));
-    for (const std::string key : {"fifo.key", "folder.key", "/dev/null", "link.key"}) {
+    std::vector<std::string> keys{"folder.key", nullDevice()};
+    if (hasPermissionBits())
+        setPermissionBits(path("folder.key"), 0755);
+    // Windows has no FIFOs, and its links need a privilege the tests do not have.
+    if (makeFifo(path("fifo.key"))) {
+        std::filesystem::create_symlink("fifo.key", path("link.key"));
+        keys.insert(keys.end(), {"fifo.key", "link.key"});
+    }
+    for (const std::string& key : keys) {
         // A FIFO without a writer would block an open that waits for one.
         RunningTool tool = start({"read", "data.m", "--key-file", key});
         ToolResult result;

@@ -1,9 +1,9 @@
 // The progress line: only on a terminal, only after the work has run a while, never with -q,
 // cleared before every message and at the end, with the bytes and entries of an extraction.
 #include "tool_runner.h"
+#include "zip_fixture.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <thread>
 
 namespace tool_test {
@@ -15,20 +15,16 @@ using namespace std::chrono_literals;
 // line first appears.
 constexpr auto kSlowInput = 900ms;
 const char kClear[] = "\r\x1b[K";
+const char kNoTerminal[] = "no pseudo-terminal here: wine offers no console a test can read back";
 
 class Progress : public ToolTest {
 protected:
     // pack.zip: two files of 3000 and 5000 bytes, and one entry that extraction refuses.
     void SetUp() override
     {
-        std::filesystem::create_directories(path("content"));
-        writeFile(path("content/a.bin"), std::string(3000, 'a'));
-        writeFile(path("content/b.bin"), std::string(5000, 'b'));
-        writeFile(path("content/evil"), "evil");
-        const std::string command = "cd '" + path("content").string() +
-                                    "' && '" CMAKE_COMMAND
-                                    "' -E tar cf ../pack.zip --format=zip a.bin b.bin evil";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        zortest::writeZip(path("pack.zip"), {zortest::file("a.bin", std::string(3000, 'a')),
+                                             zortest::file("b.bin", std::string(5000, 'b')),
+                                             zortest::file("evil", "evil")});
         std::string zip = readFile(path("pack.zip"));
         // "evil" becomes "/evi" in both its headers: an absolute name.
         for (auto at = zip.find("evil"); at != std::string::npos; at = zip.find("evil", at))
@@ -42,6 +38,8 @@ protected:
 
 TEST_F(Progress, ExtractionShowsBytesAndEntriesAndPrintsMessagesAboveTheLine)
 {
+    if (!terminalsAvailable())
+        GTEST_SKIP() << kNoTerminal;
     const ToolResult result = runOnTerminal({"extract", "-", "-C", "out"}, archive_, kSlowInput);
     EXPECT_EQ(result.status, 1);
     const std::string& terminal = result.err;
@@ -68,6 +66,8 @@ TEST_F(Progress, ExtractionShowsBytesAndEntriesAndPrintsMessagesAboveTheLine)
 
 TEST_F(Progress, QuietShowsNoLineAndNoSummaryButStillTheErrors)
 {
+    if (!terminalsAvailable())
+        GTEST_SKIP() << kNoTerminal;
     const ToolResult result =
         runOnTerminal({"extract", "-q", "-", "-C", "out"}, archive_, kSlowInput);
     EXPECT_EQ(result.status, 1);
@@ -91,6 +91,8 @@ TEST_F(Progress, NoLineWhenStandardErrorIsNoTerminal)
 
 TEST_F(Progress, ShortWorkShowsNoLine)
 {
+    if (!terminalsAvailable())
+        GTEST_SKIP() << kNoTerminal;
     const ToolResult result = runOnTerminal({"extract", "-", "-C", "out"}, archive_, 0ms);
     EXPECT_EQ(result.err.find("extracting"), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "2 entries, 8000 bytes; incomplete: 1 error\n");
@@ -98,6 +100,8 @@ TEST_F(Progress, ShortWorkShowsNoLine)
 
 TEST_F(Progress, AnInterruptLeavesTheTerminalOnACleanLine)
 {
+    if (!terminalsAvailable() || !signalsReachTheTool())
+        GTEST_SKIP() << kNoTerminal;
     const ToolResult result =
         runOnTerminal({"extract", "-", "-C", "out"}, archive_, kSlowInput, SIGINT);
     EXPECT_EQ(result.signal, SIGINT);
@@ -109,6 +113,8 @@ TEST_F(Progress, AnInterruptLeavesTheTerminalOnACleanLine)
 // Read and encode show the phases the tool itself can follow.
 TEST_F(Progress, ReadAndEncodeShowTheirPhases)
 {
+    if (!terminalsAvailable())
+        GTEST_SKIP() << kNoTerminal;
     encodeFile("data.m", "clear text");
     const ToolResult read =
         runOnTerminal({"read", "-", "--type", "m", "--key-file", "key", "-o", "data.out"},

@@ -1,8 +1,7 @@
 // zorrt read: decoding round trips, output files that are replaced whole or not at all, and the
 // library's messages for each failure.
+#include "file_access.h"
 #include "tool_runner.h"
-
-#include <sys/stat.h>
 
 namespace tool_test {
 namespace {
@@ -107,7 +106,8 @@ TEST_F(Read, FailedReadLeavesAnExistingOutputAsItWas)
     encodeFile("data.m", "secret");
     ASSERT_EQ(run({"keygen", "other.key"}).status, 0);
     writeFile(path("out.txt"), "precious");
-    chmod(path("out.txt").c_str(), 0640);
+    if (hasPermissionBits())
+        setPermissionBits(path("out.txt"), 0640);
 
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"read", "data.m", "--key-file", "other.key", "-o", "out.txt"},
@@ -122,9 +122,9 @@ TEST_F(Read, FailedReadLeavesAnExistingOutputAsItWas)
     // A successful read replaces it whole and keeps its permissions.
     ASSERT_EQ(run({"read", "data.m", "--key-file", "key", "-o", "out.txt"}).status, 0);
     EXPECT_EQ(readFile(path("out.txt")), "secret");
-    struct stat status;
-    ASSERT_EQ(stat(path("out.txt").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    if (hasPermissionBits()) {
+        EXPECT_EQ(permissionBitsOf(path("out.txt")), 0640u);
+    }
 }
 
 TEST_F(Read, UnwritableOutputIsReported)

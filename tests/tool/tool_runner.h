@@ -2,9 +2,10 @@
 #ifndef ZORRT_TESTS_TOOL_RUNNER_H
 #define ZORRT_TESTS_TOOL_RUNNER_H
 
-#include <gtest/gtest.h>
+#include "child_process.h"
+#include "temporary_folder.h"
 
-#include <sys/types.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -26,27 +27,25 @@ struct ToolResult {
 // goes unless wait() was called.
 class RunningTool {
 public:
-    RunningTool(std::filesystem::path folder, pid_t child, int input);
-    RunningTool(RunningTool&& other) noexcept;
+    explicit RunningTool(const Launch& launch);
+    RunningTool(RunningTool&& other) noexcept = default;
     RunningTool& operator=(RunningTool&&) = delete;
-    ~RunningTool();
 
     // Writes to its standard input, when that is a pipe; false once the tool has gone.
     bool feed(const std::string& bytes);
     void closeInput();
-    void signal(int number) const;
+    void signal(int number);
+    void interrupt();
     // Closes standard input and waits for the tool to end.
     ToolResult wait();
     // The same, but false when the tool is still running after limit.
     bool waitFor(std::chrono::milliseconds limit, ToolResult& result);
 
 private:
-    std::filesystem::path folder_;
-    pid_t child_;
-    int input_;
+    std::unique_ptr<ChildProcess> child_;
 };
 
-// Standard input of a started tool: a file of the test's folder (empty: /dev/null), or a pipe
+// Standard input of a started tool: a file of the test's folder (empty: the null device), or a pipe
 // that RunningTool::feed writes to.
 struct Input {
     std::string file;
@@ -66,7 +65,7 @@ protected:
     ToolTest();
     ~ToolTest() override;
 
-    // stdinFile: a file in the folder for standard input (empty: /dev/null). environment adds
+    // stdinFile: a file in the folder for standard input (empty: the null device). environment adds
     // or replaces variables.
     ToolResult run(const std::vector<std::string>& args, const std::string& stdinFile = "",
                    const std::map<std::string, std::string>& environment = {}) const;
@@ -82,6 +81,8 @@ protected:
     ToolResult runProgram(const std::string& program, const std::vector<std::string>& args) const;
 
     std::filesystem::path path(const std::string& name) const { return folder_ / name; }
+    // The tool as started by the tests.
+    static std::string toolPath() { return programPath(ZORRT_TOOL_PATH); }
     // Makes a key file "key" and encodes clear into name with it.
     void encodeFile(const std::string& name, const std::string& clear);
     // Names of what the folder holds below dir, sorted, "/" after folders (not after links).
@@ -90,6 +91,10 @@ protected:
     std::vector<std::string> leftoverTemporaryFiles() const;
 
 private:
+    Launch launchOf(std::vector<std::string> argv, const std::string& stdinFile,
+                    const std::map<std::string, std::string>& environment) const;
+
+    testing_support::TemporaryFolder temporary_;
     std::filesystem::path folder_;
 };
 

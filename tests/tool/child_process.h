@@ -1,0 +1,73 @@
+// A started program, its standard input and its captured output: the part of the tool's test
+// runner that differs between systems (child_process_posix.cpp, child_process_windows.cpp).
+#ifndef ZORRT_TESTS_TOOL_CHILD_PROCESS_H
+#define ZORRT_TESTS_TOOL_CHILD_PROCESS_H
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tool_test {
+
+struct ToolResult;
+
+struct Launch {
+    std::filesystem::path folder;  // the working folder; it also receives the captured output
+    std::vector<std::string> argv;
+    std::vector<std::string> environment;  // the whole environment, NAME=value
+    std::string stdinFile;                 // a name in folder; empty: the null device
+    bool pipedInput = false;               // standard input from feed() instead
+};
+
+class ChildProcess {
+public:
+    // Throws std::runtime_error when the program cannot be started.
+    explicit ChildProcess(const Launch& launch);
+    // Kills and reaps a child that is still running.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Writes to its standard input pipe; false once the child has gone.
+    bool feed(const std::string& bytes);
+    void closeInput();
+    // Sends the signal (POSIX only: Windows has none to send).
+    void signal(int number);
+    // Interrupts it as a user at its terminal would: SIGINT, or Ctrl+Break on Windows.
+    void interrupt();
+    // True when the child has ended, without reaping it.
+    bool hasEnded();
+    // Waits for the end (killing a child that outlives a generous limit) and collects the
+    // status and the captured output.
+    ToolResult wait();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// The environment of the test program, NAME=value.
+std::vector<std::string> currentEnvironment();
+// Where to start a program of the build from (its path as the build wrote it).
+std::string programPath(const std::string& built);
+// True when signals can be sent to the tool, which ends by them.
+bool signalsReachTheTool();
+// True when interrupt() reaches the tool: always on POSIX, on Windows when the tests have a
+// console to share with it.
+bool consoleInterruptsReachTheTool();
+// True when /bin/sh can run the tool (to limit its address space with ulimit).
+bool posixShellAvailable();
+// True when the tool can be run with standard error on a pseudo-terminal.
+bool terminalsAvailable();
+// Runs launch with standard error on a pseudo-terminal of 80 columns and standard input a pipe
+// that gets input after pause (or, with interrupt, the signal instead); err holds what the
+// terminal received.
+ToolResult runOnPseudoTerminal(const Launch& launch, const std::string& input,
+                               std::chrono::milliseconds pause, int interrupt);
+
+}  // namespace tool_test
+
+#endif  // ZORRT_TESTS_TOOL_CHILD_PROCESS_H

@@ -1,0 +1,271 @@
+#include "child_process.h"
+
+#include "tool_runner.h"
+
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace tool_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kCapturedOut[] = ".captured-stdout";
+const char kCapturedErr[] = ".captured-stderr";
+// Far beyond any test's work; a tool that hangs fails its test instead of the whole run.
+constexpr DWORD kLongestRunMilliseconds = 10 * 60 * 1000;
+
+std::wstring wide(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    const int length =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        length);
+    return result;
+}
+
+std::string narrow(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        length, nullptr, nullptr);
+    return result;
+}
+
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE get() const { return handle_; }
+    HANDLE* out() { return &handle_; }
+    void reset(HANDLE handle = nullptr)
+    {
+        if (isOpen())
+            CloseHandle(handle_);
+        handle_ = handle;
+    }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+SECURITY_ATTRIBUTES inheritable()
+{
+    return SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+}
+
+HANDLE openInherited(const std::wstring& name, DWORD access, DWORD disposition)
+{
+    SECURITY_ATTRIBUTES attributes = inheritable();
+    return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       &attributes, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// One argument as CommandLineToArgvW and the C library read it back: quoted, with the
+// backslashes before a quote doubled.
+std::wstring quoted(const std::wstring& argument)
+{
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return argument;
+    std::wstring result = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        result += c;
+    }
+    result.append(backslashes * 2, L'\\');
+    return result + L"\"";
+}
+
+std::wstring commandLine(const std::vector<std::string>& argv)
+{
+    std::wstring line;
+    for (const std::string& argument : argv)
+        line += (line.empty() ? L"" : L" ") + quoted(wide(argument));
+    return line;
+}
+
+std::wstring environmentBlock(const std::vector<std::string>& environment)
+{
+    std::wstring block;
+    for (const std::string& entry : environment)
+        block += wide(entry) + L'\0';
+    return block + L'\0';
+}
+
+}  // namespace
+
+struct ChildProcess::State {
+    std::filesystem::path folder;
+    Handle process;
+    DWORD processId = 0;
+    Handle input;
+};
+
+ChildProcess::ChildProcess(const Launch& launch) : state_(std::make_unique<State>())
+{
+    state_->folder = launch.folder;
+    Handle childInput;
+    if (launch.pipedInput) {
+        SECURITY_ATTRIBUTES attributes = inheritable();
+        if (!CreatePipe(childInput.out(), state_->input.out(), &attributes, 0))
+            throw std::runtime_error("no pipe");
+        // The child must not hold the writing end, or it would never see the input end.
+        SetHandleInformation(state_->input.get(), HANDLE_FLAG_INHERIT, 0);
+    } else {
+        const std::wstring name =
+            launch.stdinFile.empty() ? L"NUL" : (launch.folder / launch.stdinFile).wstring();
+        childInput.reset(openInherited(name, GENERIC_READ, OPEN_EXISTING));
+    }
+    const Handle output(
+        openInherited((launch.folder / kCapturedOut).wstring(), GENERIC_WRITE, CREATE_ALWAYS));
+    const Handle errors(
+        openInherited((launch.folder / kCapturedErr).wstring(), GENERIC_WRITE, CREATE_ALWAYS));
+    if (!childInput.isOpen() || !output.isOpen() || !errors.isOpen())
+        throw std::runtime_error("cannot open the standard streams of " + launch.argv[0]);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childInput.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = errors.get();
+    std::wstring line = commandLine(launch.argv);
+    std::wstring environment = environmentBlock(launch.environment);
+    const std::wstring folder = launch.folder.wstring();
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(wide(launch.argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, environment.data(),
+                        folder.c_str(), &startup, &started))
+        throw std::runtime_error("cannot start " + launch.argv[0] + ": error " +
+                                 std::to_string(GetLastError()));
+    CloseHandle(started.hThread);
+    state_->process.reset(started.hProcess);
+    state_->processId = started.dwProcessId;
+}
+
+ChildProcess::~ChildProcess()
+{
+    closeInput();
+    if (state_->process.isOpen()) {
+        TerminateProcess(state_->process.get(), 1);
+        WaitForSingleObject(state_->process.get(), INFINITE);
+    }
+}
+
+bool ChildProcess::feed(const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD put = 0;
+        if (!WriteFile(state_->input.get(), bytes.data() + done,
+                       static_cast<DWORD>(bytes.size() - done), &put, nullptr) ||
+            put == 0)
+            return false;
+        done += put;
+    }
+    return true;
+}
+
+void ChildProcess::closeInput() { state_->input.reset(); }
+
+void ChildProcess::signal(int number)
+{
+    throw std::logic_error("no signal " + std::to_string(number) + " can be sent on Windows");
+}
+
+void ChildProcess::interrupt()
+{
+    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, state_->processId))
+        throw std::runtime_error("cannot send Ctrl+Break: error " + std::to_string(GetLastError()));
+}
+
+bool ChildProcess::hasEnded()
+{
+    return WaitForSingleObject(state_->process.get(), 0) == WAIT_OBJECT_0;
+}
+
+ToolResult ChildProcess::wait()
+{
+    closeInput();
+    const bool ended =
+        WaitForSingleObject(state_->process.get(), kLongestRunMilliseconds) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(state_->process.get(), 1);
+    DWORD code = 0;
+    GetExitCodeProcess(state_->process.get(), &code);
+    state_->process.reset();
+    ToolResult result;
+    result.status = static_cast<int>(code);
+    result.out = readFile(state_->folder / kCapturedOut);
+    result.err = readFile(state_->folder / kCapturedErr);
+    std::filesystem::remove(state_->folder / kCapturedOut);
+    std::filesystem::remove(state_->folder / kCapturedErr);
+    if (!ended)
+        throw std::runtime_error("the child was still running after ten minutes");
+    return result;
+}
+
+std::vector<std::string> currentEnvironment()
+{
+    std::vector<std::string> result;
+    wchar_t* block = GetEnvironmentStringsW();
+    if (block == nullptr)
+        return result;
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1)
+        result.push_back(narrow(entry));
+    FreeEnvironmentStringsW(block);
+    return result;
+}
+
+// Every program of the build lies in one folder, beside the test program; the build's own
+// path for it may be one the system cannot open (a cross build's host path).
+std::string programPath(const std::string& built)
+{
+    wchar_t self[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+    if (length == 0 || length >= MAX_PATH * 4)
+        return built;
+    const std::filesystem::path beside =
+        std::filesystem::path(std::wstring(self, length))
+            .replace_filename(std::filesystem::path(built).filename());
+    return narrow(beside.wstring());
+}
+
+bool signalsReachTheTool() { return false; }
+
+// A console of the tests' own, which every child shares; Ctrl+Break reaches a child's process
+// group through it.
+bool consoleInterruptsReachTheTool()
+{
+    static const bool hasConsole = GetConsoleWindow() != nullptr || AllocConsole() != FALSE;
+    return hasConsole;
+}
+
+bool posixShellAvailable() { return false; }
+
+bool terminalsAvailable() { return false; }
+
+ToolResult runOnPseudoTerminal(const Launch&, const std::string&, std::chrono::milliseconds, int)
+{
+    throw std::logic_error("no pseudo-terminal on Windows");
+}
+
+}  // namespace tool_test

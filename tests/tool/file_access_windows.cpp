@@ -1,0 +1,73 @@
+#include "file_access.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+
+#include <stdexcept>
+
+namespace tool_test {
+namespace {
+
+class LocalMemory {
+public:
+    ~LocalMemory() { LocalFree(memory_); }
+    void** out() { return reinterpret_cast<void**>(&memory_); }
+    HLOCAL get() const { return memory_; }
+
+private:
+    HLOCAL memory_ = nullptr;
+};
+
+}  // namespace
+
+void letOthersRead(const std::filesystem::path& file)
+{
+    PACL current = nullptr;
+    LocalMemory descriptor;
+    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &current, nullptr, descriptor.out()) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot read the access list of " + file.string());
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
+        throw std::runtime_error("no SID for Everyone");
+    EXPLICIT_ACCESSW access{};
+    access.grfAccessPermissions = GENERIC_READ;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
+    PACL extended = nullptr;
+    const DWORD merged = SetEntriesInAclW(1, &access, current, &extended);
+    const DWORD set =
+        merged == ERROR_SUCCESS
+            ? SetNamedSecurityInfoW(const_cast<wchar_t*>(file.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION, nullptr, nullptr, extended, nullptr)
+            : merged;
+    LocalFree(extended);
+    FreeSid(everyone);
+    if (set != ERROR_SUCCESS)
+        throw std::runtime_error("cannot let Everyone read " + file.string());
+}
+
+bool hasPermissionBits() { return false; }
+
+void setPermissionBits(const std::filesystem::path&, unsigned)
+{
+    throw std::logic_error("Windows files carry no permission bits");
+}
+
+unsigned permissionBitsOf(const std::filesystem::path&)
+{
+    throw std::logic_error("Windows files carry no permission bits");
+}
+
+bool makeFifo(const std::filesystem::path&) { return false; }
+
+std::string nullDevice() { return "NUL"; }
+
+bool namesTakeControlCharacters() { return false; }
+
+}  // namespace tool_test
