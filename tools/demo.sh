@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # A short tour of the zorrt tool in a temporary folder, which is removed afterwards.
 # Usage: bash tools/demo.sh BUILD_DIR   (or the path of the built zorrt program itself)
+# TOOL_RUNNER runs the program through another one, such as a Windows build under wine:
+#   TOOL_RUNNER=wine bash tools/demo.sh build-windows
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 target=${1:-build}
-if [[ -d $target ]]; then tool=$target/tools/zorrt; else tool=$target; fi
-if [[ ! -x $tool ]]; then
+runner=${TOOL_RUNNER:-}
+if [[ -d $target && -f $target/bin/zorrt.exe ]]; then
+    tool=$target/bin/zorrt.exe  # a Windows build keeps its programs and DLLs in bin/
+elif [[ -d $target ]]; then
+    tool=$target/tools/zorrt
+else
+    tool=$target
+fi
+if [[ ! -f $tool || (-z $runner && ! -x $tool) ]]; then
     echo "demo: no zorrt program at '$tool'; build first (make build)" >&2
     exit 1
 fi
@@ -19,7 +28,8 @@ mkdir .tmp
 export TMPDIR=$work/.tmp  # the tool's own temporary files stay inside the demo folder too
 unset ZORRT_KEY_FILE
 
-zorrt() { "$tool" "$@"; }
+# The runner may carry its own arguments ("wine", "env WINEDEBUG=-all wine").
+zorrt() { $runner "$tool" "$@"; }
 
 if [[ -t 1 ]]; then bold=$'\033[1m' plain=$'\033[0m'; else bold='' plain=''; fi
 
