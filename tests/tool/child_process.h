@@ -35,8 +35,9 @@ public:
     void closeInput();
     // Sends the signal (POSIX only: Windows has none to send).
     void signal(int number);
-    // Interrupts it as a user at its terminal would: SIGINT, or Ctrl+Break on Windows.
-    void interrupt();
+    // Interrupts it as a user at its terminal would: SIGINT, or Ctrl+Break on Windows (through
+    // the console the tests share with it). False when the system could not send it.
+    bool interrupt();
     // True when the child has ended, without reaping it.
     bool hasEnded();
     // Waits for the end (killing a child that outlives a generous limit) and collects the
@@ -55,9 +56,6 @@ std::vector<std::string> currentEnvironment();
 std::string programPath(const std::string& built);
 // True when signals can be sent to the tool, which ends by them.
 bool signalsReachTheTool();
-// True when interrupt() reaches the tool: always on POSIX, on Windows when the tests have a
-// console to share with it.
-bool consoleInterruptsReachTheTool();
 // True when /bin/sh can run the tool (to limit its address space with ulimit).
 bool posixShellAvailable();
 // True when the tool can be run with standard error on a pseudo-terminal.

@@ -151,7 +151,7 @@ void ChildProcess::closeInput()
 
 void ChildProcess::signal(int number) { kill(state_->child, number); }
 
-void ChildProcess::interrupt() { signal(SIGINT); }
+bool ChildProcess::interrupt() { return kill(state_->child, SIGINT) == 0; }
 
 bool ChildProcess::hasEnded()
 {
@@ -180,8 +180,6 @@ std::vector<std::string> currentEnvironment()
 std::string programPath(const std::string& built) { return built; }
 
 bool signalsReachTheTool() { return true; }
-
-bool consoleInterruptsReachTheTool() { return true; }
 
 bool posixShellAvailable() { return true; }
 

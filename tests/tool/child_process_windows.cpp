@@ -191,10 +191,10 @@ void ChildProcess::signal(int number)
     throw std::logic_error("no signal " + std::to_string(number) + " can be sent on Windows");
 }
 
-void ChildProcess::interrupt()
+bool ChildProcess::interrupt()
 {
-    if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, state_->processId))
-        throw std::runtime_error("cannot send Ctrl+Break: error " + std::to_string(GetLastError()));
+    // The child has a process group of its own, so only it receives the event.
+    return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, state_->processId) != FALSE;
 }
 
 bool ChildProcess::hasEnded()
@@ -250,16 +250,6 @@ std::string programPath(const std::string& built)
 }
 
 bool signalsReachTheTool() { return false; }
-
-// A console of the tests' own, which every child shares; Ctrl+Break reaches a child's process
-// group through it.
-bool consoleInterruptsReachTheTool()
-{
-    static const bool hasConsole = GetConsoleWindow() != nullptr || AllocConsole() != FALSE;
-    return hasConsole;
-}
-
-bool posixShellAvailable() { return false; }
 
 bool terminalsAvailable() { return false; }
 

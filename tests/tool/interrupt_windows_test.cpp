@@ -17,8 +17,6 @@ using Interrupt = ToolTest;
 
 TEST_F(Interrupt, ReadToAFileLeavesTheOldOrTheWholeNewOutputAndNoTemporary)
 {
-    if (!consoleInterruptsReachTheTool())
-        GTEST_SKIP() << "no console here to send Ctrl+Break through (wine without one)";
     const std::string large(64u << 20, 'n');
     writeFile(path("large.txt"), large);
     int interrupted = 0;
@@ -26,7 +24,9 @@ TEST_F(Interrupt, ReadToAFileLeavesTheOldOrTheWholeNewOutputAndNoTemporary)
         writeFile(path("out.bin"), "old output\n");
         RunningTool tool = start({"read", "large.txt", "-o", "out.bin"});
         std::this_thread::sleep_for(after);
-        tool.interrupt();
+        if (!tool.interrupt())
+            GTEST_SKIP() << "Ctrl+Break cannot be sent: the tests share no console with the tool "
+                            "(wine without a display gives none)";
         const ToolResult result = tool.wait();
         EXPECT_TRUE(result.status == kInterruptedStatus || result.status == 0) << result.status;
         interrupted += result.status == kInterruptedStatus ? 1 : 0;

@@ -94,7 +94,7 @@ void RunningTool::closeInput() { child_->closeInput(); }
 
 void RunningTool::signal(int number) { child_->signal(number); }
 
-void RunningTool::interrupt() { child_->interrupt(); }
+bool RunningTool::interrupt() { return child_->interrupt(); }
 
 ToolResult RunningTool::wait() { return child_->wait(); }
 

@@ -35,7 +35,7 @@ public:
     bool feed(const std::string& bytes);
     void closeInput();
     void signal(int number);
-    void interrupt();
+    bool interrupt();
     // Closes standard input and waits for the tool to end.
     ToolResult wait();
     // The same, but false when the tool is still running after limit.
