@@ -14,10 +14,12 @@ zorrtReadQolFile(char const*, ZorContext&, ZorByteArray&, int)'
 case $(basename "$lister") in
 *objdump)
     # A DLL exports what its name table lists, data as well as functions: every name counts.
+    # mingw spells std::istream out in the mangled name.
     actual=$("$lister" -p "$library" |
         awk '/^\[Ordinal\/Name Pointer\] Table/ { table = 1; next }
              table && /^[[:space:]]*\[ *[0-9]+\]/ { print $NF; next }
-             table { table = 0 }' | c++filt | sort) ;;
+             table { table = 0 }' | c++filt |
+        sed 's/std::basic_istream<char, std::char_traits<char> >/std::istream/g' | sort) ;;
 *)
     actual=$("$lister" -D --defined-only -C "$library" |
         awk '$2 ~ /^[TtWwiu]$/ { $1 = ""; $2 = ""; sub(/^ +/, ""); print }' | sort) ;;
