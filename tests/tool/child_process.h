@@ -56,6 +56,12 @@ std::vector<std::string> currentEnvironment();
 std::string programPath(const std::string& built);
 // True when signals can be sent to the tool, which ends by them.
 bool signalsReachTheTool();
+// What a program writing text to a standard stream in the C library's text mode leaves there:
+// the text itself on POSIX, each "\n" as "\r\n" on Windows. The tool itself writes bytes.
+std::string throughTextMode(const std::string& text);
+// True when the tool's text follows the locale's character set (POSIX); on Windows it is
+// always UTF-8.
+bool textFollowsTheLocale();
 // True when /bin/sh can run the tool (to limit its address space with ulimit).
 bool posixShellAvailable();
 // True when the tool can be run with standard error on a pseudo-terminal.

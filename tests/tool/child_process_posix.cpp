@@ -181,6 +181,10 @@ std::string programPath(const std::string& built) { return built; }
 
 bool signalsReachTheTool() { return true; }
 
+std::string throughTextMode(const std::string& text) { return text; }
+
+bool textFollowsTheLocale() { return true; }
+
 bool posixShellAvailable() { return true; }
 
 bool terminalsAvailable() { return true; }

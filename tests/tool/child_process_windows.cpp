@@ -251,6 +251,18 @@ std::string programPath(const std::string& built)
 
 bool signalsReachTheTool() { return false; }
 
+std::string throughTextMode(const std::string& text)
+{
+    std::string result;
+    for (const char c : text)
+        result += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return result;
+}
+
+bool textFollowsTheLocale() { return false; }
+
+bool posixShellAvailable() { return false; }
+
 bool terminalsAvailable() { return false; }
 
 ToolResult runOnPseudoTerminal(const Launch&, const std::string&, std::chrono::milliseconds, int)

@@ -8,17 +8,13 @@ namespace {
 
 using Encode = ToolTest;
 
-unsigned permissions(const std::filesystem::path& path)
-{
-    struct stat status;
-    return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 07777;
-}
-
 TEST_F(Encode, KeygenWritesAnOwnerOnlyKeyAndNeverOverwrites)
 {
     const ToolResult made = run({"keygen", "k"});
     EXPECT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(permissions(path("k")), 0600u);
+    if (hasPermissionBits()) {
+        EXPECT_EQ(permissionBitsOf(path("k")), 0600u);
+    }
     const std::string key = readFile(path("k"));
     EXPECT_EQ(key.size(), 65u);
 
@@ -65,7 +61,11 @@ TEST_F(Encode, KeyFileOpenToOthersDrawsAWarning)
 {
     ASSERT_EQ(run({"keygen", "key"}).status, 0);
     writeFile(path("in.txt"), "text");
+    // A key as keygen wrote it is private: neither encoding nor reading warns about it.
     ASSERT_EQ(run({"encode", "in.txt", "-o", "quiet.m", "--key-file", "key"}).err, "");
+    const ToolResult quiet = run({"read", "quiet.m", "--key-file", "key"});
+    EXPECT_EQ(quiet.out, "text");
+    EXPECT_EQ(quiet.err, "");
 
     letOthersRead(path("key"));
     const ToolResult warned = run({"encode", "in.txt", "-o", "out.m", "--key-file", "key"});

@@ -21,6 +21,9 @@ bool makeFifo(const std::filesystem::path& file);
 std::string nullDevice();
 // True when file names may hold control characters (POSIX, not Windows).
 bool namesTakeControlCharacters();
+// True when extraction follows Windows' rules: no symbolic links, and no names that Windows
+// forbids (control characters, '"').
+bool windowsExtractionRules();
 
 }  // namespace tool_test
 

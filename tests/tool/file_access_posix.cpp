@@ -30,4 +30,6 @@ std::string nullDevice() { return "/dev/null"; }
 
 bool namesTakeControlCharacters() { return true; }
 
+bool windowsExtractionRules() { return false; }
+
 }  // namespace tool_test

@@ -70,4 +70,6 @@ std::string nullDevice() { return "NUL"; }
 
 bool namesTakeControlCharacters() { return false; }
 
+bool windowsExtractionRules() { return true; }
+
 }  // namespace tool_test

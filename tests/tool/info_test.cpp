@@ -32,9 +32,12 @@ TEST_F(Info, JapaneseBannerIsConvertedForAUtf8Terminal)
         run({"info", "sample.m"}, "", {{"LC_ALL", ""}, {"LANG", "ja_JP.UTF-8"}});
     EXPECT_EQ(byName.out, utf8.out);
 
-    // Any other character set gets the bytes unchanged: code page 932.
+    // Any other character set gets the bytes unchanged: code page 932. Where the tool's text
+    // is UTF-8 whatever the locale, it is converted all the same.
     const ToolResult raw = run({"info", "sample.m", "--lang", "ja"});
-    EXPECT_NE(raw.out.find("\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC"), std::string::npos);
+    const std::string fileName =
+        textFollowsTheLocale() ? "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC" : "ファイル名";
+    EXPECT_NE(raw.out.find(fileName), std::string::npos) << raw.out;
 
     const ToolResult error = run({"--lang", "ja", "read", "absent.m"}, "", {{"LC_ALL", "C.UTF-8"}});
     EXPECT_EQ(error.status, 1);

@@ -1,5 +1,6 @@
 // zorrt list: the aligned listing and its JSON twin, escaped names, entries marked as refused,
 // standard input, and archives that cannot be read.
+#include "file_access.h"
 #include "tool_runner.h"
 #include "zip_fixture.h"
 
@@ -23,22 +24,57 @@ protected:
     }
 };
 
+// What Windows' rules refuse of names.zip: the link, and the names Windows forbids. Elsewhere
+// every entry is accepted.
+struct Refusals {
+    std::string link, escape, quote;
+};
+
+Refusals refusalsHere()
+{
+    if (!windowsExtractionRules())
+        return {};
+    return {"it is a symbolic link; symbolic links are not extracted on Windows",
+            "it holds the control character '\\x1b', which Windows does not allow in names",
+            "it holds the character '\"', which Windows does not allow in names"};
+}
+
+std::string textMark(const std::string& reason)
+{
+    return reason.empty() ? "" : "  [refused: " + reason + "]";
+}
+
+std::string jsonMark(const std::string& reason)
+{
+    std::string quoted;
+    for (const char c : reason)
+        quoted += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+    return reason.empty() ? "null" : "\"" + quoted + "\"";
+}
+
 TEST_F(List, ShowsTypeSizeTimeAndEscapedNameThenATotal)
 {
+    const Refusals refused = refusalsHere();
     const ToolResult result = run({"list", "names.zip"}, "", kUtc);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out,
               "dir              0  2023-11-14 22:13  dir/\n"
               "file             5  2023-11-14 22:13  a.txt\n"
-              "link             0  2023-11-14 22:13  l -> a.txt\n"
-              "file             3  2023-11-14 22:13  esc\\x1b[31m.txt\n"
-              "file             0  2023-11-14 22:13  q\"uo\\tte\n"
-              "5 entries, 8 bytes\n");
+              "link             0  2023-11-14 22:13  l -> a.txt" +
+                  textMark(refused.link) +
+                  "\n"
+                  "file             3  2023-11-14 22:13  esc\\x1b[31m.txt" +
+                  textMark(refused.escape) +
+                  "\n"
+                  "file             0  2023-11-14 22:13  q\"uo\\tte" +
+                  textMark(refused.quote) + "\n5 entries, 8 bytes" +
+                  (refused.link.empty() ? "" : "; 3 refused") + "\n");
 }
 
 TEST_F(List, JsonCarriesTheSameEntriesForScripts)
 {
+    const Refusals refused = refusalsHere();
     const ToolResult result = run({"list", "--json", "names.zip"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
@@ -48,12 +84,19 @@ TEST_F(List, JsonCarriesTheSameEntriesForScripts)
               "  {\"name\": \"a.txt\", \"type\": \"file\", \"size\": 5, \"modified\": "
               "1700000000, \"refused\": null},\n"
               "  {\"name\": \"l\", \"type\": \"link\", \"size\": 0, \"modified\": 1700000000, "
-              "\"target\": \"a.txt\", \"refused\": null},\n"
-              "  {\"name\": \"esc\\u001b[31m.txt\", \"type\": \"file\", \"size\": 3, "
-              "\"modified\": 1700000000, \"refused\": null},\n"
-              "  {\"name\": \"q\\\"uo\\u0009te\", \"type\": \"file\", \"size\": 0, "
-              "\"modified\": 1700000000, \"refused\": null}\n"
-              "], \"total\": {\"entries\": 5, \"bytes\": 8, \"refused\": 0}}\n");
+              "\"target\": \"a.txt\", \"refused\": " +
+                  jsonMark(refused.link) +
+                  "},\n"
+                  "  {\"name\": \"esc\\u001b[31m.txt\", \"type\": \"file\", \"size\": 3, "
+                  "\"modified\": 1700000000, \"refused\": " +
+                  jsonMark(refused.escape) +
+                  "},\n"
+                  "  {\"name\": \"q\\\"uo\\u0009te\", \"type\": \"file\", \"size\": 0, "
+                  "\"modified\": 1700000000, \"refused\": " +
+                  jsonMark(refused.quote) +
+                  "}\n"
+                  "], \"total\": {\"entries\": 5, \"bytes\": 8, \"refused\": " +
+                  (refused.link.empty() ? "0" : "3") + "}}\n");
 }
 
 TEST_F(List, RefusedEntriesAreMarkedWithTheReasonAndCounted)

@@ -11,7 +11,8 @@ TEST_F(ReadmeExample, ReadsPlainAndEncodedFiles)
     encodeFile("secret.auth", std::string("clear\0text\r\n", 12));
     const ToolResult decoded = runProgram(README_EXAMPLE, {"secret.auth", "key"});
     EXPECT_EQ(decoded.status, 0) << decoded.err;
-    EXPECT_EQ(decoded.out, std::string("clear\0text\r\n", 12));
+    // The example writes with fwrite to a standard output in text mode.
+    EXPECT_EQ(decoded.out, throughTextMode(std::string("clear\0text\r\n", 12)));
 
     const ToolResult noKey = runProgram(README_EXAMPLE, {"secret.auth"});
     EXPECT_EQ(noKey.status, 1);
@@ -20,7 +21,7 @@ TEST_F(ReadmeExample, ReadsPlainAndEncodedFiles)
 
     const ToolResult missing = runProgram(README_EXAMPLE, {"absent.txt"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Failed to open file 'absent.txt'.\n");
+    EXPECT_EQ(missing.err, throughTextMode("Failed to open file 'absent.txt'.\n"));
 }
 
 }  // namespace

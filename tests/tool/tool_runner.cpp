@@ -150,7 +150,7 @@ std::vector<std::string> ToolTest::tree(const std::string& dir) const
     std::vector<std::string> names;
     const auto root = folder_ / dir;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        names.push_back(entry.path().lexically_relative(root).string() +
+        names.push_back(entry.path().lexically_relative(root).generic_string() +
                         (is_directory(entry.symlink_status()) ? "/" : ""));
     std::sort(names.begin(), names.end());
     return names;
