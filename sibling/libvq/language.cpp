@@ -1,5 +1,7 @@
 #include "language.h"
 
+#include "platform.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@ State stateOf(Language language)
 }
 
 // POSIX order: LC_ALL overrides LC_MESSAGES, which overrides LANG; empty values count as unset.
+// Without any, the system's own setting decides (on Windows, the language of its interface).
 Language environmentLanguage()
 {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -27,7 +30,7 @@ Language environmentLanguage()
         if (value != nullptr && *value != '\0')
             return languageOfTag(value);
     }
-    return Language::English;
+    return userInterfaceIsJapanese() ? Language::Japanese : Language::English;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The operating system calls of libvq; a port replaces platform_posix.cpp only.
+// The operating system calls of libvq; a port supplies its own platform_<name>.cpp.
 #ifndef LIBVQ_PLATFORM_H
 #define LIBVQ_PLATFORM_H
 
@@ -7,7 +7,9 @@
 
 namespace vq {
 
-// The directory for temporary files: TMPDIR if set and non-empty, else /tmp.
+// The directory for temporary files, ending in a separator: TMPDIR if set and non-empty, else
+// the system's (/tmp, or the user's temporary folder on Windows). Empty when there is none that
+// the caller's narrow names can spell.
 std::string temporaryDirectory();
 
 // Fills data with size bytes from the system's cryptographic random source.
@@ -18,6 +20,9 @@ enum class CreateResult { Created, Exists, Failed };
 // Creates path as a new empty file that only its owner may read and write, refusing to follow
 // or reuse anything already there.
 CreateResult createPrivateFile(const std::string& path);
+
+// True when the user's interface is in Japanese; asked only when no locale variable is set.
+bool userInterfaceIsJapanese();
 
 }  // namespace vq
 

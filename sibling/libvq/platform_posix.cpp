@@ -53,7 +53,10 @@ bool fillFromUrandom(unsigned char* data, size_t size)
 std::string temporaryDirectory()
 {
     const char* tmpdir = std::getenv("TMPDIR");
-    return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    std::string directory = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    if (directory.back() != '/')
+        directory += '/';
+    return directory;
 }
 
 bool fillRandom(unsigned char* data, size_t size)
@@ -85,5 +88,8 @@ CreateResult createPrivateFile(const std::string& path)
     }
     return CreateResult::Created;
 }
+
+// The locale variables are the only word a POSIX system has on the user's language.
+bool userInterfaceIsJapanese() { return false; }
 
 }  // namespace vq

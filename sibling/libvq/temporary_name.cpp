@@ -29,10 +29,8 @@ bool randomName(std::string& name)
 
 bool createTemporaryFile(char* buffer, size_t size)
 {
-    std::string directory = temporaryDirectory();
-    if (directory.back() != '/')
-        directory += '/';
-    if (directory.size() + sizeof prefix - 1 + randomLength >= size)
+    const std::string directory = temporaryDirectory();
+    if (directory.empty() || directory.size() + sizeof prefix - 1 + randomLength >= size)
         return false;
 
     std::string name;
