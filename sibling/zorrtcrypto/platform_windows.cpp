@@ -1,0 +1,186 @@
+#include "platform.h"
+
+#include <owner_only_security_windows.h>
+#include <wide_names_windows.h>
+
+#include <windows.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace zorrtcrypto::platform {
+namespace {
+
+// The C library's wording for the errors that have one, so that messages read as on POSIX.
+std::string errorText(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return std::generic_category().message(ENOENT);
+    case ERROR_ACCESS_DENIED: return std::generic_category().message(EACCES);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return std::generic_category().message(EEXIST);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return std::generic_category().message(ENOSPC);
+    case ERROR_WRITE_PROTECT: return std::generic_category().message(EROFS);
+    }
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message(text != nullptr ? text : "", length);
+    ::LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+    return (message.empty() ? std::string("system error") : message) + " (Windows error " +
+           std::to_string(error) + ")";
+}
+
+const char kBadName[] = "the name is not valid in the system's code page";
+
+// Closes the handle on every path out of the function that opened it.
+class Handle final {
+public:
+    explicit Handle(HANDLE handle) noexcept : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle()
+    {
+        if (valid())
+            ::CloseHandle(handle_);
+    }
+
+    bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const noexcept { return handle_; }
+
+    // Closes now, so that a failing close can be reported.
+    bool close() noexcept
+    {
+        const bool closed = ::CloseHandle(handle_) != 0;
+        handle_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+bool isDirectory(const std::wstring& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Marks the open file for deletion when the handle closes: it removes this very file, whatever
+// has been renamed onto the name meanwhile.
+void deleteOnClose(const Handle& file) noexcept
+{
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+bool writeAll(const Handle& file, const unsigned char* bytes, std::size_t n)
+{
+    std::size_t written = 0;
+    while (written < n) {
+        const std::size_t rest = n - written;
+        const DWORD chunk = rest > MAXDWORD ? MAXDWORD : static_cast<DWORD>(rest);
+        DWORD put = 0;
+        if (!::WriteFile(file.get(), bytes + written, chunk, &put, nullptr) || put == 0)
+            return false;
+        written += put;
+    }
+    return true;
+}
+
+}  // namespace
+
+void wipe(void* p, std::size_t n) noexcept
+{
+    if (p != nullptr && n != 0)
+        ::SecureZeroMemory(p, n);
+}
+
+bool readFileStart(const char* path, unsigned char* buffer, std::size_t capacity,
+                   std::size_t& length, std::string& reason)
+{
+    length = 0;
+    std::wstring widePath;
+    if (!zorcommon::toWide(path, CP_ACP, widePath)) {
+        reason = kBadName;
+        return false;
+    }
+    Handle file(::CreateFileW(widePath.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        const DWORD error = ::GetLastError();
+        // A folder cannot be opened as a file; say what it is rather than "Permission denied".
+        reason = error == ERROR_ACCESS_DENIED && isDirectory(widePath) ? "not a regular file"
+                                                                       : errorText(error);
+        return false;
+    }
+    // Pipes, consoles and devices such as NUL are not key files.
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        reason = "not a regular file";
+        return false;
+    }
+    while (length < capacity) {
+        const std::size_t rest = capacity - length;
+        const DWORD chunk = rest > MAXDWORD ? MAXDWORD : static_cast<DWORD>(rest);
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer + length, chunk, &got, nullptr)) {
+            reason = errorText(::GetLastError());
+            return false;
+        }
+        if (got == 0)
+            break;
+        length += got;
+    }
+    return true;
+}
+
+bool createPrivateFile(const char* path, const unsigned char* bytes, std::size_t n,
+                       std::string& reason)
+{
+    std::wstring widePath;
+    if (!zorcommon::toWide(path, CP_ACP, widePath)) {
+        reason = kBadName;
+        return false;
+    }
+    zorcommon::OwnerOnlySecurity security;
+    if (security.attributes() == nullptr) {
+        reason = errorText(::GetLastError());
+        return false;
+    }
+    // CREATE_NEW refuses any name already there, a dangling link included. No reparse-point
+    // flag: wine then replaces a link with a new file instead of failing.
+    Handle file(::CreateFileW(widePath.c_str(), GENERIC_WRITE | DELETE, 0, security.attributes(),
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        const DWORD error = ::GetLastError();
+        reason = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                     ? "the file already exists (key files are never overwritten)"
+                     : errorText(error);
+        return false;
+    }
+    if (!writeAll(file, bytes, n) || !::FlushFileBuffers(file.get())) {
+        const DWORD error = ::GetLastError();
+        reason = error != ERROR_SUCCESS ? errorText(error) : "the file could not be written";
+        deleteOnClose(file);
+        return false;
+    }
+    if (!file.close()) {
+        reason = errorText(::GetLastError());
+        ::DeleteFileW(widePath.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Heap memory gets no transparent huge pages on Windows (large pages need a privilege and an
+// allocation of their own), so there is nothing to ask for.
+void adviseLargeBuffer(void*, std::size_t) noexcept {}
+
+}  // namespace zorrtcrypto::platform
