@@ -1,4 +1,5 @@
 #include "test_catalogue.h"
+#include "test_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,7 @@ public:
     }
     static void set(const char* name, const char* value)
     {
-        if (value == nullptr)
-            ::unsetenv(name);
-        else
-            ::setenv(name, value, 1);
+        libvq_test::setEnvironment(name, value);
     }
 
 private:
@@ -50,7 +48,7 @@ struct EnvironmentCase {
     const char* lcAll;  // null: unset
     const char* lcMessages;
     const char* lang;
-    const char* expected;
+    const char* expected;  // null: the system's own choice
 };
 
 const EnvironmentCase environmentCases[] = {
@@ -63,8 +61,8 @@ const EnvironmentCase environmentCases[] = {
     {"LangAlone", nullptr, nullptr, "ja", "ja"},
     {"LangC", nullptr, nullptr, "C", "en"},
     {"LangBritish", nullptr, nullptr, "en_GB.UTF-8", "en"},
-    {"AllEmpty", "", "", "", "en"},
-    {"NoneSet", nullptr, nullptr, nullptr, "en"},
+    {"AllEmpty", "", "", "", nullptr},
+    {"NoneSet", nullptr, nullptr, nullptr, nullptr},
 };
 
 class LanguageFromEnvironment : public ::testing::TestWithParam<EnvironmentCase> {};
@@ -72,15 +70,16 @@ class LanguageFromEnvironment : public ::testing::TestWithParam<EnvironmentCase>
 TEST_P(LanguageFromEnvironment, FollowsPosixOrder)
 {
     const EnvironmentCase& c = GetParam();
+    const std::string expected = c.expected != nullptr ? c.expected : libvq_test::systemLanguage();
     LocaleEnvironment environment;
     environment.setAll(c.lcAll, c.lcMessages, c.lang);
     vqSetLanguage(nullptr);
-    EXPECT_STREQ(vqGetLanguage(), c.expected);
+    EXPECT_EQ(vqGetLanguage(), expected);
 
     TestCatalogue catalogue(0x71, {{1, "english", "japanese"}});
     ASSERT_EQ(catalogue.addPrimary(), 0);
     ASSERT_EQ(catalogue.addJapanese(), 0);
-    EXPECT_EQ(formatted(catalogue.id(1)), std::string(c.expected) == "ja" ? "japanese" : "english");
+    EXPECT_EQ(formatted(catalogue.id(1)), expected == "ja" ? "japanese" : "english");
 }
 
 void PrintTo(const EnvironmentCase& c, std::ostream* out) { *out << c.name; }

@@ -1,14 +1,20 @@
+#include "file_checks.h"
 #include "libvq.h"
+#include "temporary_folder.h"
+#include "test_platform.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,36 +27,35 @@ protected:
         hadTmpdir_ = old != nullptr;
         if (hadTmpdir_)
             oldTmpdir_ = old;
-        char pattern[] = "/tmp/libvq-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        ::setenv("TMPDIR", directory_.c_str(), 1);
+        directory_ = folder_.path().string();
+        libvq_test::setEnvironment("TMPDIR", directory_.c_str());
     }
 
     void TearDown() override
     {
-        if (hadTmpdir_)
-            ::setenv("TMPDIR", oldTmpdir_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        ::chmod(directory_.c_str(), 0700);
-        for (const std::string& entry : entries())
-            ::unlink((directory_ + "/" + entry).c_str());
-        ::rmdir(directory_.c_str());
+        libvq_test::setEnvironment("TMPDIR", hadTmpdir_ ? oldTmpdir_.c_str() : nullptr);
+        libvq_test::allowCreatingFiles(directory_);
     }
 
     std::vector<std::string> entries() const
     {
         std::vector<std::string> names;
-        if (DIR* dir = ::opendir(directory_.c_str())) {
-            while (dirent* entry = ::readdir(dir))
-                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                    names.push_back(entry->d_name);
-            ::closedir(dir);
-        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_.path()))
+            names.push_back(entry.path().filename().string());
         return names;
     }
 
+    // The name's part after the directory and its one separator.
+    std::string leafOf(const std::string& name) const
+    {
+        const std::string separators = libvq_test::separators();
+        if (name.rfind(directory_, 0) != 0 || name.size() <= directory_.size() + 1 ||
+            separators.find(name[directory_.size()]) == std::string::npos)
+            return std::string();
+        return name.substr(directory_.size() + 1);
+    }
+
+    testing_support::TemporaryFolder folder_;
     std::string directory_;
 
 private:
@@ -61,39 +66,55 @@ private:
 TEST_F(TemporaryName, CreatesEmptyPrivateFileInTmpdir)
 {
     char name[VQ_TMPNAM_SIZE];
-    mode_t oldMask = ::umask(0);  // a too generous mode must not hide behind the umask
-    char* result = vqTmpnam(name, sizeof name);
-    ::umask(oldMask);
+    char* result;
+    {
+        zor_test::GenerousDefaults generous(directory_);  // privacy must not come from defaults
+        result = vqTmpnam(name, sizeof name);
+    }
     ASSERT_EQ(result, name);
 
-    std::string path = name;
-    EXPECT_EQ(path.rfind(directory_ + "/", 0), 0u) << path;
-    EXPECT_EQ(path.find('/', directory_.size() + 1), std::string::npos) << path;
-    struct stat status {};
-    ASSERT_EQ(::lstat(name, &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(status.st_mode & 07777, 0600u);
-    EXPECT_EQ(status.st_size, 0);
-    EXPECT_EQ(status.st_uid, ::geteuid());
+    const std::string leaf = leafOf(name);
+    ASSERT_FALSE(leaf.empty()) << name;
+    EXPECT_EQ(leaf.find_first_of(libvq_test::separators()), std::string::npos) << name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
+    EXPECT_EQ(fs::file_size(name), 0u);
+    EXPECT_EQ(zor_test::privateFileProblem(name), "");
+
+    // The same defaults leave a file made the ordinary way open to others, so the check bites.
+    const std::string ordinary = folder_.path("ordinary");
+    {
+        zor_test::GenerousDefaults generous(directory_);
+        std::ofstream(ordinary).put('x');
+    }
+    EXPECT_NE(zor_test::privateFileProblem(ordinary), "");
 }
 
-TEST_F(TemporaryName, GivesDistinctNames)
+TEST_F(TemporaryName, GivesDistinctNewFiles)
 {
-    char first[VQ_TMPNAM_SIZE];
-    char second[VQ_TMPNAM_SIZE];
-    ASSERT_NE(vqTmpnam(first, sizeof first), nullptr);
-    ASSERT_NE(vqTmpnam(second, sizeof second), nullptr);
-    EXPECT_STRNE(first, second);
-    EXPECT_EQ(entries().size(), 2u);
+    constexpr int count = 50;
+    std::set<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        char name[VQ_TMPNAM_SIZE];
+        ASSERT_NE(vqTmpnam(name, sizeof name), nullptr);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(count));
+    EXPECT_EQ(entries().size(), static_cast<size_t>(count));
 }
 
-TEST_F(TemporaryName, TrailingSlashInTmpdirGivesNoDoubleSlash)
+TEST_F(TemporaryName, TrailingSeparatorInTmpdirIsNotDoubled)
 {
-    ::setenv("TMPDIR", (directory_ + "/").c_str(), 1);
-    char name[VQ_TMPNAM_SIZE];
-    ASSERT_NE(vqTmpnam(name, sizeof name), nullptr);
-    EXPECT_EQ(std::string(name).find("//"), std::string::npos) << name;
-    EXPECT_EQ(entries().size(), 1u);
+    for (char separator : std::string(libvq_test::separators())) {
+        SCOPED_TRACE(separator);
+        libvq_test::setEnvironment("TMPDIR", (directory_ + separator).c_str());
+        char name[VQ_TMPNAM_SIZE];
+        ASSERT_NE(vqTmpnam(name, sizeof name), nullptr);
+        const std::string leaf = leafOf(name);
+        ASSERT_FALSE(leaf.empty()) << name;
+        EXPECT_EQ(leaf.find_first_of(libvq_test::separators()), std::string::npos) << name;
+        EXPECT_EQ(name[directory_.size()], separator) << name;
+        ASSERT_EQ(std::remove(name), 0);
+    }
 }
 
 TEST_F(TemporaryName, TooSmallBufferCreatesNothing)
@@ -101,7 +122,7 @@ TEST_F(TemporaryName, TooSmallBufferCreatesNothing)
     char name[VQ_TMPNAM_SIZE];
     ASSERT_NE(vqTmpnam(name, sizeof name), nullptr);
     size_t needed = std::strlen(name) + 1;
-    ASSERT_EQ(::unlink(name), 0);
+    ASSERT_EQ(std::remove(name), 0);
 
     std::strcpy(name, "junk");
     EXPECT_EQ(vqTmpnam(name, needed - 1), nullptr);
@@ -117,12 +138,9 @@ TEST_F(TemporaryName, TooSmallBufferCreatesNothing)
 
 TEST_F(TemporaryName, FailsWhenDirectoryCannotTakeFiles)
 {
-    std::string plainFile = directory_ + "/plain";
-    FILE* file = std::fopen(plainFile.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
-    for (const std::string& unusable : {directory_ + "/missing", plainFile}) {
-        ::setenv("TMPDIR", unusable.c_str(), 1);
+    std::string plainFile = folder_.write("plain", "");
+    for (const std::string& unusable : {folder_.path("missing"), plainFile}) {
+        libvq_test::setEnvironment("TMPDIR", unusable.c_str());
         char name[VQ_TMPNAM_SIZE] = "junk";
         EXPECT_EQ(vqTmpnam(name, sizeof name), nullptr) << unusable;
         EXPECT_STREQ(name, "");
@@ -131,21 +149,25 @@ TEST_F(TemporaryName, FailsWhenDirectoryCannotTakeFiles)
 
 TEST_F(TemporaryName, FailsInReadOnlyDirectory)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    ASSERT_EQ(::chmod(directory_.c_str(), 0500), 0);
+    ASSERT_TRUE(libvq_test::denyCreatingFiles(directory_));
+    if (std::ofstream(folder_.path("probe"))) {
+        std::remove(folder_.path("probe").c_str());
+        GTEST_SKIP() << "the folder's permissions do not bind this user (root, or wine as root)";
+    }
     char name[VQ_TMPNAM_SIZE] = "junk";
     EXPECT_EQ(vqTmpnam(name, sizeof name), nullptr);
     EXPECT_STREQ(name, "");
 }
 
-TEST_F(TemporaryName, EmptyTmpdirMeansSlashTmp)
+TEST_F(TemporaryName, EmptyTmpdirMeansTheSystemFolder)
 {
-    ::setenv("TMPDIR", "", 1);
+    libvq_test::setEnvironment("TMPDIR", "");
+    const std::string system = libvq_test::systemTemporaryDirectory();
+    ASSERT_FALSE(system.empty());
     char name[VQ_TMPNAM_SIZE];
     ASSERT_NE(vqTmpnam(name, sizeof name), nullptr);
-    EXPECT_EQ(std::string(name).rfind("/tmp/", 0), 0u) << name;
-    EXPECT_EQ(::unlink(name), 0);
+    EXPECT_EQ(std::string(name).rfind(system, 0), 0u) << name << " not in " << system;
+    EXPECT_EQ(std::remove(name), 0);
 }
 
 }  // namespace

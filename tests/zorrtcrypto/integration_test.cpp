@@ -79,6 +79,24 @@ INSTANTIATE_TEST_SUITE_P(Files, ReadsEncodedFiles,
                                            ReadCase{"name.m", 4096}, ReadCase{"NAME.P", 1},
                                            ReadCase{"x.auth", 1}));
 
+// Line ends, zero bytes and Ctrl-Z (the end of a text file to Windows' C library) are bytes like
+// any other, encoded or stored.
+TEST_F(ThroughZorrt, TextControlBytesSurviveTheRoundTrip)
+{
+    const char text[] = "line\r\nlone lf\nlone cr\r\0zero\x1a after ctrl-z\r\n\r\n";
+    const Bytes clear(text, text + sizeof text - 1);
+    const std::string encoded = dir.path("text.m");
+    encodeFile(encoded, clear);
+    const std::string plain = dir.path("text.txt");
+    writeFile(plain, clear);
+    for (const std::string& path : {encoded, plain}) {
+        ZorByteArray out;
+        ASSERT_TRUE(zorrtReadQolFile(path.c_str(), *context, out, 0)) << messages.all();
+        EXPECT_TRUE(toBytes(out) == clear) << path;
+    }
+    EXPECT_EQ(messages.all(), "");
+}
+
 TEST_F(ThroughZorrt, EncodedEmptyFileIsReportedEmpty)
 {
     for (const char* name : {"name.m", "NAME.P", "x.auth"}) {

@@ -1,12 +1,11 @@
 // Key files: reading good and bad ones, writing new ones, and never showing the key.
+#include "file_checks.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 using namespace zorrtcrypto_test;
 
@@ -156,24 +155,19 @@ TEST(MissingKeyFile, DirectoryAndNullPathAreRefused)
     EXPECT_EQ(messages.texts().size(), 3u);
 }
 
-mode_t fileMode(const std::string& path)
-{
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0)
-        return 0;
-    return status.st_mode & 07777;
-}
-
 TEST(WriteKeyFile, WritesLowerCaseHexOwnerOnly)
 {
     CapturedMessages messages;
     TempDir dir;
     std::string path = dir.path("new.key");
-    mode_t previous = ::umask(0);  // the mode must not depend on the umask
-    bool written = zorrtcryptoWriteKeyFile(path.c_str());
-    ::umask(previous);
+    bool written;
+    {
+        zor_test::GenerousDefaults generous(
+            dir.path().string());  // privacy must not come from defaults
+        written = zorrtcryptoWriteKeyFile(path.c_str());
+    }
     ASSERT_TRUE(written) << messages.all();
-    EXPECT_EQ(fileMode(path), 0600u);
+    EXPECT_EQ(zor_test::privateFileProblem(path), "");
     std::string text = readText(path);
     ASSERT_EQ(text.size(), 65u);
     EXPECT_EQ(text.back(), '\n');
@@ -211,9 +205,11 @@ TEST(WriteKeyFile, DoesNotFollowASymbolicLink)
     TempDir dir;
     std::string target = dir.path("target");
     std::string link = dir.path("link.key");
-    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    if (!zor_test::makeSymbolicLink(target, link))
+        GTEST_SKIP() << "this user cannot make symbolic links here";
     EXPECT_FALSE(zorrtcryptoWriteKeyFile(link.c_str()));
-    EXPECT_NE(::access(target.c_str(), F_OK), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
     EXPECT_TRUE(messages.contains("cannot write key file '" + link + "'"));
 }
 

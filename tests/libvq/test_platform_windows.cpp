@@ -1,0 +1,84 @@
+#include "test_platform.h"
+
+#include <windows.h>
+
+#include <aclapi.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace libvq_test {
+namespace {
+
+std::wstring wide(const std::string& path)
+{
+    int needed = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring text(needed > 0 ? static_cast<size_t>(needed) : 1, L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &text[0], needed);
+    text.resize(text.size() - 1);
+    return text;
+}
+
+// Replaces the folder's DACL with one protected entry for the current user.
+bool restrictToUser(const std::string& directory, DWORD rights)
+{
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    bool known = size != 0 && ::GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    ::CloseHandle(token);
+    if (!known)
+        return false;
+    EXPLICIT_ACCESS_W access{};
+    access.grfAccessPermissions = rights;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    access.Trustee.ptstrName =
+        static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+    PACL acl = nullptr;
+    if (::SetEntriesInAclW(1, &access, nullptr, &acl) != ERROR_SUCCESS)
+        return false;
+    std::wstring name = wide(directory);
+    bool set =
+        ::SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
+    ::LocalFree(acl);
+    return set;
+}
+
+}  // namespace
+
+void setEnvironment(const char* name, const char* value)
+{
+    // _putenv_s updates the CRT's copy and the process's environment block alike.
+    ::_putenv_s(name, value != nullptr ? value : "");
+}
+
+const char* systemLanguage()
+{
+    return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja" : "en";
+}
+
+std::string systemTemporaryDirectory()
+{
+    char directory[MAX_PATH + 1];
+    DWORD length = ::GetTempPathA(sizeof directory, directory);
+    return length > 0 && length < sizeof directory ? std::string(directory, length) : std::string();
+}
+
+const char* separators() { return "/\\"; }
+
+bool denyCreatingFiles(const std::string& directory)
+{
+    return restrictToUser(directory, FILE_GENERIC_READ | FILE_GENERIC_EXECUTE);
+}
+
+void allowCreatingFiles(const std::string& directory) { restrictToUser(directory, GENERIC_ALL); }
+
+}  // namespace libvq_test
