@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -163,6 +164,8 @@ struct Fixture {
     Fixture()
     {
         zorfuzz::require(reader != nullptr, "no zip reader");
+        if (!modesApply)
+            std::fputs("no umask check: files here have no modes for group and others\n", stderr);
         // Nearly every input is damaged; formatting its messages only costs time.
         set_zorarchiver_error_handler([](const char*) { return 0; });
         set_zorarchiver_output_handler([](const char*) { return 0; });

@@ -40,12 +40,16 @@ TEST_F(Sources, DirectoryIsOpenedWithoutStreamAndGetsTheDirectoryReader)
 
 TEST_F(Sources, MissingPathFailsSilently)
 {
+    // A file named as a folder, with a separator after it, names nothing.
+    const std::string file = folder.write("plain.txt", "x");
+    for (const std::string& path : {folder.path("missing.m"), file + "/"}) {
+        FileSource source;
+        bool opened = true;
+        EXPECT_EQ(capturedStandardError([&] { opened = source.open(path.c_str()); }), "") << path;
+        EXPECT_FALSE(opened) << path;
+        EXPECT_EQ(source.selectReader(), nullptr);
+    }
     FileSource source;
-    const std::string path = folder.path("missing.m");
-    bool opened = true;
-    EXPECT_EQ(capturedStandardError([&] { opened = source.open(path.c_str()); }), "");
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(source.selectReader(), nullptr);
     EXPECT_FALSE(source.open(nullptr));
 }
 
