@@ -1,6 +1,7 @@
 // The manual page and the completions cover what the tool accepts: every command and every
 // option of the tool's own tables, so a new option cannot ship undocumented.
 #include "commands/command_table.h"
+#include "host_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,8 @@ TEST(Manual, DocumentsEveryCommandAndOption)
 
 TEST(Manual, HasNoRoffMistakes)
 {
+    if (!tool_test::hostToolsRun())
+        GTEST_SKIP() << "groff is a tool of the build machine, not of Windows";
     const std::string command = "groff -man -ww -z '" MANUAL_PAGE "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
     ASSERT_NE(pipe, nullptr);
@@ -172,6 +175,8 @@ std::string complete(const std::string& words)
 
 TEST(Completion, CompletesCommandsOptionsValuesAndFiles)
 {
+    if (!tool_test::hostToolsRun())
+        GTEST_SKIP() << "the completion runs in bash, which a Windows build cannot start";
     const std::pair<const char*, const char*> cases[] = {
         {"zorrt ex", "extract\n"},
         {"zorrt --lang ja l", "list\n"},
