@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -136,8 +135,6 @@ int runTool(const std::vector<std::string>& args, Console& console)
 int main(int argc, char** argv)
 {
     using namespace zorrt_tool;
-    // Nothing uses C++ streams for standard output; unsynchronised std::cin reads in blocks.
-    std::ios::sync_with_stdio(false);
     platform::prepareStandardStreams();
     try {
         // First, before any other thread: the signals are blocked in every thread after it.

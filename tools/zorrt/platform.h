@@ -67,6 +67,9 @@ void closeFile(int descriptor);
 // errno is EEXIST), and makes the rename durable. False with errno set.
 bool moveIntoPlace(const std::string& from, const std::string& target, bool replace);
 
+// Opens the file path with the C library's mode ("rb"); null with errno set.
+std::FILE* openFile(const std::string& path, const char* mode);
+
 // Where the last folder separator of path is ('/', and '\\' on Windows), or npos.
 std::size_t lastSeparator(const std::string& path);
 // The system's folder for temporary files when TMPDIR is not set.

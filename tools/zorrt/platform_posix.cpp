@@ -371,6 +371,11 @@ bool moveIntoPlace(const std::string& from, const std::string& target, bool repl
     return true;
 }
 
+std::FILE* openFile(const std::string& path, const char* mode)
+{
+    return std::fopen(path.c_str(), mode);
+}
+
 std::size_t lastSeparator(const std::string& path) { return path.rfind('/'); }
 
 std::string defaultTemporaryFolder() { return "/tmp"; }

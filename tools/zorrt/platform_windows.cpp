@@ -3,13 +3,13 @@
 #include <windows.h>
 
 #include <aclapi.h>
-#include <winioctl.h>
 #include <fcntl.h>
 #include <io.h>
 #include <psapi.h>
 #include <sddl.h>
 #include <shellapi.h>
 #include <sys/stat.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -482,6 +482,11 @@ bool moveIntoPlace(const std::string& from, const std::string& target, bool repl
     // The C library's rename never replaces; write-through returns once the rename is on disk.
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     return ::MoveFileExW(wide(from).c_str(), wide(target).c_str(), flags) || failWithLastError();
+}
+
+std::FILE* openFile(const std::string& path, const char* mode)
+{
+    return ::_wfopen(wide(path).c_str(), wideFrom(mode, CP_ACP).c_str());
 }
 
 std::size_t lastSeparator(const std::string& path) { return path.find_last_of("\\/"); }

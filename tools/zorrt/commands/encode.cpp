@@ -11,9 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
+#include <memory>
 
 namespace zorrt_tool {
 namespace {
@@ -36,30 +34,34 @@ const char kHelp[] =
     "  --lang en|ja       message language\n"
     "  -h, --help         show this help\n";
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 bool readWhole(const std::string& path, std::string& contents, Console& console)
 {
-    std::ifstream file;
+    std::unique_ptr<std::FILE, FileCloser> file;
     if (path != "-") {
-        file.open(path, std::ios::binary);
+        file.reset(platform::openFile(path, "rb"));
         if (!file) {
             const int error = errno;
-            console.error("cannot open " + quotedName(path) + ": " + std::strerror(error));
+            console.error("cannot open " + quotedName(path) + ": " + platform::errorText(error));
             return false;
         }
     }
-    std::istream& in = path == "-" ? std::cin : file;
+    std::FILE* in = file ? file.get() : stdin;
     ProgressLine* progress = console.progress();
     std::uint64_t size = 0;
     if (progress != nullptr)
         progress->startPhase("reading " + (path == "-" ? "standard input" : quotedName(path)),
                              path != "-" && platform::fileSize(path, size) ? size : 0, true);
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        contents.append(buffer, static_cast<std::size_t>(in.gcount()));
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+        contents.append(buffer, got);
         if (progress != nullptr)
-            progress->addBytes(static_cast<std::uint64_t>(in.gcount()));
+            progress->addBytes(got);
     }
-    if (in.bad()) {
+    if (std::ferror(in)) {
         console.error("cannot read " + quotedName(path));
         return false;
     }

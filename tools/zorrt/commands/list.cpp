@@ -2,6 +2,7 @@
 
 #include "../console.h"
 #include "../listing_format.h"
+#include "../platform.h"
 #include "../shown_name.h"
 #include "standard_input.h"
 
@@ -36,7 +37,9 @@ const char kHelp[] =
 bool writeListing(const std::string& text, Console& console)
 {
     console.flush();
-    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+    // Names are UTF-8: a console shows them only when they are written as text.
+    platform::writeText(stdout, text);
+    if (!std::ferror(stdout) && std::fflush(stdout) == 0)
         return true;
     console.error("cannot write to standard output");
     return false;
