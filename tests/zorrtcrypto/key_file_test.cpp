@@ -1,6 +1,7 @@
 // Key files: reading good and bad ones, writing new ones, and never showing the key.
 #include "file_checks.h"
 #include "support.h"
+#include "test_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -143,16 +144,18 @@ TEST(MissingKeyFile, GivesNoContextAndNamesThePath)
               "zorrtcrypto: cannot read key file '" + path + "': No such file or directory\n");
 }
 
-TEST(MissingKeyFile, DirectoryAndNullPathAreRefused)
+TEST(MissingKeyFile, DirectoryDeviceAndNullPathAreRefused)
 {
     CapturedMessages messages;
     TempDir dir;
-    std::string path = dir.path("");
-    EXPECT_EQ(zorrtcryptoContextFromKeyFile(path.c_str()), nullptr);
-    EXPECT_TRUE(messages.contains("not a regular file")) << messages.all();
+    for (const std::string& path : {dir.path(""), std::string(deviceName())}) {
+        EXPECT_EQ(zorrtcryptoContextFromKeyFile(path.c_str()), nullptr);
+        EXPECT_TRUE(messages.contains("cannot read key file '" + path + "': not a regular file"))
+            << messages.all();
+    }
     EXPECT_EQ(zorrtcryptoContextFromKeyFile(nullptr), nullptr);
     EXPECT_EQ(zorrtcryptoContextFromKeyFile(""), nullptr);
-    EXPECT_EQ(messages.texts().size(), 3u);
+    EXPECT_EQ(messages.texts().size(), 4u);
 }
 
 TEST(WriteKeyFile, WritesLowerCaseHexOwnerOnly)
