@@ -93,16 +93,44 @@ FileHandle openFile(const char* path, const char* mode)
 
 namespace {
 
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle(handle) {}
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle()
+    {
+        if (valid())
+            ::CloseHandle(handle);
+    }
+
+    bool valid() const { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+    HANDLE get() const { return handle; }
+    HANDLE release()
+    {
+        const HANDLE released = handle;
+        handle = INVALID_HANDLE_VALUE;
+        return released;
+    }
+
+private:
+    HANDLE handle;
+};
+
+struct LocalFreer {
+    void operator()(void* memory) const { ::LocalFree(memory); }
+};
+
 class TokenSids {
 public:
     TokenSids()
     {
-        HANDLE token = nullptr;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        HANDLE opened = nullptr;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened))
             return;
-        user = query(token, TokenUser);
-        owner = query(token, TokenOwner);
-        ::CloseHandle(token);
+        const OwnedHandle token(opened);
+        user = query(token.get(), TokenUser);
+        owner = query(token.get(), TokenOwner);
     }
 
     // The user of the process, or the default owner it gives new files (an elevated
@@ -137,9 +165,8 @@ bool isOwnedByUs(HANDLE file)
     if (::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                           nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
         return false;
-    const bool ours = owner != nullptr && TokenSids().holds(owner);
-    ::LocalFree(descriptor);
-    return ours;
+    const std::unique_ptr<void, LocalFreer> release(descriptor);  // owner points into it
+    return owner != nullptr && TokenSids().holds(owner);
 }
 
 bool isFreshFileOfOurs(HANDLE file)
@@ -161,21 +188,16 @@ FileHandle openFreshTemporary(const char* path)
         return nullptr;
     // OPEN_EXISTING neither creates nor truncates; FILE_FLAG_OPEN_REPARSE_POINT opens a link or
     // junction planted under the name instead of its target, and the checks refuse it.
-    const HANDLE file =
-        ::CreateFileW(wide.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    OwnedHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ,
+                                   nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid() || !isFreshFileOfOurs(file.get()))
         return nullptr;
-    if (!isFreshFileOfOurs(file)) {
-        ::CloseHandle(file);
-        return nullptr;
-    }
     const int descriptor =
-        ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (descriptor == -1) {
-        ::CloseHandle(file);
+        ::_open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_WRONLY | _O_BINARY);
+    if (descriptor == -1)
         return nullptr;
-    }
+    file.release();  // the descriptor owns it now
     std::FILE* const stream = ::_fdopen(descriptor, "wb");
     if (stream == nullptr)
         ::_close(descriptor);  // closes the handle too
