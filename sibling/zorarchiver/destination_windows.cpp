@@ -135,10 +135,10 @@ bool isRealFolder(HANDLE handle)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-NTSTATUS markForDeletion(HANDLE handle)
+NTSTATUS markForDeletion(HANDLE handle, bool deleted = true)
 {
     FILE_DISPOSITION_INFORMATION disposition;
-    disposition.DoDeleteFile = TRUE;
+    disposition.DoDeleteFile = deleted ? TRUE : FALSE;
     IO_STATUS_BLOCK status;
     return ::NtSetInformationFile(handle, &status, &disposition, sizeof disposition,
                                   FileDispositionInformation);
@@ -432,6 +432,9 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
                                         FILE_CREATE, FILE_NON_DIRECTORY_FILE, state->file);
     if (!NT_SUCCESS(status))
         return ntFailure(status);
+    // Deleted when its last handle closes until place() takes that back: a process that is
+    // killed meanwhile leaves no hidden file behind.
+    markForDeletion(state->file.get());
     state->hidden = std::make_unique<HiddenName>(reinterpret_cast<std::intptr_t>(at), hidden);
     file.state_ = std::move(state);
     return WriteFailure();
@@ -503,7 +506,9 @@ WriteFailure NewFile::place(unsigned, const EntryTimes& times)
     const auto lock = hiddenNamesLock();
     if (hiddenNamesClosed())
         return systemFailure(ERROR_CANCELLED, WriteFailure::Step::Place);
-    const NTSTATUS status = renameBeneath(s.file.get(), s.folderHandle(), s.leaf);
+    NTSTATUS status = markForDeletion(s.file.get(), false);
+    if (NT_SUCCESS(status))
+        status = renameBeneath(s.file.get(), s.folderHandle(), s.leaf);
     if (!NT_SUCCESS(status))
         return ntFailure(status, WriteFailure::Step::Place);
     s.hidden->keep();

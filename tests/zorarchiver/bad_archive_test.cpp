@@ -1,16 +1,11 @@
 // Archives that cannot be extracted: each fails with one message naming the archive and the
 // reason, and no failed entry replaces what stood at its place.
+#include "test_platform.h"
 #include "zip_fixture.h"
 
 #include <zorarchiver/zip_reader.h>
 
 #include <gtest/gtest.h>
-
-#include <climits>
-#include <csignal>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <memory>
 
@@ -21,7 +16,7 @@ namespace {
 int extractTo(const fs::path& zip, const fs::path& dest)
 {
     std::unique_ptr<ZorArchReader> reader(getZipReader());
-    return reader->extractTo(zip.c_str(), dest.c_str());
+    return reader->extractTo(zip.string().c_str(), dest.string().c_str());
 }
 
 struct BadCase {
@@ -63,15 +58,15 @@ TEST_P(ZorarchiverBadArchive, FailsWithAMessageAndMakesNoDestination)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZorarchiverBadArchive,
-    ::testing::Values(BadCase{"Garbage",
-                              [](const fs::path& a) { writeAll(a, pseudoRandom(4000, 3)); },
-                              "it is not a zip archive"},
-                      BadCase{"Text", [](const fs::path& a) { writeAll(a, "this is no zip\n"); },
-                              "it is not a zip archive"},
-                      BadCase{"Empty", [](const fs::path& a) { writeAll(a, ""); }, "it is empty"},
-                      BadCase{"Missing", [](const fs::path&) {}, "No such file or directory"},
-                      BadCase{"Folder", [](const fs::path& a) { fs::create_directory(a); },
-                              "it is a folder, not an archive"}),
+    ::testing::Values(
+        BadCase{"Garbage", [](const fs::path& a) { writeAll(a, pseudoRandom(4000, 3)); },
+                "it is not a zip archive"},
+        BadCase{"Text", [](const fs::path& a) { writeAll(a, "this is no zip\n"); },
+                "it is not a zip archive"},
+        BadCase{"Empty", [](const fs::path& a) { writeAll(a, ""); }, "it is empty"},
+        BadCase{"Missing", [](const fs::path&) {}, reasonFor(SystemFailure::NoSuchFile)},
+        BadCase{"Folder", [](const fs::path& a) { fs::create_directory(a); },
+                "it is a folder, not an archive"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.label); });
 
 TEST(ZorarchiverBadArchiveTest, TruncatedZipLeavesTheGoodFileIntact)
@@ -168,8 +163,9 @@ TEST(ZorarchiverBadArchiveTest, DestinationThatCannotBeMade)
 
 TEST(ZorarchiverBadArchiveTest, DestinationWithoutPermission)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
+    const std::string why = whyNoUnwritableFolder();
+    if (!why.empty())
+        GTEST_SKIP() << why;
     TempFolder tmp;
     const fs::path zip = tmp / "ok.zip";
     writeZip(zip, {file("f.txt", "f")});
@@ -195,7 +191,8 @@ TEST(ZorarchiverBadArchiveTest, NullArgumentsFail)
 // way of writing may leave its hidden file behind.
 TEST(ZorarchiverBadArchiveTest, OverlongNamesLeaveNothingBehind)
 {
-    const std::string overlong(NAME_MAX + 1, 'n');
+    const std::string overlong(256, 'n');  // one more than any file system takes
+    const std::string reason = reasonFor(SystemFailure::NameTooLong);
     struct Method {
         const char* label;
         zorarchiver::DestinationOptions options;
@@ -209,13 +206,11 @@ TEST(ZorarchiverBadArchiveTest, OverlongNamesLeaveNothingBehind)
                  {file(overlong, "data"), file(overlong + "/f.txt", "data"), file("ok.txt", "ok")});
         Capture capture;
         std::unique_ptr<ZorArchReader> reader(zorarchiver::makeZipReader(method.options));
-        EXPECT_NE(reader->extractTo(zip.c_str(), (tmp / "dest").c_str()), 0);
+        EXPECT_NE(reader->extractTo(zip.string().c_str(), (tmp / "dest").string().c_str()), 0);
         ASSERT_EQ(capture.errors.size(), 2u) << capture.allErrors();
-        EXPECT_NE(capture.errors[0].find("' cannot be put in place: File name too long"),
-                  std::string::npos)
+        EXPECT_NE(capture.errors[0].find("' cannot be put in place: " + reason), std::string::npos)
             << capture.errors[0];
-        EXPECT_NE(capture.errors[1].find("' cannot be written: File name too long"),
-                  std::string::npos)
+        EXPECT_NE(capture.errors[1].find("' cannot be written: " + reason), std::string::npos)
             << capture.errors[1];
         EXPECT_EQ(listTree(tmp / "dest"), (std::vector<std::string>{"ok.txt"}));
     }
@@ -227,16 +222,14 @@ TEST(ZorarchiverBadArchiveTest, AWriteFailureCarriesTheSystemsReason)
     TempFolder tmp;
     const fs::path zip = tmp / "big.zip";
     writeZip(zip, {file("big.bin", std::string(300000, 'b')), file("small.txt", "small")});
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 100000;
-    void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     Capture capture;
-    const int result = extractTo(zip, tmp / "dest");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, previous);
+    int result;
+    {
+        FileSizeLimit limit(100000);
+        if (!limit.active())
+            GTEST_SKIP() << "no limit can be put on the size of files here";
+        result = extractTo(zip, tmp / "dest");
+    }
     EXPECT_NE(result, 0);
     ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
     EXPECT_NE(capture.errors[0].find("entry 'big.bin' cannot be written: File too large"),

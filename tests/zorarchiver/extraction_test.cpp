@@ -1,9 +1,8 @@
 // Extraction of well-formed zips: contents, placement, and what the output handler receives.
+#include "test_platform.h"
 #include "zip_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -25,7 +24,7 @@ struct Sources {
     {
         entries.push_back(e);
         const fs::path path = tmp / ("src/" + e.name);
-        if ((e.mode & S_IFMT) == S_IFDIR)
+        if ((e.mode & kTypeBits) == kFolderType)
             fs::create_directories(path);
         else
             writeAll(path, e.data);
@@ -56,7 +55,9 @@ TEST(ZorarchiverExtraction, RealZipMatchesItsSourcesByteForByte)
     writeZip(tmp / "real.zip", s.entries);
 
     Capture capture;
-    ASSERT_EQ(reader()->extractTo((tmp / "real.zip").c_str(), (tmp / "out/deeper").c_str()), 0)
+    ASSERT_EQ(reader()->extractTo((tmp / "real.zip").string().c_str(),
+                                  (tmp / "out/deeper").string().c_str()),
+              0)
         << capture.allErrors();
     EXPECT_TRUE(capture.errors.empty()) << capture.allErrors();
 
@@ -75,6 +76,8 @@ TEST(ZorarchiverExtraction, RealZipMatchesItsSourcesByteForByte)
 // The archive's permission bits, less the process's umask, as cp and tar without -p do.
 TEST(ZorarchiverExtraction, PermissionsLessTheUmaskAndTimesAreRestored)
 {
+    if (!hasModeBits())
+        GTEST_SKIP() << "files here have no mode bits (access lists instead)";
     struct ModeCase {
         ZipEntry entry;
         const char* path;
@@ -102,17 +105,29 @@ TEST(ZorarchiverExtraction, PermissionsLessTheUmaskAndTimesAreRestored)
         Capture capture;
         {
             UmaskScope umask(mask);
-            ASSERT_EQ(reader()->extractTo((tmp / "p.zip").c_str(), out.c_str()), 0)
+            ASSERT_EQ(reader()->extractTo((tmp / "p.zip").string().c_str(), out.string().c_str()),
+                      0)
                 << capture.allErrors();
         }
         for (const ModeCase& c : cases) {
-            struct stat st;
-            ASSERT_EQ(::lstat((out / c.path).c_str(), &st), 0) << c.path;
-            EXPECT_EQ(st.st_mode & 07777, mask == 0 ? c.underUmask0 : c.underUmask027) << c.path;
-            EXPECT_EQ(st.st_mtime, 1700000000) << c.path;
+            EXPECT_EQ(fileMode(out / c.path) & 07777, mask == 0 ? c.underUmask0 : c.underUmask027)
+                << c.path;
+            EXPECT_EQ(modifiedSeconds(out / c.path), 1700000000) << c.path;
         }
         EXPECT_EQ(readAll(out / "locked/inside.txt"), "in");
     }
+}
+
+TEST(ZorarchiverExtraction, TimesAreRestored)
+{
+    TempFolder tmp;
+    writeZip(tmp / "t.zip", {folder("d/"), file("d/f.txt", "f"), file("g.txt", "g")});
+    Capture capture;
+    ASSERT_EQ(reader()->extractTo((tmp / "t.zip").string().c_str(), (tmp / "out").string().c_str()),
+              0)
+        << capture.allErrors();
+    for (const char* name : {"d", "d/f.txt", "g.txt"})
+        EXPECT_EQ(modifiedSeconds(tmp / "out" / name), 1700000000) << name;
 }
 
 TEST(ZorarchiverExtraction, ExtractingAgainReplacesFiles)
@@ -122,8 +137,10 @@ TEST(ZorarchiverExtraction, ExtractingAgainReplacesFiles)
     fs::create_directories(tmp / "out");
     writeAll(tmp / "out/f.txt", "old old old");
     Capture capture;
-    ASSERT_EQ(reader()->extractTo((tmp / "p.zip").c_str(), (tmp / "out").c_str()), 0);
-    ASSERT_EQ(reader()->extractTo((tmp / "p.zip").c_str(), (tmp / "out").c_str()), 0)
+    ASSERT_EQ(reader()->extractTo((tmp / "p.zip").string().c_str(), (tmp / "out").string().c_str()),
+              0);
+    ASSERT_EQ(reader()->extractTo((tmp / "p.zip").string().c_str(), (tmp / "out").string().c_str()),
+              0)
         << capture.allErrors();
     EXPECT_EQ(readAll(tmp / "out/f.txt"), "new");
     EXPECT_EQ(listTree(tmp / "out"), (std::vector<std::string>{"f.txt", "ro.txt"}));
@@ -131,12 +148,15 @@ TEST(ZorarchiverExtraction, ExtractingAgainReplacesFiles)
 
 TEST(ZorarchiverExtraction, InsideLinksAreMade)
 {
+    if (!extractsSymbolicLinks())
+        GTEST_SKIP() << "symbolic links are not extracted here";
     TempFolder tmp;
     writeZip(tmp / "l.zip",
              {folder("lib/"), file("lib/real.so", "so"), symbolicLink("lib/alias.so", "real.so"),
               folder("bin/"), symbolicLink("bin/up", "../lib/real.so"), symbolicLink("here", ".")});
     Capture capture;
-    ASSERT_EQ(reader()->extractTo((tmp / "l.zip").c_str(), (tmp / "out").c_str()), 0)
+    ASSERT_EQ(reader()->extractTo((tmp / "l.zip").string().c_str(), (tmp / "out").string().c_str()),
+              0)
         << capture.allErrors();
     EXPECT_EQ(fs::read_symlink(tmp / "out/lib/alias.so"), "real.so");
     EXPECT_EQ(fs::read_symlink(tmp / "out/bin/up"), "../lib/real.so");
@@ -153,12 +173,15 @@ class ZorarchiverExtractBeside : public ::testing::TestWithParam<BesideCase> {};
 
 TEST_P(ZorarchiverExtractBeside, PlacesTheFolderBesideTheArchive)
 {
+    const std::string archive = GetParam().archive;
+    if (windowsNames() && archive.back() == '.')
+        GTEST_SKIP() << "Windows drops a trailing dot: no archive can be named " << archive;
     TempFolder tmp;
     fs::create_directories(tmp / "in");
     const fs::path zip = tmp / (std::string("in/") + GetParam().archive);
     writeZip(zip, {folder("d/"), file("d/f.txt", "hello")});
     Capture capture;
-    ASSERT_EQ(reader()->extract(zip.c_str()), 0) << capture.allErrors();
+    ASSERT_EQ(reader()->extract(zip.string().c_str()), 0) << capture.allErrors();
     const fs::path out = tmp / (std::string("in/") + GetParam().folder);
     EXPECT_EQ(readAll(out / "d/f.txt"), "hello");
     const std::string folder = std::string(GetParam().folder) + "/";
@@ -177,17 +200,56 @@ INSTANTIATE_TEST_SUITE_P(
                       BesideCase{"..zip", "..zip.d"}, BesideCase{"...zip", "...zip.d"},
                       BesideCase{"x.", "x"}, BesideCase{"my pack.ZOR", "my pack"}));
 
+// Windows paths separate folders with backslashes too: the folder is made beside the archive,
+// never cut at a dot in the name of a folder on its way.
+TEST(ZorarchiverExtraction, BesideAnArchiveNamedWithBackslashes)
+{
+    if (!windowsNames())
+        GTEST_SKIP() << "a backslash is part of a name here";
+    TempFolder tmp;
+    fs::create_directories(tmp / "my.dir");
+    writeZip(tmp / "my.dir/pack", {file("f.txt", "in pack.d")});
+    const std::string archive = tmp.path().string() + "\\my.dir\\pack";
+    Capture capture;
+    ASSERT_EQ(reader()->extract(archive.c_str()), 0) << capture.allErrors();
+    EXPECT_EQ(readAll(tmp / "my.dir/pack.d/f.txt"), "in pack.d");
+    // "x." would be cut to "x" by Windows: the folder is "x..zip.d".
+    fs::rename(tmp / "my.dir/pack", tmp / "my.dir/x..zip");
+    ASSERT_EQ(reader()->extract((archive.substr(0, archive.size() - 4) + "x..zip").c_str()), 0)
+        << capture.allErrors();
+    EXPECT_EQ(
+        listTree(tmp.path()),
+        (std::vector<std::string>{"my.dir/", "my.dir/pack.d/", "my.dir/pack.d/f.txt",
+                                  "my.dir/x..zip", "my.dir/x..zip.d/", "my.dir/x..zip.d/f.txt"}));
+}
+
 TEST(ZorarchiverExtraction, OutputHandlerGetsOneLinePerEntryAndASummary)
 {
     TempFolder tmp;
     writeZip(tmp / "o.zip", {folder("d/"), file("d/f.txt", "12345"), file("g.txt", "abc"),
                              symbolicLink("d/l", "f.txt")});
     Capture capture;
-    ASSERT_EQ(reader()->extractTo((tmp / "o.zip").c_str(), (tmp / "out").c_str()), 0);
-    EXPECT_EQ(capture.output,
-              (std::vector<std::string>{"   creating: d/\n", "  inflating: d/f.txt\n",
-                                        "  inflating: g.txt\n", "    linking: d/l -> f.txt\n",
-                                        "4 entries, 8 bytes\n"}));
+    const int result =
+        reader()->extractTo((tmp / "o.zip").string().c_str(), (tmp / "out").string().c_str());
+    const std::vector<std::string> lines = {"   creating: d/\n", "  inflating: d/f.txt\n",
+                                            "  inflating: g.txt\n"};
+    if (!extractsSymbolicLinks()) {
+        // The refused link is an error, and the summary says so.
+        EXPECT_NE(result, 0);
+        std::vector<std::string> expected = lines;
+        expected.push_back("3 entries, 8 bytes; incomplete: 1 error\n");
+        EXPECT_EQ(capture.output, expected);
+        ASSERT_EQ(capture.errors.size(), 1u);
+        EXPECT_NE(capture.errors[0].find("entry 'd/l' refused: it is a symbolic link"),
+                  std::string::npos)
+            << capture.errors[0];
+        return;
+    }
+    EXPECT_EQ(result, 0);
+    std::vector<std::string> expected = lines;
+    expected.push_back("    linking: d/l -> f.txt\n");
+    expected.push_back("4 entries, 8 bytes\n");
+    EXPECT_EQ(capture.output, expected);
     EXPECT_TRUE(capture.errors.empty());
 }
 
@@ -196,7 +258,8 @@ TEST(ZorarchiverExtraction, AnArchiveWithoutEntriesMakesAnEmptyDestination)
     TempFolder tmp;
     writeZip(tmp / "none.zip", {});
     Capture capture;
-    ASSERT_EQ(reader()->extractTo((tmp / "none.zip").c_str(), (tmp / "out").c_str()), 0)
+    ASSERT_EQ(
+        reader()->extractTo((tmp / "none.zip").string().c_str(), (tmp / "out").string().c_str()), 0)
         << capture.allErrors();
     EXPECT_TRUE(fs::is_directory(tmp / "out"));
     EXPECT_EQ(capture.output, (std::vector<std::string>{"0 entries, 0 bytes\n"}));
@@ -207,7 +270,8 @@ TEST(ZorarchiverExtraction, BackslashesSeparateFolders)
     TempFolder tmp;
     writeZip(tmp / "w.zip", {file("dir\\sub\\f.txt", "win")});
     Capture capture;
-    ASSERT_EQ(reader()->extractTo((tmp / "w.zip").c_str(), (tmp / "out").c_str()), 0)
+    ASSERT_EQ(reader()->extractTo((tmp / "w.zip").string().c_str(), (tmp / "out").string().c_str()),
+              0)
         << capture.allErrors();
     EXPECT_EQ(readAll(tmp / "out/dir/sub/f.txt"), "win");
 }

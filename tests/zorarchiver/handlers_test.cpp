@@ -14,7 +14,7 @@ int failOnGarbage(const TempFolder& tmp)
 {
     writeAll(tmp / "g.zip", "garbage garbage");
     std::unique_ptr<ZorArchReader> reader(getZipReader());
-    return reader->extractTo((tmp / "g.zip").c_str(), (tmp / "dest").c_str());
+    return reader->extractTo((tmp / "g.zip").string().c_str(), (tmp / "dest").string().c_str());
 }
 
 }  // namespace
@@ -54,7 +54,8 @@ TEST(ZorarchiverHandlers, EmptyRefusingAndThrowingHandlersAreHarmless)
     EXPECT_NE(failOnGarbage(tmp), 0);
     writeZip(tmp / "ok.zip", {file("f", "f")});
     std::unique_ptr<ZorArchReader> reader(getZipReader());
-    EXPECT_EQ(reader->extractTo((tmp / "ok.zip").c_str(), (tmp / "out").c_str()), 0);
+    EXPECT_EQ(reader->extractTo((tmp / "ok.zip").string().c_str(), (tmp / "out").string().c_str()),
+              0);
     EXPECT_EQ(readAll(tmp / "out/f"), "f");
     set_zorarchiver_error_handler(boost::function1<int, const char*>());
     set_zorarchiver_output_handler(boost::function1<int, const char*>());

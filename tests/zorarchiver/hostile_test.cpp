@@ -1,10 +1,9 @@
 // Hostile entries: each is refused (or made harmless), reported with its reason, and leaves
 // nothing outside the destination; the harmless entries beside it are still extracted.
+#include "test_platform.h"
 #include "zip_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -26,34 +25,45 @@ struct HostileCase {
     std::vector<Patch> patches;            // modes libarchive's zip writer cannot write
     std::string reason;                    // empty: nothing is refused
     std::vector<std::string> destination;  // what the destination holds afterwards
-    std::function<void(const fs::path& dest)> prepare = nullptr;
+    std::function<void(const fs::path& dest)> prepare = nullptr;  // makes links
     std::function<void(const fs::path& dest)> check = nullptr;
+    bool checksModes = false;
 };
+
+// Links in the archive or in the destination beforehand.
+bool needsLinks(const HostileCase& c)
+{
+    if (c.prepare)
+        return true;
+    for (const ZipEntry& e : c.entries)
+        if ((e.mode & kTypeBits) == kSymbolicLinkType)
+            return true;
+    return false;
+}
 
 std::ostream& operator<<(std::ostream& os, const HostileCase& c) { return os << c.label; }
 
-std::string replaceOut(std::string s, const std::string& out)
+// The outside folder without its drive, so that the name is absolute on every system.
+std::string replaceOut(std::string s, std::string out)
 {
+    if (out.size() >= 2 && out[1] == ':')
+        out.erase(0, 2);
     for (std::size_t at; (at = s.find("@OUT@")) != std::string::npos;)
         s.replace(at, 5, out);
     return s;
 }
 
-mode_t modeOf(const fs::path& path)
-{
-    struct stat st;
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode;
-}
+bool isPlainFile(const fs::path& path) { return fs::is_regular_file(fs::symlink_status(path)); }
 
-void notLinkedTo(const fs::path& path, const char* other)
+void notLinkedTo(const fs::path& path, const fs::path& other)
 {
-    struct stat mine, theirs;
-    ASSERT_EQ(::lstat(path.c_str(), &mine), 0);
-    ASSERT_TRUE(S_ISREG(mine.st_mode));
-    EXPECT_EQ(mine.st_nlink, 1u);
-    if (::stat(other, &theirs) == 0) {
-        EXPECT_FALSE(mine.st_ino == theirs.st_ino && mine.st_dev == theirs.st_dev);
+    ASSERT_TRUE(isPlainFile(path));
+    const FileIdentity mine = identityOf(path);
+    ASSERT_TRUE(mine.valid);
+    EXPECT_EQ(mine.links, 1u);
+    const FileIdentity theirs = identityOf(fs::exists(other) ? fs::canonical(other) : other);
+    if (theirs.valid) {
+        EXPECT_FALSE(mine.index == theirs.index && mine.device == theirs.device);
     }
 }
 
@@ -156,7 +166,7 @@ const std::vector<HostileCase>& cases()
              fs::create_symlink("../outside/sentinel.txt", dest / "pre");
          },
          [](const fs::path& dest) {
-             EXPECT_TRUE(S_ISREG(modeOf(dest / "pre")));
+             EXPECT_TRUE(isPlainFile(dest / "pre"));
              EXPECT_EQ(readAll(dest / "pre"), "replaced");
          }},
         // libarchive's zip writer stores no hard links: the entry becomes an empty plain file,
@@ -200,7 +210,7 @@ const std::vector<HostileCase>& cases()
          "",
          {"fifo", "ok.txt"},
          nullptr,
-         [](const fs::path& dest) { EXPECT_TRUE(S_ISREG(modeOf(dest / "fifo"))); }},
+         [](const fs::path& dest) { EXPECT_TRUE(isPlainFile(dest / "fifo")); }},
         // The tests run under the umask kTestUmask (002).
         {"SetUserIdStripped",
          {file("su", "x", 04777), file("sg", "x", 02775)},
@@ -209,9 +219,10 @@ const std::vector<HostileCase>& cases()
          {"sg", "su"},
          nullptr,
          [](const fs::path& dest) {
-             EXPECT_EQ(modeOf(dest / "su") & 07777, 0775u);
-             EXPECT_EQ(modeOf(dest / "sg") & 07777, 0775u);
-         }},
+             EXPECT_EQ(fileMode(dest / "su") & 07777, 0775u);
+             EXPECT_EQ(fileMode(dest / "sg") & 07777, 0775u);
+         },
+         true},
         {"StickyFolderStripped",
          {folder("tmp/", 01777), file("tmp/f", "x", 06646)},
          {},
@@ -219,9 +230,10 @@ const std::vector<HostileCase>& cases()
          {"tmp/", "tmp/f"},
          nullptr,
          [](const fs::path& dest) {
-             EXPECT_EQ(modeOf(dest / "tmp") & 07777, 0775u);
-             EXPECT_EQ(modeOf(dest / "tmp/f") & 07777, 0644u);
-         }},
+             EXPECT_EQ(fileMode(dest / "tmp") & 07777, 0775u);
+             EXPECT_EQ(fileMode(dest / "tmp/f") & 07777, 0644u);
+         },
+         true},
     };
     return all;
 }
@@ -233,6 +245,11 @@ class ZorarchiverHostile : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(ZorarchiverHostile, NothingLeavesTheDestination)
 {
     const HostileCase& c = GetParam();
+    if (needsLinks(c) && !extractsSymbolicLinks())
+        GTEST_SKIP()
+            << "symbolic links are not extracted here; windows_names_test has their refusal";
+    if (c.checksModes && !hasModeBits())
+        GTEST_SKIP() << "files here have no mode bits";
     TempFolder tmp;
     const fs::path dest = tmp / "dest";
     const fs::path outside = tmp / "outside";
@@ -254,7 +271,7 @@ TEST_P(ZorarchiverHostile, NothingLeavesTheDestination)
     Capture capture;
     UmaskScope umask(kTestUmask);
     std::unique_ptr<ZorArchReader> reader(getZipReader());
-    const int result = reader->extractTo(zip.c_str(), dest.c_str());
+    const int result = reader->extractTo(zip.string().c_str(), dest.string().c_str());
 
     if (c.reason.empty()) {
         EXPECT_EQ(result, 0) << capture.allErrors();

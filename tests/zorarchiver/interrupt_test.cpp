@@ -1,16 +1,11 @@
 // An extraction killed at any moment leaves each final name absent or complete, a replaced
 // file intact, and nothing hidden or temporary in the destination.
+#include "test_platform.h"
 #include "zip_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <memory>
-#include <thread>
 
 using namespace zortest;
 
@@ -24,22 +19,6 @@ struct InterruptCase {
 };
 
 std::ostream& operator<<(std::ostream& os, const InterruptCase& c) { return os << c.label; }
-
-// Extracts in a child and kills it after delay; true when it was killed before it finished.
-bool extractKilledAfter(const fs::path& zip, const fs::path& dest, std::chrono::microseconds delay)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::unique_ptr<ZorArchReader> reader(getZipReader());
-        ::_exit(reader->extractTo(zip.c_str(), dest.c_str()));
-    }
-    EXPECT_GT(child, 0);
-    std::this_thread::sleep_for(delay);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    return WIFSIGNALED(status);
-}
 
 class ZorarchiverInterrupt : public ::testing::TestWithParam<InterruptCase> {};
 

@@ -1,11 +1,11 @@
 // The listing: what each entry is, and that it marks exactly the entries that extraction
 // refuses, with the reason extraction gives; listing writes nothing.
+#include "test_platform.h"
 #include "zip_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <memory>
 
 using namespace zortest;
@@ -15,14 +15,14 @@ namespace {
 std::vector<ZorArchEntry> listed(const fs::path& zip)
 {
     std::vector<ZorArchEntry> entries;
-    EXPECT_TRUE(listZipEntries(zip.c_str(), entries));
+    EXPECT_TRUE(listZipEntries(zip.string().c_str(), entries));
     return entries;
 }
 
 int extractTo(const fs::path& zip, const fs::path& destination)
 {
     const std::unique_ptr<ZorArchReader> reader(getZipReader());
-    return reader->extractTo(zip.c_str(), destination.c_str());
+    return reader->extractTo(zip.string().c_str(), destination.string().c_str());
 }
 
 TEST(Listing, DescribesEachEntryInArchiveOrder)
@@ -42,7 +42,12 @@ TEST(Listing, DescribesEachEntryInArchiveOrder)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].name, expected[i].first);
         EXPECT_EQ(entries[i].type, expected[i].second) << entries[i].name;
-        EXPECT_EQ(entries[i].refusal, "") << entries[i].name;
+        const bool refusedLink =
+            expected[i].second == Type::SymbolicLink && !extractsSymbolicLinks();
+        EXPECT_EQ(
+            entries[i].refusal,
+            refusedLink ? "it is a symbolic link; symbolic links are not extracted on Windows" : "")
+            << entries[i].name;
         EXPECT_TRUE(entries[i].hasModified) << entries[i].name;
         EXPECT_EQ(entries[i].modified, 1700000000) << entries[i].name;
     }
@@ -59,6 +64,7 @@ struct RefusalCase {
     std::vector<std::pair<std::string, unsigned>> patches;  // modes the writer cannot write
     std::string refused;                                    // the one refused entry
     std::string reason;                                     // part of the reason
+    bool windowsOnly = false;                               // refused by Windows' rules
 };
 
 std::ostream& operator<<(std::ostream& os, const RefusalCase& c) { return os << c.label; }
@@ -69,6 +75,13 @@ class ListingRefusal : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(ListingRefusal, MarksWhatExtractionRefusesWithTheSameReason)
 {
     const RefusalCase& c = GetParam();
+    if (c.windowsOnly && !windowsNames())
+        GTEST_SKIP() << "names follow POSIX rules here";
+    const bool links = std::any_of(c.entries.begin(), c.entries.end(), [](const ZipEntry& e) {
+        return (e.mode & kTypeBits) == kSymbolicLinkType;
+    });
+    if (!c.windowsOnly && links && !extractsSymbolicLinks())
+        GTEST_SKIP() << "symbolic links are refused whatever their target here";
     TempFolder tmp;
     const fs::path zip = tmp / "hostile.zip";
     std::vector<ZipEntry> entries = c.entries;
@@ -109,6 +122,16 @@ const RefusalCase kRefusals[] = {
     {"character device", {file("dev", "")}, {{"dev", 020644}}, "dev", "character device"},
     {"block device", {file("blk", "")}, {{"blk", 060644}}, "blk", "block device"},
     {"socket", {file("sock", "")}, {{"sock", 0140644}}, "sock", "socket"},
+    {"device name", {file("sub/Nul.txt", "x")}, {}, "sub/Nul.txt", "a device name", true},
+    {"colon", {file("notes.txt:hidden", "x")}, {}, "notes.txt:hidden", "the character ':'", true},
+    {"trailing dot", {file("dir./x", "x")}, {}, "dir./x", "ends in a dot", true},
+    {"case clash",
+     {file("README", "first"), file("ReadMe", "second")},
+     {},
+     "ReadMe",
+     "differs only in case from the entry 'README'",
+     true},
+    {"symbolic link", {symbolicLink("l", "x")}, {}, "l", "not extracted on Windows", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Entries, ListingRefusal, ::testing::ValuesIn(kRefusals));
@@ -121,7 +144,7 @@ TEST(Listing, OverlappingEntriesMarkTheWholeArchiveAsExtractionRefusesIt)
 
     Capture capture;
     std::vector<ZorArchEntry> entries;
-    listZipEntries(zip.c_str(), entries);
+    listZipEntries(zip.string().c_str(), entries);
     ASSERT_FALSE(entries.empty());
     for (const ZorArchEntry& entry : entries)
         EXPECT_EQ(entry.refusal.rfind("the whole archive is refused: its entries overlap", 0), 0u)
@@ -155,7 +178,7 @@ TEST(Listing, AnArchiveThatCannotBeReadIsReportedWithItsName)
         writeAll(zip, c.bytes);
         Capture capture;
         std::vector<ZorArchEntry> entries(1);
-        EXPECT_FALSE(listZipEntries(zip.c_str(), entries)) << c.name;
+        EXPECT_FALSE(listZipEntries(zip.string().c_str(), entries)) << c.name;
         EXPECT_TRUE(entries.empty()) << c.name;
         ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
         EXPECT_NE(capture.errors[0].find(zip.string() + ": "), std::string::npos)
@@ -163,7 +186,7 @@ TEST(Listing, AnArchiveThatCannotBeReadIsReportedWithItsName)
     }
     Capture capture;
     std::vector<ZorArchEntry> entries;
-    EXPECT_FALSE(listZipEntries((tmp / "missing.zip").c_str(), entries));
+    EXPECT_FALSE(listZipEntries((tmp / "missing.zip").string().c_str(), entries));
     EXPECT_EQ(capture.errors.size(), 1u);
 }
 

@@ -14,7 +14,7 @@ namespace {
 int extractTo(const fs::path& zip, const fs::path& dest)
 {
     std::unique_ptr<ZorArchReader> reader(getZipReader());
-    return reader->extractTo(zip.c_str(), dest.c_str());
+    return reader->extractTo(zip.string().c_str(), dest.string().c_str());
 }
 
 // The local and central headers of name say its data is size bytes long.

@@ -1,5 +1,6 @@
 // Names from the archive reach the handlers with control characters escaped, so that no name
 // can forge a line or talk to the terminal; the bytes on disk stay the archive's.
+#include "test_platform.h"
 #include "zip_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,15 @@ using namespace zortest;
 
 TEST(ZorarchiverMessages, NamesAndTargetsAreEscapedOnBothHandlers)
 {
+    if (windowsNames())
+        GTEST_SKIP() << "Windows refuses these names and links; windows_names_test escapes there";
     TempFolder tmp;
     const fs::path zip = tmp / "names.zip";
     writeZip(zip, {file("a\nforged: line.txt", "a"), file("../\x1b[31mred", "x"),
                    symbolicLink("l\tk", "/etc/\x1b]0;title\x07"), symbolicLink("ok", "a\rb")});
     Capture capture;
     std::unique_ptr<ZorArchReader> reader(getZipReader());
-    EXPECT_NE(reader->extractTo(zip.c_str(), (tmp / "dest").c_str()), 0);
+    EXPECT_NE(reader->extractTo(zip.string().c_str(), (tmp / "dest").string().c_str()), 0);
 
     EXPECT_EQ(capture.output,
               (std::vector<std::string>{"  inflating: a\\nforged: line.txt\n",

@@ -14,8 +14,10 @@ TEST(ZorarchiverNoHandler, MessagesAreDiscardedAndResultsStand)
     writeAll(tmp / "g.zip", "garbage");
     writeZip(tmp / "ok.zip", {file("../evil", "x"), file("f", "f")});
     std::unique_ptr<ZorArchReader> reader(getZipReader());
-    EXPECT_NE(reader->extractTo((tmp / "g.zip").c_str(), (tmp / "d1").c_str()), 0);
-    EXPECT_NE(reader->extractTo((tmp / "ok.zip").c_str(), (tmp / "d2").c_str()), 0);
+    EXPECT_NE(reader->extractTo((tmp / "g.zip").string().c_str(), (tmp / "d1").string().c_str()),
+              0);
+    EXPECT_NE(reader->extractTo((tmp / "ok.zip").string().c_str(), (tmp / "d2").string().c_str()),
+              0);
     EXPECT_EQ(readAll(tmp / "d2/f"), "f");
     EXPECT_FALSE(fs::exists(tmp / "evil"));
 }

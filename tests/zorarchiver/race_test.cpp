@@ -1,15 +1,12 @@
 // Another local user swaps a folder of the destination for a link to an outside folder while
 // an archive extracts: nothing may land outside, and every entry that could not be written
 // safely is reported.
+#include "test_platform.h"
 #include "zip_fixture.h"
 
 #include <zorarchiver/zip_reader.h>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -31,15 +28,18 @@ struct RaceCase {
 std::ostream& operator<<(std::ostream& os, const RaceCase& c) { return os << c.label; }
 
 // Keeps exchanging dest/sub and a link to outside, atomically, until told to stop; sub is the
-// real folder again when it returns.
+// real folder again when it returns. The link is made first: made() says whether it could be.
 class Swapper {
 public:
     Swapper(const fs::path& dest, const fs::path& outside)
         : sub_(dest / "sub"), link_(dest / "sub.link")
     {
-        fs::create_directory_symlink(outside, link_);
-        thread_ = std::thread([this] { run(); });
+        made_ = makeFolderLink(link_, outside, why_);
+        if (made_)
+            thread_ = std::thread([this] { run(); });
     }
+    bool made() const { return made_; }
+    const std::string& why() const { return why_; }
     ~Swapper() { stop(); }
 
     std::size_t stop()
@@ -51,10 +51,7 @@ public:
     }
 
 private:
-    bool exchange()
-    {
-        return ::renameat2(AT_FDCWD, sub_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE) == 0;
-    }
+    bool exchange() { return exchangeNames(sub_, link_); }
     void run()
     {
         while (!stop_) {
@@ -68,6 +65,8 @@ private:
     }
 
     const fs::path sub_, link_;
+    bool made_ = false;
+    std::string why_;
     std::atomic<bool> stop_{false};
     std::size_t swaps_ = 0;
     std::thread thread_;
@@ -95,8 +94,10 @@ TEST_P(ZorarchiverRace, NothingLandsOutsideAndEveryRefusalIsReported)
     std::size_t swaps;
     {
         Swapper swapper(dest, outside);
+        if (!swapper.made())
+            GTEST_SKIP() << "no link to a folder can be made here: " << swapper.why();
         std::unique_ptr<ZorArchReader> reader(zorarchiver::makeZipReader(c.options));
-        result = reader->extractTo((tmp / "race.zip").c_str(), dest.c_str());
+        result = reader->extractTo((tmp / "race.zip").string().c_str(), dest.string().c_str());
         swaps = swapper.stop();
     }
     EXPECT_GT(swaps, 0u);
@@ -144,17 +145,23 @@ TEST(ZorarchiverRaceAtTheEnd, AFolderSwappedBeforeItsModeIsSetIsReportedNotFollo
     writeZip(tmp / "late.zip", {folder("sub/", 0755), file("sub/f", "x"), file("last", "y")});
 
     Capture capture;
+    bool linked = false;
+    std::string why;
     // Called on the extracting thread right after the last entry, before the folders are done.
     set_zorarchiver_output_handler([&](const char* text) {
         capture.output.emplace_back(text);
         if (std::string(text) == "  inflating: last\n") {
             fs::rename(dest / "sub", dest / "sub.real");
-            fs::create_directory_symlink(outside, dest / "sub");
+            linked = makeFolderLink(dest / "sub", outside, why);
         }
         return 0;
     });
     std::unique_ptr<ZorArchReader> reader(getZipReader());
-    EXPECT_NE(reader->extractTo((tmp / "late.zip").c_str(), dest.c_str()), 0);
+    const int result =
+        reader->extractTo((tmp / "late.zip").string().c_str(), dest.string().c_str());
+    if (!linked)
+        GTEST_SKIP() << "no link to a folder can be made here: " << why;
+    EXPECT_NE(result, 0);
     EXPECT_EQ(capture.errors,
               (std::vector<std::string>{"zorarchiver: " + (tmp / "late.zip").string() +
                                         ": entry 'sub/' cannot be finished: it was replaced by "

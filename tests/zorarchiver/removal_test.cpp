@@ -44,7 +44,7 @@ TEST(ZorarchiverRemoval, HiddenFilesOfAnExtractionInProgressAreRemoved)
         sawHiddenName = holdsHiddenName(dest);
         zorarchiverRemoveTemporaries();
     });
-    const int result = reader->extractTo(zip.c_str(), dest.c_str());
+    const int result = reader->extractTo(zip.string().c_str(), dest.string().c_str());
     interrupter.join();
 
     ASSERT_TRUE(sawHiddenName) << "the extraction ended before its hidden file was seen";
@@ -54,7 +54,7 @@ TEST(ZorarchiverRemoval, HiddenFilesOfAnExtractionInProgressAreRemoved)
 
     // Later extractions make no hidden names either: they fail instead.
     writeZip(tmp / "small.zip", {file("small.txt", "small")});
-    EXPECT_NE(reader->extractTo((tmp / "small.zip").c_str(), dest.c_str()), 0);
+    EXPECT_NE(reader->extractTo((tmp / "small.zip").string().c_str(), dest.string().c_str()), 0);
     EXPECT_EQ(listTree(dest), std::vector<std::string>{});
 }
 

@@ -24,7 +24,7 @@ void makeZip(const fs::path& zip)
 {
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
-    archive_write_open_filename(a, zip.c_str());
+    archive_write_open_filename(a, zip.string().c_str());
     std::mt19937 random(5);
     // Half random (stored as deflate that does not shrink), half text-like.
     std::string block(1 << 20, '\0');
@@ -61,7 +61,7 @@ int baseline(const fs::path& zip, const fs::path& dest)
                       ARCHIVE_EXTRACT_SAFE_WRITES;
     archive* a = archive_read_new();
     archive_read_support_format_zip(a);
-    if (archive_read_open_filename(a, zip.c_str(), 1 << 20) != ARCHIVE_OK)
+    if (archive_read_open_filename(a, zip.string().c_str(), 1 << 20) != ARCHIVE_OK)
         return 1;
     fs::create_directories(dest);
     const std::string root = fs::canonical(dest).string();
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
         const auto runOurs = [&] {
             ours.push_back(seconds([&] {
                 std::unique_ptr<ZorArchReader> reader(getZipReader());
-                if (reader->extractTo(zip.c_str(), (scratch / "a").c_str()) != 0)
+                if (reader->extractTo(zip.string().c_str(), (scratch / "a").string().c_str()) != 0)
                     std::fprintf(stderr, "zorarchiver failed\n");
             }));
         };

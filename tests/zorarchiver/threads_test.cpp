@@ -1,12 +1,11 @@
 // Extraction on several threads: the same tree, the same lines in the same order and the same
 // result as one thread; archives whose entries depend on each other take the ordered pass.
+#include "test_platform.h"
 #include "zip_fixture.h"
 
 #include <zorarchiver/parallel_extraction.h>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <memory>
@@ -20,8 +19,8 @@ namespace {
 // ZORARCHIVER_THREADS while it lives.
 class ThreadsScope {
 public:
-    explicit ThreadsScope(const char* value) { ::setenv("ZORARCHIVER_THREADS", value, 1); }
-    ~ThreadsScope() { ::unsetenv("ZORARCHIVER_THREADS"); }
+    explicit ThreadsScope(const char* value) { setEnvironment("ZORARCHIVER_THREADS", value); }
+    ~ThreadsScope() { setEnvironment("ZORARCHIVER_THREADS", nullptr); }
 };
 
 struct Result {
@@ -37,15 +36,14 @@ Result extractWith(const char* threads, const fs::path& zip, const fs::path& des
     Capture capture;
     std::unique_ptr<ZorArchReader> reader(getZipReader());
     Result result;
-    result.status = reader->extractTo(zip.c_str(), destination.c_str());
+    result.status = reader->extractTo(zip.string().c_str(), destination.string().c_str());
     result.output = capture.output;
     result.errors = capture.errors;
     for (const std::string& name : listTree(destination)) {
-        struct stat st;
-        EXPECT_EQ(::lstat((destination / name).c_str(), &st), 0) << name;
-        std::string line = name + " " + std::to_string(st.st_mode);
-        if (S_ISREG(st.st_mode))
-            line += " " + readAll(destination / name);
+        const fs::path path = destination / fs::u8path(name);
+        std::string line = name + " " + std::to_string(fileMode(path));
+        if (fs::is_regular_file(fs::symlink_status(path)))
+            line += " " + readAll(path);
         result.tree.push_back(line);
     }
     // Messages name the archive, never the destination, so both runs can be compared whole.
@@ -105,6 +103,8 @@ TEST(ZorarchiverThreads, SeveralThreadsGiveTheTreeLinesAndResultOfOne)
 
 TEST(ZorarchiverThreads, LinksTakeTheOrderedPassWhateverTheThreads)
 {
+    if (!extractsSymbolicLinks())
+        GTEST_SKIP() << "symbolic links are refused here, wherever they lead";
     TempFolder tmp;
     std::vector<ZipEntry> entries;
     for (int i = 0; i < 20; ++i)

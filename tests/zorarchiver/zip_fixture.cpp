@@ -1,9 +1,9 @@
 #include "zip_fixture.h"
 
+#include "test_platform.h"
+
 #include <archive.h>
 #include <archive_entry.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,22 +16,22 @@ namespace zortest {
 
 ZipEntry file(const std::string& name, const std::string& data, unsigned perm)
 {
-    return ZipEntry{name, S_IFREG | perm, data, "", ""};
+    return ZipEntry{name, kRegularFile | perm, data, "", ""};
 }
 
 ZipEntry folder(const std::string& name, unsigned perm)
 {
-    return ZipEntry{name, S_IFDIR | perm, "", "", ""};
+    return ZipEntry{name, kFolderType | perm, "", "", ""};
 }
 
 ZipEntry symbolicLink(const std::string& name, const std::string& target)
 {
-    return ZipEntry{name, S_IFLNK | 0777, "", target, ""};
+    return ZipEntry{name, kSymbolicLinkType | 0777, "", target, ""};
 }
 
 ZipEntry hardLink(const std::string& name, const std::string& target)
 {
-    return ZipEntry{name, S_IFREG | 0644, "", "", target};
+    return ZipEntry{name, kRegularFile | 0644, "", "", target};
 }
 
 void writeZip(const fs::path& zip, const std::vector<ZipEntry>& entries, const std::string& options,
@@ -45,17 +45,17 @@ void writeZip(const fs::path& zip, const std::vector<ZipEntry>& entries, const s
         throw std::runtime_error(archive_error_string(a));
     if (passphrase != nullptr)
         archive_write_set_passphrase(a, passphrase);
-    if (archive_write_open_filename(a, zip.c_str()) != ARCHIVE_OK)
+    if (archive_write_open_filename(a, zip.string().c_str()) != ARCHIVE_OK)
         throw std::runtime_error(archive_error_string(a));
     for (const ZipEntry& e : entries) {
         archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, e.name.c_str());
+        setEntryText(entry, EntryText::Path, e.name);
         archive_entry_set_mode(entry, e.mode);
         archive_entry_set_mtime(entry, 1700000000, 0);
         if (!e.link.empty())
-            archive_entry_set_symlink_utf8(entry, e.link.c_str());
+            setEntryText(entry, EntryText::SymbolicLink, e.link);
         if (!e.hardlink.empty())
-            archive_entry_set_hardlink_utf8(entry, e.hardlink.c_str());
+            setEntryText(entry, EntryText::HardLink, e.hardlink);
         archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
         if (archive_write_header(a, entry) != ARCHIVE_OK)
             throw std::runtime_error(e.name + ": " + archive_error_string(a));
@@ -164,9 +164,9 @@ std::vector<std::string> listTree(const fs::path& folder)
     return names;
 }
 
-UmaskScope::UmaskScope(unsigned mask) : previous_(::umask(static_cast<mode_t>(mask))) {}
+UmaskScope::UmaskScope(unsigned mask) : previous_(setUmask(mask)) {}
 
-UmaskScope::~UmaskScope() { ::umask(static_cast<mode_t>(previous_)); }
+UmaskScope::~UmaskScope() { setUmask(previous_); }
 
 Capture::Capture()
 {

@@ -19,7 +19,13 @@ namespace fs = std::filesystem;
 
 typedef testing_support::TemporaryFolder TempFolder;
 
-// One entry of a crafted zip. mode holds the type bits and permissions (S_IFREG | 0644...).
+// The type bits of an entry's Unix mode in a zip, whatever the system the tests run on.
+const unsigned kRegularFile = 0100000;
+const unsigned kFolderType = 0040000;
+const unsigned kSymbolicLinkType = 0120000;
+const unsigned kTypeBits = 0170000;
+
+// One entry of a crafted zip. mode holds the type bits and permissions (kRegularFile | 0644...).
 struct ZipEntry {
     std::string name;  // UTF-8, stored as given
     unsigned mode;

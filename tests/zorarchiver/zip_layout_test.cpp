@@ -9,8 +9,6 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -151,7 +149,7 @@ public:
         put16(central_, 0);
         put16(central_, 0);
         put16(central_, 0);
-        put32(central_, static_cast<std::uint32_t>(S_IFREG | 0644) << 16);
+        put32(central_, static_cast<std::uint32_t>(AE_IFREG | 0644) << 16);
         put32(central_, offset);
         central_ += name;
         central_ += extra;
@@ -293,13 +291,13 @@ std::string writeInMemory(const std::vector<MemoryEntry>& entries, const std::st
         archive_entry_set_pathname(entry.get(), e.name.c_str());
         archive_entry_set_mode(entry.get(), e.mode);
         archive_entry_set_mtime(entry.get(), 1700000000, 0);
-        if (S_ISLNK(e.mode))
+        if ((e.mode & AE_IFMT) == AE_IFLNK)
             archive_entry_set_symlink(entry.get(), e.data.c_str());
         else if (!e.streamed)
             archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.data.size() + e.zeros));
         EXPECT_EQ(archive_write_header(a.get(), entry.get()), ARCHIVE_OK)
             << e.name << ": " << archive_error_string(a.get());
-        if (S_ISREG(e.mode) && !e.data.empty())
+        if ((e.mode & AE_IFMT) == AE_IFREG && !e.data.empty())
             archive_write_data(a.get(), e.data.data(), e.data.size());
         for (std::uint64_t left = e.zeros; left > 0;) {
             const std::size_t piece = std::min<std::uint64_t>(left, zeroBlock.size());
@@ -314,15 +312,15 @@ std::string writeInMemory(const std::vector<MemoryEntry>& entries, const std::st
 std::vector<MemoryEntry> mixedEntries(bool streamed)
 {
     std::vector<MemoryEntry> entries = {
-        {"docs/", S_IFDIR | 0755, ""},
-        {"docs/readme.txt", S_IFREG | 0644, "read me\n"},
-        {"docs/empty", S_IFREG | 0644, ""},
-        {"link", S_IFLNK | 0777, "docs/readme.txt"},
-        {"random.bin", S_IFREG | 0644, pseudoRandom(70000, 7)},
-        {"text.txt", S_IFREG | 0644, std::string(50000, 'q')},
+        {"docs/", AE_IFDIR | 0755, ""},
+        {"docs/readme.txt", AE_IFREG | 0644, "read me\n"},
+        {"docs/empty", AE_IFREG | 0644, ""},
+        {"link", AE_IFLNK | 0777, "docs/readme.txt"},
+        {"random.bin", AE_IFREG | 0644, pseudoRandom(70000, 7)},
+        {"text.txt", AE_IFREG | 0644, std::string(50000, 'q')},
     };
     for (MemoryEntry& e : entries)
-        e.streamed = streamed && S_ISREG(e.mode);
+        e.streamed = streamed && (e.mode & AE_IFMT) == AE_IFREG;
     return entries;
 }
 
@@ -598,9 +596,9 @@ TEST(ZipLayout, ArchivesOfLibarchivesWriterPass)
 TEST(ZipLayout, HighRatioArchivePasses)
 {
     // 256 MiB of zeros deflate to a few hundred KiB: a high ratio is not an overlap.
-    const std::string zip = writeInMemory({{"before.txt", S_IFREG | 0644, "before"},
-                                           {"zeros", S_IFREG | 0644, "", false, 256ull << 20},
-                                           {"after.txt", S_IFREG | 0644, "after"}});
+    const std::string zip = writeInMemory({{"before.txt", AE_IFREG | 0644, "before"},
+                                           {"zeros", AE_IFREG | 0644, "", false, 256ull << 20},
+                                           {"after.txt", AE_IFREG | 0644, "after"}});
     ASSERT_LT(zip.size(), 2u << 20);
     const ZipLayout layout = layoutOf(zip);
     EXPECT_EQ(layout.refusal, "");
@@ -676,8 +674,8 @@ TEST(ZipLayout, ThirtyThousandEntriesAreCheckedInFewReads)
 {
     std::vector<MemoryEntry> entries;
     for (int i = 0; i < 30000; ++i)
-        entries.push_back({"d" + std::to_string(i % 100) + "/f" + std::to_string(i), S_IFREG | 0644,
-                           "contents " + std::to_string(i)});
+        entries.push_back({"d" + std::to_string(i % 100) + "/f" + std::to_string(i),
+                           AE_IFREG | 0644, "contents " + std::to_string(i)});
     const std::string zip = writeInMemory(entries, "zip:compression=store");
 
     Reads reads;
@@ -707,7 +705,7 @@ TEST(ZipLayout, ReaderRefusesTheBombBeforeWritingAnything)
     Capture capture;
     std::unique_ptr<ZorArchReader> reader(getZipReader());
     ASSERT_NE(reader, nullptr);
-    EXPECT_NE(reader->extractTo(zip.c_str(), destination.c_str()), 0);
+    EXPECT_NE(reader->extractTo(zip.c_str(), destination.string().c_str()), 0);
     EXPECT_TRUE(listTree(destination).empty());
     EXPECT_NE(capture.allErrors().find("refused as a possible zip bomb"), std::string::npos)
         << capture.allErrors();

@@ -1,0 +1,220 @@
+#include "test_platform.h"
+
+#include <zorarchiver.h>
+
+#include <windows.h>
+
+#include <archive_entry.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace zortest {
+namespace {
+
+const wchar_t kChildVariable[] = L"ZORARCHIVER_TEST_KILLED_EXTRACTION";
+
+std::string utf8Of(const std::wstring& wide)
+{
+    if (wide.empty())
+        return std::string();
+    const int size = static_cast<int>(wide.size());
+    const int bytes =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, &text[0], bytes, nullptr, nullptr);
+    return text;
+}
+
+// As the library words it: the system's text without its closing full stop.
+std::string systemText(DWORD error)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text),
+        0, nullptr);
+    std::string reason = length != 0 ? utf8Of(std::wstring(text, length)) : std::string();
+    if (text != nullptr)
+        ::LocalFree(text);
+    while (!reason.empty() && std::string("\r\n .").find(reason.back()) != std::string::npos)
+        reason.pop_back();
+    return reason;
+}
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+// The child of extractKilledAfter: the test program started again with kChildVariable set to
+// "EVENT|ZIP|DEST". It runs before main, so that no test of the program runs in it; it says it
+// is about to extract, extracts and ends.
+struct ChildExtraction {
+    ChildExtraction()
+    {
+        wchar_t value[4096];
+        const DWORD length = ::GetEnvironmentVariableW(kChildVariable, value, 4096);
+        if (length == 0 || length >= 4096)
+            return;
+        const std::wstring text(value, length);
+        const std::size_t first = text.find(L'|');
+        const std::size_t second = text.find(L'|', first + 1);
+        const HANDLE ready =
+            reinterpret_cast<HANDLE>(std::wcstoull(text.substr(0, first).c_str(), nullptr, 10));
+        const fs::path zip(text.substr(first + 1, second - first - 1));
+        const fs::path dest(text.substr(second + 1));
+        std::unique_ptr<ZorArchReader> reader(getZipReader());
+        ::SetEvent(ready);
+        ::ExitProcess(
+            static_cast<UINT>(reader->extractTo(zip.string().c_str(), dest.string().c_str())));
+    }
+} const kChildExtraction;
+
+// Ends the child as SIGKILL does: no code of it runs any more.
+const UINT kKilled = 137;
+
+}  // namespace
+
+void setEntryText(archive_entry* entry, EntryText which, const std::string& utf8)
+{
+    const std::wstring wide = fs::u8path(utf8).wstring();
+    switch (which) {
+    case EntryText::Path: archive_entry_copy_pathname_w(entry, wide.c_str()); break;
+    case EntryText::SymbolicLink: archive_entry_copy_symlink_w(entry, wide.c_str()); break;
+    case EntryText::HardLink: archive_entry_copy_hardlink_w(entry, wide.c_str()); break;
+    }
+}
+
+bool windowsNames() { return true; }
+bool hasModeBits() { return false; }
+bool extractsSymbolicLinks() { return false; }
+
+unsigned setUmask(unsigned mask) { return static_cast<unsigned>(::_umask(static_cast<int>(mask))); }
+
+void setEnvironment(const char* name, const char* value)
+{
+    // An empty value removes the variable from the environment that getenv reads.
+    ::_putenv_s(name, value != nullptr ? value : "");
+}
+
+unsigned fileMode(const fs::path& path)
+{
+    struct _stat64 st;
+    return ::_wstat64(path.wstring().c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+std::int64_t modifiedSeconds(const fs::path& path)
+{
+    struct _stat64 st;
+    return ::_wstat64(path.wstring().c_str(), &st) == 0 ? st.st_mtime : -1;
+}
+
+FileIdentity identityOf(const fs::path& path)
+{
+    FileIdentity identity;
+    const OwnedHandle file(::CreateFileW(
+        path.wstring().c_str(), FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (file.get() == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file.get(), &info))
+        return identity;
+    identity.valid = true;
+    identity.links = info.nNumberOfLinks;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return identity;
+}
+
+std::string reasonFor(SystemFailure failure)
+{
+    if (failure == SystemFailure::NoSuchFile)
+        return systemText(ERROR_FILE_NOT_FOUND);
+    // Which error a name longer than the file system takes gives depends on the file system
+    // (and on wine's mapping): the system is asked.
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    const std::wstring overlong = std::wstring(folder, length) + std::wstring(256, L'n');
+    const HANDLE file = ::CreateFileW(overlong.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return "(a name of 256 characters was taken)";
+    }
+    return systemText(::GetLastError());
+}
+
+std::string whyNoUnwritableFolder() { return "folders here have access lists, not mode bits"; }
+
+// Windows has no limit on the size of a process's files.
+FileSizeLimit::FileSizeLimit(std::uint64_t) {}
+
+FileSizeLimit::~FileSizeLimit() {}
+
+bool extractKilledAfter(const fs::path& zip, const fs::path& dest, std::chrono::microseconds delay)
+{
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    const OwnedHandle ready(::CreateEventW(&inherited, TRUE, FALSE, nullptr));
+    if (!ready)
+        return false;
+    const std::wstring value = std::to_wstring(reinterpret_cast<std::uintptr_t>(ready.get())) +
+                               L"|" + zip.wstring() + L"|" + dest.wstring();
+    wchar_t self[MAX_PATH];
+    if (::GetModuleFileNameW(nullptr, self, MAX_PATH) == 0)
+        return false;
+    std::wstring command = L"\"" + std::wstring(self) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    ::SetEnvironmentVariableW(kChildVariable, value.c_str());
+    const BOOL started = ::CreateProcessW(self, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                          nullptr, &startup, &child);
+    ::SetEnvironmentVariableW(kChildVariable, nullptr);
+    if (!started)
+        return false;
+    const OwnedHandle process(child.hProcess);
+    ::CloseHandle(child.hThread);
+    // The delay counts from the extraction's start, not from the (slow) start of a process.
+    const HANDLE waited[] = {ready.get(), process.get()};
+    ::WaitForMultipleObjects(2, waited, FALSE, 60000);
+    std::this_thread::sleep_for(delay);
+    ::TerminateProcess(process.get(), kKilled);
+    ::WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    return ::GetExitCodeProcess(process.get(), &code) && code == kKilled;
+}
+
+bool makeFolderLink(const fs::path& link, const fs::path& target, std::string& why)
+{
+    const DWORD flags = SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2;  // ALLOW_UNPRIVILEGED_CREATE
+    if (!::CreateSymbolicLinkW(link.wstring().c_str(), target.wstring().c_str(), flags)) {
+        why = "CreateSymbolicLinkW: " + systemText(::GetLastError());
+        return false;
+    }
+    const DWORD attributes = ::GetFileAttributesW(link.wstring().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return true;
+    // Said to be made, but not a reparse point: nothing extraction would have to refuse.
+    ::RemoveDirectoryW(link.wstring().c_str());
+    why = "the link made is no reparse point";
+    return false;
+}
+
+// Windows has no exchange of two names in one step: three renames, put back when one fails.
+bool exchangeNames(const fs::path& a, const fs::path& b)
+{
+    const fs::path aside = a.parent_path() / (a.filename().wstring() + L".exchange");
+    if (!::MoveFileExW(a.wstring().c_str(), aside.wstring().c_str(), 0))
+        return false;
+    if (!::MoveFileExW(b.wstring().c_str(), a.wstring().c_str(), 0)) {
+        ::MoveFileExW(aside.wstring().c_str(), a.wstring().c_str(), 0);
+        return false;
+    }
+    return ::MoveFileExW(aside.wstring().c_str(), b.wstring().c_str(), 0) != 0;
+}
+
+}  // namespace zortest
