@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using testing_support::capturedStandardError;
 using testing_support::HandlerLog;
@@ -86,6 +87,49 @@ TEST_F(Reading, EncodedKindsAreDecodedInAnyLetterCase)
         EXPECT_EQ(fakes::cryptoRecord().lastInput, "stored");
         expectTransformReleased();
     }
+}
+
+// Binary mode throughout: no CR LF translation, no end at a zero byte or a Ctrl-Z.
+TEST_F(Reading, LineEndsAndZeroBytesPassUnchangedInBothKinds)
+{
+    const char storedBytes[] =
+        "\r\n\n\r\0\x1a"
+        "end\r\n";
+    const char clearBytes[] =
+        "\n\r\n\0\x1a"
+        "clear\r";
+    const std::string stored(storedBytes, sizeof storedBytes - 1);
+    const std::string clear(clearBytes, sizeof clearBytes - 1);
+    fakes::transformBehaviour().output = clear;
+    EXPECT_TRUE(read(folder.write("plain.txt", stored)));
+    EXPECT_EQ(array.bytes(), stored);
+    EXPECT_TRUE(read(folder.write("encoded.m", stored)));
+    EXPECT_EQ(fakes::cryptoRecord().lastInput, stored);
+    EXPECT_EQ(array.bytes(), clear);
+}
+
+// Names reach the file system whole: on Windows through the ANSI code page, not as '?'.
+TEST_F(Reading, NameOutsideAsciiIsReadAndShown)
+{
+    const std::filesystem::path plain = folder / u8"caf\u00e9-\u00fc.txt";
+    const std::filesystem::path encoded = folder / u8"donn\u00e9es.m";
+    const std::string plainName = testing_support::narrowName(plain);
+    const std::string encodedName = testing_support::narrowName(encoded);
+    if (plainName.empty() || encodedName.empty())
+        GTEST_SKIP() << "the ANSI code page cannot spell the names";
+    std::ofstream(plain, std::ios::binary) << "plain";
+    std::ofstream(encoded, std::ios::binary) << "V1KPB4000QOL1000TRX1000";
+    fakes::transformBehaviour().output = "clear";
+
+    EXPECT_TRUE(read(plainName));
+    EXPECT_EQ(array.bytes(), "plain");
+    EXPECT_TRUE(read(encodedName));
+    EXPECT_EQ(array.bytes(), "clear");
+    EXPECT_TRUE(errors.texts.empty());
+    EXPECT_TRUE(zorrtPrintQolFileInfo(encodedName.c_str()));
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_NE(errors.texts[0].find("FILENAME:    " + encodedName + " \n"), std::string::npos)
+        << errors.texts[0];
 }
 
 TEST_F(Reading, OtherKindsAreDeliveredAsStored)
