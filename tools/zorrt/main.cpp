@@ -60,7 +60,7 @@ std::string overview()
         "operation in progress, its own and the libraries', then ends by that signal (a shell\n"
         "shows 128 + its number). A file is never left half-written under its final name. After\n"
         "SIGKILL a private folder zorrt-XXXXXX in TMPDIR and a file OUT.XXXXXX beside OUT may\n"
-        "remain.\n"
+        "remain. On Windows, Ctrl+C, Ctrl+Break and closing the console clean up the same way.\n"
         "Run 'zorrt COMMAND --help' for the details of a command; the manual page is zorrt(1).\n";
     return text;
 }
