@@ -171,7 +171,6 @@ struct SymbolicLinkData {
     ULONG flags;
     WCHAR names[1];
 };
-constexpr ULONG kRelativeLink = 1;
 
 bool readLink(const std::string& path, std::string& target)
 {
@@ -199,8 +198,6 @@ bool readLink(const std::string& path, std::string& target)
     if (name.rfind(L"\\??\\", 0) == 0)
         name.erase(0, 4);
     target = narrow(name);
-    if ((data->flags & kRelativeLink) == 0 && !isAbsolute(target))
-        target = "\\" + target;
     return true;
 }
 
@@ -454,20 +451,26 @@ bool writeAll(int descriptor, const void* data, std::size_t size)
     return true;
 }
 
+namespace {
+
+// Only the owner's write bit has a Windows counterpart: the read-only attribute.
+bool makeReadOnly(HANDLE file)
+{
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic))
+        return failWithLastError();
+    basic.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+    return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) ||
+           failWithLastError();
+}
+
+}  // namespace
+
 bool finishFile(int descriptor, unsigned permissions, bool durable)
 {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
-    bool done = true;
-    if ((permissions & 0200) == 0) {
-        FILE_BASIC_INFO basic{};
-        done = ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
-               (basic.FileAttributes |= FILE_ATTRIBUTE_READONLY,
-                ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic));
-        if (!done)
-            failWithLastError();
-    }
-    if (done && durable && !::FlushFileBuffers(handle))
-        done = failWithLastError();
+    const bool done = ((permissions & 0200) != 0 || makeReadOnly(handle)) &&
+                      (!durable || ::FlushFileBuffers(handle) || failWithLastError());
     const int error = errno;
     if (::_close(descriptor) != 0)
         return false;
