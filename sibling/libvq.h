@@ -68,7 +68,8 @@ VQ_API int vq_vsprintm(vq_message_context* ctx, char* buffer, size_t room, int32
                        va_list args);
 
 // Chooses the message language: "ja..." selects Japanese, anything else English. Null restores
-// the choice from the environment (LC_ALL, LC_MESSAGES, LANG: the first set and non-empty).
+// the choice from the environment (LC_ALL, LC_MESSAGES, LANG: the first set and non-empty);
+// with none set, Windows follows the user's interface language and other systems take English.
 VQ_API void vqSetLanguage(const char* language);
 // The language in use: "ja" or "en".
 VQ_API const char* vqGetLanguage(void);
@@ -77,8 +78,9 @@ VQ_API const char* vqGetLanguage(void);
 #define VQ_TMPNAM_SIZE 1296
 
 // Creates a new, empty temporary file, exclusively and readable by its owner only, in TMPDIR
-// or else /tmp, and writes its name into buffer (size bytes). Returns buffer, or null when no
-// file could be made (the buffer then holds an empty text if size > 0).
+// or else /tmp (on Windows the user's temporary folder, by its short name when the ANSI code
+// page cannot spell it), and writes its name into buffer (size bytes). Returns buffer, or null
+// when no file could be made (the buffer then holds an empty text if size > 0).
 VQ_API char* vqTmpnam(char* buffer, size_t size);
 
 #ifdef __cplusplus

@@ -14,6 +14,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
 fi
 wineserver -p
+# The first program on a fresh wineserver leaves wine's own background processes behind, holding
+# its output open: start them here, not under ctest, whose discovery would wait for them.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k || true' EXIT
 ctest --test-dir "$build" --output-on-failure -j1 --timeout 600 "$@"
 if [ $# -eq 0 ]; then

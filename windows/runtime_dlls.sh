@@ -13,8 +13,9 @@ imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
 locate() {
   local folder
   for folder in "${search[@]}"; do
-    [ -f "$folder/$1" ] && { echo "$folder/$1"; return; }
+    [ -f "$folder/$1" ] && { echo "$folder/$1"; return 0; }
   done
+  return 0  # one of ours, or Windows' own
 }
 
 declare -A seen=()
