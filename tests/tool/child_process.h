@@ -35,8 +35,8 @@ public:
     void closeInput();
     // Sends the signal (POSIX only: Windows has none to send).
     void signal(int number);
-    // Interrupts it as a user at its terminal would: SIGINT, or Ctrl+Break on Windows (through
-    // the console the tests share with it). False when the system could not send it.
+    // Interrupts it as a user at its terminal would: SIGINT, or Ctrl+C on Windows (through the
+    // console the tests share with it). False when the system could not send it.
     bool interrupt();
     // True when the child has ended, without reaping it.
     bool hasEnded();

@@ -110,12 +110,13 @@ std::wstring environmentBlock(const std::vector<std::string>& environment)
     return block + L'\0';
 }
 
+BOOL WINAPI stayOnInterrupt(DWORD event) { return event == CTRL_C_EVENT; }
+
 }  // namespace
 
 struct ChildProcess::State {
     std::filesystem::path folder;
     Handle process;
-    DWORD processId = 0;
     Handle input;
 };
 
@@ -152,13 +153,12 @@ ChildProcess::ChildProcess(const Launch& launch) : state_(std::make_unique<State
     const std::wstring folder = launch.folder.wstring();
     PROCESS_INFORMATION started{};
     if (!CreateProcessW(wide(launch.argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, environment.data(),
-                        folder.c_str(), &startup, &started))
+                        CREATE_UNICODE_ENVIRONMENT, environment.data(), folder.c_str(), &startup,
+                        &started))
         throw std::runtime_error("cannot start " + launch.argv[0] + ": error " +
                                  std::to_string(GetLastError()));
     CloseHandle(started.hThread);
     state_->process.reset(started.hProcess);
-    state_->processId = started.dwProcessId;
 }
 
 ChildProcess::~ChildProcess()
@@ -193,8 +193,9 @@ void ChildProcess::signal(int number)
 
 bool ChildProcess::interrupt()
 {
-    // The child has a process group of its own, so only it receives the event.
-    return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, state_->processId) != FALSE;
+    // Ctrl+C goes to every process of the console, the tests' own included, which stays.
+    static const bool keptRunning = SetConsoleCtrlHandler(&stayOnInterrupt, TRUE) != FALSE;
+    return keptRunning && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
 }
 
 bool ChildProcess::hasEnded()

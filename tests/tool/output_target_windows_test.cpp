@@ -15,7 +15,7 @@ protected:
 
 TEST_F(OutputTarget, NullDeviceIsWrittenToAndNoFileAppears)
 {
-    for (const std::string device : {nullDevice(), std::string("nul")}) {
+    for (const std::string& device : {nullDevice(), std::string("nul")}) {
         const ToolResult result = run({"read", "notes.txt", "-o", device});
         EXPECT_EQ(result.status, 0) << device << ": " << result.err;
         EXPECT_EQ(result.err, "") << device;

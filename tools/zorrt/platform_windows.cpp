@@ -424,16 +424,28 @@ int createUniqueFile(std::string& name, std::size_t suffixLength)
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         std::string candidate = name;
         candidate.replace(at, 6, randomText(6));
-        const int descriptor = ::_wopen(wide(candidate).c_str(),
-                                        _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                                        _S_IREAD | _S_IWRITE);
-        if (descriptor >= 0) {
-            name = candidate;
-            return descriptor;
-        }
-        if (errno != EEXIST)
+        // Shared for deletion, so that an interrupt can remove the name while the file is
+        // still open; it goes once the last handle closes.
+        const HANDLE file = ::CreateFileW(wide(candidate).c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS)
+                continue;
+            failWithLastError();
             return -1;
+        }
+        const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
+        if (descriptor < 0) {
+            ::CloseHandle(file);
+            ::DeleteFileW(wide(candidate).c_str());
+            errno = EMFILE;
+            return -1;
+        }
+        name = candidate;
+        return descriptor;
     }
+    errno = EEXIST;
     return -1;
 }
 
