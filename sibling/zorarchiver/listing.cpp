@@ -12,18 +12,11 @@
 #include <archive.h>
 #include <printable_name.h>
 
-#include <memory>
-#include <new>
 #include <set>
 #include <string>
 
 namespace zorarchiver {
 namespace {
-
-struct ArchiveCloser {
-    void operator()(archive* reader) const { archive_read_free(reader); }
-};
-using ArchivePointer = std::unique_ptr<archive, ArchiveCloser>;
 
 ZorArchEntry::Type typeOf(EntryType type)
 {
@@ -80,12 +73,8 @@ private:
 
 // Overlapping entries make extraction refuse the archive whole, before any entry: listing says
 // so at each entry. Empty when the layout passes or cannot be read (libarchive then reports).
-std::string layoutRefusal(const char* path)
+std::string layoutRefusal(const ArchiveFile& file)
 {
-    ArchiveFile file;
-    std::string unreadable;
-    if (!file.open(path, unreadable))
-        return std::string();
     const ZipLayout layout =
         checkZipLayout(file.size(), [&file](std::uint64_t offset, void* into, std::size_t size) {
             return file.readAt(offset, into, size);
@@ -94,11 +83,9 @@ std::string layoutRefusal(const char* path)
                                   : "the whole archive is refused: " + layout.refusal;
 }
 
-void reportFailure(const char* path, const std::string& what, archive* reader)
+void reportFailure(const char* path, const std::string& reason)
 {
-    const char* text = archive_error_string(reader);
-    reportError("zorarchiver: " + zorcommon::printableName(path) + ": " + what +
-                (text != nullptr ? text : "unknown error") + "\n");
+    reportError("zorarchiver: " + zorcommon::printableName(path) + ": " + reason + "\n");
 }
 
 }  // namespace
@@ -108,30 +95,31 @@ bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
 {
     using namespace zorarchiver;
     entries.clear();
-    const ArchivePointer reader(archive_read_new());
-    if (!reader)
-        throw std::bad_alloc();
-    archive_read_support_format_zip(reader.get());
-    if (archive_read_open_filename(reader.get(), path, 1 << 16) != ARCHIVE_OK) {
-        reportFailure(path, "it is not a zip archive, or it cannot be read: ", reader.get());
+    // Opened once, as extraction opens it: the layout check and libarchive read the same file.
+    ArchiveFile file;
+    std::string reason;
+    if (path == nullptr || !file.open(path, reason)) {
+        reportFailure(path != nullptr ? path : "(no archive)",
+                      path != nullptr ? reason : "no archive was given");
         return false;
     }
-    const std::string wholeRefusal = layoutRefusal(path);
+    LibarchiveSource source(archive_read_support_format_zip, "zip");
+    if (!source.open(file, reason)) {
+        reportFailure(path, reason);
+        return false;
+    }
+    const std::string wholeRefusal = layoutRefusal(file);
     Judge judge;
     for (;;) {
-        archive_entry* header = nullptr;
-        const int result = archive_read_next_header(reader.get(), &header);
-        if (result == ARCHIVE_EOF)
+        Entry read;
+        const EntrySource::Next next = source.next(read);
+        if (next == EntrySource::Next::End)
             return true;
-        if (result < ARCHIVE_WARN || header == nullptr) {
-            reportFailure(
-                path,
-                "the archive is damaged after " + std::to_string(entries.size()) + " entries: ",
-                reader.get());
+        if (next != EntrySource::Next::Entry) {
+            reportFailure(path, "the archive is damaged after " + std::to_string(entries.size()) +
+                                    " entries: " + source.errorText());
             return false;
         }
-        Entry read;
-        describeEntry(header, read);
         ZorArchEntry entry = listed(read);
         entry.refusal = judge.refusalOf(read);
         if (!wholeRefusal.empty())
