@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+struct archive;
 struct archive_entry;
 
 namespace zortest {
@@ -19,6 +20,12 @@ namespace fs = std::filesystem;
 // Windows converts names from their wide form only, so that is the form set there.
 enum class EntryText { Path, SymbolicLink, HardLink };
 void setEntryText(archive_entry* entry, EntryText which, const std::string& utf8);
+// archive_write_open_filename for any path, however the system spells it.
+int openForWriting(archive* writer, const fs::path& path);
+
+// path as the narrow name that the library's functions take (the ANSI code page on Windows);
+// false when that code page cannot hold it.
+bool narrowName(const fs::path& path, std::string& narrow);
 
 // Whether extraction here follows Windows' rules for names (device names, trailing dots, case).
 bool windowsNames();

@@ -2,6 +2,7 @@
 
 #include <zorarchiver.h>
 
+#include <archive.h>
 #include <archive_entry.h>
 
 #include <cerrno>
@@ -27,6 +28,17 @@ void setEntryText(archive_entry* entry, EntryText which, const std::string& utf8
     case EntryText::SymbolicLink: archive_entry_set_symlink_utf8(entry, utf8.c_str()); break;
     case EntryText::HardLink: archive_entry_set_hardlink_utf8(entry, utf8.c_str()); break;
     }
+}
+
+bool narrowName(const fs::path& path, std::string& narrow)
+{
+    narrow = path.string();
+    return true;
+}
+
+int openForWriting(archive* writer, const fs::path& path)
+{
+    return archive_write_open_filename(writer, path.c_str());
 }
 
 bool windowsNames() { return false; }

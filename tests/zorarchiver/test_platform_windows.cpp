@@ -4,13 +4,19 @@
 
 #include <windows.h>
 
+#include <archive.h>
 #include <archive_entry.h>
 
 #include <sys/stat.h>
 
+#include <winioctl.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace zortest {
 namespace {
@@ -87,6 +93,24 @@ void setEntryText(archive_entry* entry, EntryText which, const std::string& utf8
     case EntryText::SymbolicLink: archive_entry_copy_symlink_w(entry, wide.c_str()); break;
     case EntryText::HardLink: archive_entry_copy_hardlink_w(entry, wide.c_str()); break;
     }
+}
+
+bool narrowName(const fs::path& path, std::string& narrow)
+{
+    const std::wstring wide = path.wstring();
+    BOOL lossy = FALSE;
+    const int size = static_cast<int>(wide.size());
+    const int bytes = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size,
+                                            nullptr, 0, nullptr, &lossy);
+    narrow.assign(static_cast<std::size_t>(bytes), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, &narrow[0], bytes,
+                          nullptr, &lossy);
+    return bytes > 0 && !lossy;
+}
+
+int openForWriting(archive* writer, const fs::path& path)
+{
+    return archive_write_open_filename_w(writer, path.c_str());
 }
 
 bool windowsNames() { return true; }
@@ -188,20 +212,73 @@ bool extractKilledAfter(const fs::path& zip, const fs::path& dest, std::chrono::
     return ::GetExitCodeProcess(process.get(), &code) && code == kKilled;
 }
 
+namespace {
+
+// A junction: a folder whose reparse point leads to target, made by any user (symbolic links
+// need a privilege or developer mode).
+bool makeJunction(const fs::path& link, const fs::path& target, std::string& why)
+{
+    const std::wstring printed = fs::absolute(target).lexically_normal().wstring();
+    const std::wstring substitute = L"\\??\\" + printed;
+    struct MountPoint {
+        DWORD tag;
+        WORD dataLength;
+        WORD reserved;
+        WORD substituteOffset, substituteLength, printOffset, printLength;
+        WCHAR names[1];
+    };
+    const std::size_t namesBytes = (substitute.size() + printed.size() + 2) * sizeof(WCHAR);
+    std::vector<unsigned char> buffer(offsetof(MountPoint, names) + namesBytes);
+    MountPoint* point = reinterpret_cast<MountPoint*>(buffer.data());
+    point->tag = IO_REPARSE_TAG_MOUNT_POINT;
+    point->dataLength = static_cast<WORD>(buffer.size() - 8);
+    point->substituteLength = static_cast<WORD>(substitute.size() * sizeof(WCHAR));
+    point->printOffset = static_cast<WORD>(point->substituteLength + sizeof(WCHAR));
+    point->printLength = static_cast<WORD>(printed.size() * sizeof(WCHAR));
+    std::copy(substitute.begin(), substitute.end(), point->names);
+    std::copy(printed.begin(), printed.end(), point->names + substitute.size() + 1);
+    if (!::CreateDirectoryW(link.wstring().c_str(), nullptr)) {
+        why = "CreateDirectoryW: " + systemText(::GetLastError());
+        return false;
+    }
+    const OwnedHandle folder(
+        ::CreateFileW(link.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    DWORD returned = 0;
+    if (folder.get() == INVALID_HANDLE_VALUE ||
+        !::DeviceIoControl(folder.get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
+                           static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr)) {
+        why += "; a junction: " + systemText(::GetLastError());
+        ::RemoveDirectoryW(link.wstring().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool isReparsePoint(const fs::path& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.wstring().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+}  // namespace
+
 bool makeFolderLink(const fs::path& link, const fs::path& target, std::string& why)
 {
     const DWORD flags = SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2;  // ALLOW_UNPRIVILEGED_CREATE
-    if (!::CreateSymbolicLinkW(link.wstring().c_str(), target.wstring().c_str(), flags)) {
+    if (::CreateSymbolicLinkW(link.wstring().c_str(), target.wstring().c_str(), flags)) {
+        if (isReparsePoint(link))
+            return true;
+        // Made, but not as a reparse point (wine makes a POSIX link, which it follows unseen):
+        // nothing that extraction could refuse.
+        ::RemoveDirectoryW(link.wstring().c_str());
+        ::DeleteFileW(link.wstring().c_str());
+        why = "a symbolic link is made, but not as a reparse point";
+    } else {
         why = "CreateSymbolicLinkW: " + systemText(::GetLastError());
-        return false;
     }
-    const DWORD attributes = ::GetFileAttributesW(link.wstring().c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return true;
-    // Said to be made, but not a reparse point: nothing extraction would have to refuse.
-    ::RemoveDirectoryW(link.wstring().c_str());
-    why = "the link made is no reparse point";
-    return false;
+    const fs::path absoluteTarget = target.is_absolute() ? target : link.parent_path() / target;
+    return makeJunction(link, absoluteTarget, why);
 }
 
 // Windows has no exchange of two names in one step: three renames, put back when one fails.

@@ -249,6 +249,28 @@ TEST(ZorarchiverWindowsNames, NamesOutsideAnyCodePageArriveWhole)
     EXPECT_EQ(capture.output.front(), u8"  inflating: Grüße/日本語.txt\n");
 }
 
+// The archive and the destination are named as the caller's code page has them, however the
+// system spells them (UTF-16 on Windows).
+TEST(ZorarchiverWindowsNames, NarrowPathsAreTheCallersCodePage)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / u8"café.zip";
+    const fs::path dest = tmp / u8"Grüße/ziel";
+    std::string narrowZip, narrowDest;
+    if (!narrowName(zip, narrowZip) || !narrowName(dest, narrowDest))
+        GTEST_SKIP() << "the code page here has no 'é' or 'ü'";
+    writeZip(zip, {file("f.txt", "f")});
+    Capture capture;
+    std::unique_ptr<ZorArchReader> reader(getZipReader());
+    ASSERT_EQ(reader->extractTo(narrowZip.c_str(), narrowDest.c_str()), 0) << capture.allErrors();
+    EXPECT_EQ(readAll(dest / "f.txt"), "f");
+    std::vector<ZorArchEntry> entries;
+    EXPECT_TRUE(listZipEntries(narrowZip.c_str(), entries)) << capture.allErrors();
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(listTree(tmp.path()), (std::vector<std::string>{u8"Grüße/", u8"Grüße/ziel/",
+                                                              u8"Grüße/ziel/f.txt", u8"café.zip"}));
+}
+
 // No extraction and no listing keeps the archive open: it can be removed right after each.
 TEST(ZorarchiverWindowsNames, TheArchiveCanBeRemovedAfterEveryExtraction)
 {

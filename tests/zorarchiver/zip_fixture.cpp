@@ -45,7 +45,7 @@ void writeZip(const fs::path& zip, const std::vector<ZipEntry>& entries, const s
         throw std::runtime_error(archive_error_string(a));
     if (passphrase != nullptr)
         archive_write_set_passphrase(a, passphrase);
-    if (archive_write_open_filename(a, zip.string().c_str()) != ARCHIVE_OK)
+    if (openForWriting(a, zip) != ARCHIVE_OK)
         throw std::runtime_error(archive_error_string(a));
     for (const ZipEntry& e : entries) {
         archive_entry* entry = archive_entry_new();
