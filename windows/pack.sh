@@ -26,6 +26,8 @@ mkdir -p "$stage/bin" "$stage/include/sibling" "$stage/lib"
 for file in "${ours[@]}"; do cp "$bin/$file" "$stage/bin/"; done
 mapfile -t shipped < <(bash "$here/runtime_dlls.sh" "$deps/prefix" "${ours[@]/#/$bin/}")
 cp "${shipped[@]}" "$stage/bin/"
+# Debug information stays in the build; the shipped copies go without it (a tenth of the size).
+x86_64-w64-mingw32-strip --strip-debug "$stage"/bin/*
 cp "$source_tree/include/zorrt.h" "$stage/include/"
 cp "$source_tree"/sibling/*.h "$stage/include/sibling/"
 find "$build" -name '*.dll.a' -path '*/sibling/*' -o -name 'libzorrt.dll.a' | xargs -r cp -t "$stage/lib/"
