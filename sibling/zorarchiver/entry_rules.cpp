@@ -62,7 +62,7 @@ std::string windowsRefusal(const std::string& part)
                " is only dots and blanks, which Windows reads as '.' or '..'";
     for (char c : part) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f)
+        if (u < 0x20)
             return "it holds the control character " + quotedName(std::string(1, c)) +
                    ", which Windows does not allow in names";
         if (std::string("<>:\"|?*").find(c) != std::string::npos)
