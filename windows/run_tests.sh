@@ -12,6 +12,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
+  wineserver -w  # the server wineboot started, gone, or the persistent one below cannot start
 fi
 wineserver -p
 # The first program on a fresh wineserver leaves wine's own background processes behind, holding
