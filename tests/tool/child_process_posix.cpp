@@ -189,6 +189,8 @@ bool posixShellAvailable() { return true; }
 
 bool terminalsAvailable() { return true; }
 
+bool runOnConsole(const Launch&, std::string&) { return false; }
+
 ToolResult runOnPseudoTerminal(const Launch& launch, const std::string& input,
                                std::chrono::milliseconds pause, int interrupt)
 {

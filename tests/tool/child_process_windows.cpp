@@ -266,6 +266,73 @@ bool posixShellAvailable() { return false; }
 
 bool terminalsAvailable() { return false; }
 
+namespace {
+
+std::string utf8Of(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        length, nullptr, nullptr);
+    return result;
+}
+
+// The rows of the console from the top down to its cursor.
+std::string shownOn(HANDLE console)
+{
+    CONSOLE_SCREEN_BUFFER_INFO information{};
+    GetConsoleScreenBufferInfo(console, &information);
+    std::string screen;
+    std::wstring row(static_cast<std::size_t>(information.dwSize.X), L' ');
+    for (SHORT y = 0; y <= information.dwCursorPosition.Y; ++y) {
+        DWORD got = 0;
+        ReadConsoleOutputCharacterW(console, row.data(), static_cast<DWORD>(row.size()),
+                                    COORD{0, y}, &got);
+        std::wstring text(row.data(), got);
+        text.erase(text.find_last_not_of(L' ') + 1);
+        screen += utf8Of(text) + "\n";
+    }
+    return screen;
+}
+
+}  // namespace
+
+bool runOnConsole(const Launch& launch, std::string& screen)
+{
+    const Handle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                     nullptr));
+    CONSOLE_SCREEN_BUFFER_INFO information{};
+    if (!console.isOpen() || !GetConsoleScreenBufferInfo(console.get(), &information))
+        return false;
+    // A clean screen, so that what it shows afterwards is the tool's alone.
+    DWORD written = 0;
+    FillConsoleOutputCharacterW(
+        console.get(), L' ',
+        static_cast<DWORD>(information.dwSize.X) * static_cast<DWORD>(information.dwSize.Y),
+        COORD{0, 0}, &written);
+    SetConsoleCursorPosition(console.get(), COORD{0, 0});
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring line = commandLine(launch.argv);
+    std::wstring environment = environmentBlock(launch.environment);
+    const std::wstring folder = launch.folder.wstring();
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(wide(launch.argv[0]).c_str(), line.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT, environment.data(), folder.c_str(), &startup,
+                        &started))
+        throw std::runtime_error("cannot start " + launch.argv[0]);
+    CloseHandle(started.hThread);
+    const Handle process(started.hProcess);
+    WaitForSingleObject(process.get(), kLongestRunMilliseconds);
+    screen = shownOn(console.get());
+    return true;
+}
+
 ToolResult runOnPseudoTerminal(const Launch&, const std::string&, std::chrono::milliseconds, int)
 {
     throw std::logic_error("no pseudo-terminal on Windows");

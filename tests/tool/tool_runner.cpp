@@ -126,6 +126,13 @@ ToolResult ToolTest::runOnTerminal(const std::vector<std::string>& args, const s
     return runOnPseudoTerminal(launchOf(argv, "", {}), input, pause, interrupt);
 }
 
+bool ToolTest::runOnConsole(const std::vector<std::string>& args, std::string& screen) const
+{
+    std::vector<std::string> argv{toolPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return tool_test::runOnConsole(launchOf(argv, "", {}), screen);
+}
+
 ToolResult ToolTest::runProgram(const std::string& program,
                                 const std::vector<std::string>& args) const
 {

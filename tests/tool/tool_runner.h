@@ -77,6 +77,8 @@ protected:
     // interrupt, the tool gets that signal after pause instead of the input.
     ToolResult runOnTerminal(const std::vector<std::string>& args, const std::string& input,
                              std::chrono::milliseconds pause, int interrupt = 0) const;
+    // Runs the tool on the tests' console (Windows); false where there is none.
+    bool runOnConsole(const std::vector<std::string>& args, std::string& screen) const;
     // Runs another program (the README example) the same way.
     ToolResult runProgram(const std::string& program, const std::vector<std::string>& args) const;
 
