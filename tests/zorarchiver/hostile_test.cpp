@@ -30,11 +30,9 @@ struct HostileCase {
     bool checksModes = false;
 };
 
-// Links in the archive or in the destination beforehand.
+// Links in the archive.
 bool needsLinks(const HostileCase& c)
 {
-    if (c.prepare)
-        return true;
     for (const ZipEntry& e : c.entries)
         if ((e.mode & kTypeBits) == kSymbolicLinkType)
             return true;
@@ -245,9 +243,12 @@ class ZorarchiverHostile : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(ZorarchiverHostile, NothingLeavesTheDestination)
 {
     const HostileCase& c = GetParam();
+    if (c.prepare && !extractsSymbolicLinks())
+        GTEST_SKIP() << "links in the destination beforehand: POSIX links only (wine makes no "
+                        "reparse points); race_test makes a folder link where it can";
     if (needsLinks(c) && !extractsSymbolicLinks())
-        GTEST_SKIP()
-            << "symbolic links are not extracted here; windows_names_test has their refusal";
+        GTEST_SKIP() << "symbolic links are not extracted here; windows_names_test has their "
+                        "refusal";
     if (c.checksModes && !hasModeBits())
         GTEST_SKIP() << "files here have no mode bits";
     TempFolder tmp;
