@@ -12,8 +12,8 @@ namespace zorrt_tool {
 
 class Console final {
 public:
-    // Sets LC_CTYPE from the environment, converts Japanese messages when its character set is
-    // UTF-8, and installs the handlers.
+    // Converts Japanese messages when the tool's text is UTF-8 (on POSIX, when LC_CTYPE from
+    // the environment says so; always on Windows), and installs the handlers.
     Console();
     // Flushes and installs handlers that need no Console: the library may still hand over
     // pending text while it unloads.
