@@ -13,8 +13,9 @@ using namespace std::chrono_literals;
 
 const char kCapturedOut[] = ".captured-stdout";
 const char kCapturedErr[] = ".captured-stderr";
-// Far beyond any test's work; a tool that hangs fails its test instead of the whole run.
-constexpr DWORD kLongestRunMilliseconds = 10 * 60 * 1000;
+// Far beyond any test's work, and within CTest's limit: a tool that hangs fails its test, and
+// is ended, before CTest ends the test program and leaves the tool behind.
+constexpr DWORD kLongestRunMilliseconds = 4 * 60 * 1000;
 
 std::wstring wide(const std::string& text)
 {
@@ -220,7 +221,7 @@ ToolResult ChildProcess::wait()
     std::filesystem::remove(state_->folder / kCapturedOut);
     std::filesystem::remove(state_->folder / kCapturedErr);
     if (!ended)
-        throw std::runtime_error("the child was still running after ten minutes");
+        throw std::runtime_error("the child was still running after four minutes");
     return result;
 }
 
