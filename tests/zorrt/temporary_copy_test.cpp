@@ -99,6 +99,9 @@ TEST(TemporaryCopy, AnythingButTheFreshFileFailsLikeNoFileAndStaysAsFound)
     const bool symlinks =
         testing_support::makeSymlink(probe.write("target", ""), probe.path("link"));
     const bool fifos = testing_support::makeFifo(probe.path("fifo"));
+    std::filesystem::create_directory(probe / "folder");
+    const bool folderLinks =
+        testing_support::makeFolderLink(probe.path("folder"), probe.path("folder-link"));
     const struct {
         const char* what;
         bool possible;
@@ -122,6 +125,11 @@ TEST(TemporaryCopy, AnythingButTheFreshFileFailsLikeNoFileAndStaysAsFound)
          }},
         {"a FIFO", fifos, true, [](const Attack& a) { return testing_support::makeFifo(a.name); }},
         {"a folder", true, true, [](const Attack& a) { return fs::create_directory(a.name); }},
+        {"a link to a folder", folderLinks, true,
+         [](const Attack& a) {
+             return fs::create_directory(a.folder / "victim-folder") &&
+                    testing_support::makeFolderLink(a.folder.path("victim-folder"), a.name);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -50,6 +50,10 @@ private:
 // Makes a symbolic link; false when the system or the account cannot.
 bool makeSymlink(const std::string& target, const std::string& link);
 
+// Makes a link to a folder: a symbolic link on POSIX, a junction on Windows (which needs no
+// privilege); false when the system cannot.
+bool makeFolderLink(const std::string& folder, const std::string& link);
+
 // Hands the file to another user; false without the privilege to.
 bool giveToAnotherOwner(const std::string& path);
 

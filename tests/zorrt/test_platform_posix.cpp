@@ -83,6 +83,11 @@ bool makeSymlink(const std::string& target, const std::string& link)
     return ::symlink(target.c_str(), link.c_str()) == 0;
 }
 
+bool makeFolderLink(const std::string& folder, const std::string& link)
+{
+    return makeSymlink(folder, link);
+}
+
 bool giveToAnotherOwner(const std::string& path)
 {
     const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <winioctl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace testing_support {
@@ -90,6 +92,42 @@ bool makeSymlink(const std::string& target, const std::string& link)
 {
     return ::CreateSymbolicLinkW(wide(link, CP_ACP).c_str(), wide(target, CP_ACP).c_str(),
                                  SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+}
+
+bool makeFolderLink(const std::string& folder, const std::string& link)
+{
+    const std::wstring linkName = wide(link, CP_ACP);
+    // A mount point's reparse data: tag, length, reserved, then the offsets and lengths of the
+    // substitute and print names, then both names, each ended by a zero.
+    const std::wstring substitute = L"\\??\\" + wide(folder, CP_ACP);
+    const USHORT substituteBytes = static_cast<USHORT>(substitute.size() * sizeof(wchar_t));
+    const USHORT pathBytes = static_cast<USHORT>(substituteBytes + 2 * sizeof(wchar_t));
+    std::vector<unsigned char> data(16 + pathBytes, 0);
+    const ULONG tag = IO_REPARSE_TAG_MOUNT_POINT;
+    const USHORT header[] = {static_cast<USHORT>(8 + pathBytes),
+                             0,
+                             0,
+                             substituteBytes,
+                             static_cast<USHORT>(substituteBytes + sizeof(wchar_t)),
+                             0};
+    std::memcpy(data.data(), &tag, sizeof tag);
+    std::memcpy(data.data() + 4, header, sizeof header);
+    std::memcpy(data.data() + 16, substitute.data(), substituteBytes);
+    if (!::CreateDirectoryW(linkName.c_str(), nullptr))
+        return false;
+    const HANDLE handle =
+        ::CreateFileW(linkName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD returned = 0;
+    const bool made =
+        handle != INVALID_HANDLE_VALUE &&
+        ::DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(),
+                          static_cast<DWORD>(data.size()), nullptr, 0, &returned, nullptr);
+    if (handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(handle);
+    if (!made)
+        ::RemoveDirectoryW(linkName.c_str());
+    return made;
 }
 
 bool giveToAnotherOwner(const std::string& path)
