@@ -1,5 +1,6 @@
 #include "operations/platform.h"
 
+#include <wide_names_windows.h>
 #include <windows.h>
 
 #include <aclapi.h>
@@ -21,15 +22,9 @@ namespace {
 // Empty when the bytes are not text of that code page: such a name cannot exist.
 std::wstring wideName(const char* path)
 {
-    if (path == nullptr || path[0] == '\0')
-        return {};
-    const int length = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, &wide[0], length) != length)
-        return {};
-    wide.resize(static_cast<std::size_t>(length) - 1);
+    std::wstring wide;
+    if (path == nullptr || !zorcommon::toWide(path, CP_ACP, wide))
+        wide.clear();
     return wide;
 }
 
