@@ -94,6 +94,16 @@ TEST_F(VersionInfo, EachOutcomeIsOneMessage)
     }
 }
 
+TEST_F(VersionInfo, FileThatCannotBeOpenedIsReported)
+{
+    const std::string path = folder.write("locked.m", header);
+    const testing_support::UnreadableFile locked(path);
+    if (!locked.unreadable())
+        GTEST_SKIP() << "a file cannot be kept unreadable here (root reads everything)";
+    EXPECT_FALSE(zorrtPrintQolFileInfo(path.c_str()));
+    EXPECT_EQ(errors.texts, std::vector<std::string>{"Could not open: " + path + "\n"});
+}
+
 TEST_F(VersionInfo, BadNamesAreRefused)
 {
     EXPECT_FALSE(zorrtPrintQolFileInfo(nullptr));

@@ -166,24 +166,29 @@ TEST_F(Reading, NullPathIsReportedNotFollowed)
     expectTransformReleased();
 }
 
-TEST_F(Reading, DeviceOrFifoIsRefusedWithoutWaitingForAWriter)
+// A FIFO is refused without waiting for a writer.
+TEST_F(Reading, ExistingPathThatCannotBeOpenedIsReportedOnStandardErrorToo)
 {
     std::vector<std::string> paths;
     if (testing_support::nullDevice() != nullptr)
         paths.push_back(testing_support::nullDevice());
     if (testing_support::makeFifo(folder.path("pipe.p")))
         paths.push_back(folder.path("pipe.p"));
+    const testing_support::UnreadableFile locked(folder.write("locked.m", "stored"));
+    if (locked.unreadable())
+        paths.push_back(folder.path("locked.m"));
     if (paths.empty())
-        GTEST_SKIP() << "no FIFO and no device that the status query finds";
+        GTEST_SKIP() << "no FIFO, no device the status query finds, no file kept unreadable";
     for (const std::string& path : paths) {
         errors.texts.clear();
         bool result = true;
         EXPECT_EQ(capturedStandardError([&] { result = read(path); }),
                   "\nCOULD NOT OPEN FILE: " + path + "!\n");
         EXPECT_FALSE(result);
-        EXPECT_EQ(errors.texts, std::vector<std::string>{openFailed(path)});
+        EXPECT_EQ(errors.texts, std::vector<std::string>{openFailed(path)}) << path;
         expectArrayUntouched();
     }
+    EXPECT_EQ(fakes::cryptoRecord().applied, 0);
 }
 
 TEST_F(Reading, NothingToDeliverIsReportedAsEmpty)
