@@ -3,6 +3,8 @@
 #ifndef ZORRT_TESTS_TOOL_LIBRARY_NAMING_H
 #define ZORRT_TESTS_TOOL_LIBRARY_NAMING_H
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 namespace tool_test {
@@ -12,9 +14,18 @@ std::string libraryFileName(const std::string& library);
 // The version the tool shows for it: from the file's name (1.0.0), or from a DLL's image
 // header, which holds major and minor only (1.0).
 std::string shownLibraryVersion();
-// True when the environment can put another build of a library in place (LD_LIBRARY_PATH);
-// Windows looks beside the program first.
-bool librariesSwapByEnvironment();
+// Another build of libvq in folder, and how to run the tool so that it loads that one: through
+// LD_LIBRARY_PATH with a copy named version 1.7.3 (POSIX), or a copy of the tool and its DLLs
+// whose libvq.dll says version 1.7 in its image header (Windows, where the program's own folder
+// comes first). shownAs is how --version names it, up to the folder.
+struct SwappedLibrary {
+    std::string program;
+    std::map<std::string, std::string> environment;
+    std::string shownAs;
+    std::filesystem::path file;
+};
+SwappedLibrary swapInLibvq(const std::filesystem::path& folder, const std::string& tool,
+                           const std::string& libvq);
 
 }  // namespace tool_test
 

@@ -133,12 +133,12 @@ bool ToolTest::runOnConsole(const std::vector<std::string>& args, std::string& s
     return tool_test::runOnConsole(launchOf(argv, "", {}), screen);
 }
 
-ToolResult ToolTest::runProgram(const std::string& program,
-                                const std::vector<std::string>& args) const
+ToolResult ToolTest::runProgram(const std::string& program, const std::vector<std::string>& args,
+                                const std::map<std::string, std::string>& environment) const
 {
-    std::vector<std::string> argv{programPath(program)};
+    std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    return ChildProcess(launchOf(argv, "", {})).wait();
+    return ChildProcess(launchOf(argv, "", environment)).wait();
 }
 
 void ToolTest::encodeFile(const std::string& name, const std::string& clear)

@@ -79,8 +79,9 @@ protected:
                              std::chrono::milliseconds pause, int interrupt = 0) const;
     // Runs the tool on the tests' console (Windows); false where there is none.
     bool runOnConsole(const std::vector<std::string>& args, std::string& screen) const;
-    // Runs another program (the README example) the same way.
-    ToolResult runProgram(const std::string& program, const std::vector<std::string>& args) const;
+    // Runs another program (the README example: programPath(README_EXAMPLE)) the same way.
+    ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::map<std::string, std::string>& environment = {}) const;
 
     std::filesystem::path path(const std::string& name) const { return folder_ / name; }
     // The tool as started by the tests.

@@ -45,17 +45,18 @@ TEST_F(Version, NamesTheToolItsLibrariesAndTheirs)
 
 TEST_F(Version, ShowsASwappedInLibraryAsLoaded)
 {
-    if (!librariesSwapByEnvironment())
-        GTEST_SKIP() << "a DLL beside the program is loaded before any other, whatever the "
-                        "environment says";
     std::filesystem::create_directory(path("swap"));
-    std::filesystem::copy_file(VQ_LIBRARY_PATH, path("swap/libvq.so.1.7.3"));
-    std::filesystem::create_symlink("libvq.so.1.7.3", path("swap/libvq.so.1"));
-    const ToolResult result = run({"--version"}, "", {{"LD_LIBRARY_PATH", path("swap").string()}});
+    const SwappedLibrary swapped = swapInLibvq(path("swap"), toolPath(), VQ_LIBRARY_PATH);
+    const ToolResult result = runProgram(swapped.program, {"--version"}, swapped.environment);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("\nlibvq 1.7.3 (" + path("swap/libvq.so.1.7.3").string() + ")\n"),
-              std::string::npos)
-        << result.out;
+    const std::vector<std::string> lines = linesOf(result.out);
+    ASSERT_EQ(lines.size(), 7u) << result.out;
+    EXPECT_EQ(lines[2].rfind(swapped.shownAs + " (", 0), 0u) << lines[2];
+    // The copy, by its real path (which may spell the test's folder differently).
+    ASSERT_EQ(lines[2].back(), ')') << lines[2];
+    const std::filesystem::path shown =
+        lines[2].substr(swapped.shownAs.size() + 2, lines[2].size() - swapped.shownAs.size() - 3);
+    EXPECT_TRUE(std::filesystem::equivalent(shown, swapped.file)) << lines[2];
 }
 
 }  // namespace
