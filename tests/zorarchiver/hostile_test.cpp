@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace zortest;
 
@@ -19,24 +20,34 @@ struct Patch {
     unsigned mode;
 };
 
+// What extraction does with a case's archive on one system.
+struct Expected {
+    std::vector<std::string> reasons;      // one per refused entry, in order
+    std::vector<std::string> destination;  // what the destination holds afterwards
+};
+
 struct HostileCase {
     const char* label;
-    std::vector<ZipEntry> entries;         // "@OUT@" in names and targets: the outside folder
-    std::vector<Patch> patches;            // modes libarchive's zip writer cannot write
-    std::string reason;                    // empty: nothing is refused
-    std::vector<std::string> destination;  // what the destination holds afterwards
+    std::vector<ZipEntry> entries;  // "@OUT@" in names and targets: the outside folder
+    std::vector<Patch> patches;     // modes libarchive's zip writer cannot write
+    Expected posix;
+    // Where symbolic links are not extracted, when that changes the outcome.
+    std::optional<Expected> windows = std::nullopt;
     std::function<void(const fs::path& dest)> prepare = nullptr;  // makes links
     std::function<void(const fs::path& dest)> check = nullptr;
     bool checksModes = false;
 };
 
-// Links in the archive.
-bool needsLinks(const HostileCase& c)
+const Expected& expectedHere(const HostileCase& c)
 {
-    for (const ZipEntry& e : c.entries)
-        if ((e.mode & kTypeBits) == kSymbolicLinkType)
-            return true;
-    return false;
+    return !extractsSymbolicLinks() && c.windows ? *c.windows : c.posix;
+}
+
+// The refusal of the link entry name where links are not extracted.
+std::string linkRefused(const std::string& name)
+{
+    return "entry '" + name +
+           "' refused: it is a symbolic link; symbolic links are not extracted on Windows";
 }
 
 std::ostream& operator<<(std::ostream& os, const HostileCase& c) { return os << c.label; }
@@ -71,85 +82,80 @@ const std::vector<HostileCase>& cases()
         {"AbsolutePath",
          {file("@OUT@/abs.txt", "evil"), file("ok.txt", "ok")},
          {},
-         "it is an absolute path",
-         {"ok.txt"}},
+         {{"it is an absolute path"}, {"ok.txt"}}},
         {"DotDot",
          {file("../x.txt", "evil"), file("ok.txt", "ok")},
          {},
-         "leaves the destination",
-         {"ok.txt"}},
+         {{"leaves the destination"}, {"ok.txt"}}},
         {"DotDotAfterFolder",
          {file("a/../../x.txt", "evil"), file("ok.txt", "ok")},
          {},
-         "leaves the destination",
-         {"ok.txt"}},
+         {{"leaves the destination"}, {"ok.txt"}}},
         {"DotDotInsideIsRefusedToo",
          {file("a/../x.txt", "evil"), file("ok.txt", "ok")},
          {},
-         "leaves the destination",
-         {"ok.txt"}},
+         {{"leaves the destination"}, {"ok.txt"}}},
         {"BackslashDotDot",
          {file("..\\evil", "evil"), file("ok.txt", "ok")},
          {},
-         "leaves the destination",
-         {"ok.txt"}},
+         {{"leaves the destination"}, {"ok.txt"}}},
         {"BackslashDotDotDeeper",
          {file("a\\..\\..\\evil", "evil"), file("ok.txt", "ok")},
          {},
-         "leaves the destination",
-         {"ok.txt"}},
+         {{"leaves the destination"}, {"ok.txt"}}},
         {"DriveLetter",
          {file("C:\\evil", "evil"), file("ok.txt", "ok")},
          {},
-         "it names a drive",
-         {"ok.txt"}},
+         {{"it names a drive"}, {"ok.txt"}}},
         {"DriveLetterRelative",
          {file("c:evil", "evil"), file("ok.txt", "ok")},
          {},
-         "it names a drive",
-         {"ok.txt"}},
+         {{"it names a drive"}, {"ok.txt"}}},
+        // Where links are not extracted, each link entry is refused whatever its target, and the
+        // entries under its name go into an ordinary folder of that name.
         {"LinkOutsideThenFileThroughIt",
          {symbolicLink("link", "../outside"), file("link/evil.txt", "evil"), file("ok.txt", "ok")},
          {},
-         "its link target '../outside' leaves the destination",
-         {"link/", "link/evil.txt", "ok.txt"}},
+         {{"its link target '../outside' leaves the destination"},
+          {"link/", "link/evil.txt", "ok.txt"}},
+         Expected{{linkRefused("link")}, {"link/", "link/evil.txt", "ok.txt"}}},
         {"LinkWithAbsoluteTarget",
          {symbolicLink("abs", "@OUT@"), file("abs/evil.txt", "evil"), file("ok.txt", "ok")},
          {},
-         "is absolute",
-         {"abs/", "abs/evil.txt", "ok.txt"}},
+         {{"is absolute"}, {"abs/", "abs/evil.txt", "ok.txt"}},
+         Expected{{linkRefused("abs")}, {"abs/", "abs/evil.txt", "ok.txt"}}},
         {"LinkToEtcPasswd",
          {symbolicLink("pw", "/etc/passwd"), file("ok.txt", "ok")},
          {},
-         "its link target '/etc/passwd' is absolute",
-         {"ok.txt"}},
+         {{"its link target '/etc/passwd' is absolute"}, {"ok.txt"}},
+         Expected{{linkRefused("pw")}, {"ok.txt"}}},
         {"DeepLinkClimbingOut",
          {folder("a/"), folder("a/b/"), symbolicLink("a/b/up", "../../../outside"),
           file("ok.txt", "ok")},
          {},
-         "leaves the destination",
-         {"a/", "a/b/", "ok.txt"}},
+         {{"leaves the destination"}, {"a/", "a/b/", "ok.txt"}},
+         Expected{{linkRefused("a/b/up")}, {"a/", "a/b/", "ok.txt"}}},
         {"LinkClimbingBackOutOfAFolder",
          {symbolicLink("here", "."), symbolicLink("esc", "here/../outside"), file("ok.txt", "ok")},
          {},
-         "climbs back out of a folder",
-         {"here", "ok.txt"}},
+         {{"climbs back out of a folder"}, {"here", "ok.txt"}},
+         Expected{{linkRefused("here"), linkRefused("esc")}, {"ok.txt"}}},
         {"BackslashLinkTarget",
          {symbolicLink("bs", "..\\outside"), file("ok.txt", "ok")},
          {},
-         "leaves the destination",
-         {"ok.txt"}},
+         {{"leaves the destination"}, {"ok.txt"}},
+         Expected{{linkRefused("bs")}, {"ok.txt"}}},
         {"FileThroughAnInsideLink",
          {folder("sub/"), symbolicLink("inner", "sub"), file("inner/evil.txt", "evil"),
           file("ok.txt", "ok")},
          {},
-         "it passes through the symbolic link 'inner'",
-         {"inner", "ok.txt", "sub/"}},
+         {{"it passes through the symbolic link 'inner'"}, {"inner", "ok.txt", "sub/"}},
+         Expected{{linkRefused("inner")}, {"inner/", "inner/evil.txt", "ok.txt", "sub/"}}},
         {"FileThroughALinkAlreadyInTheDestination",
          {file("pre/evil.txt", "evil"), file("ok.txt", "ok")},
          {},
-         "it passes through the symbolic link 'pre' in the destination",
-         {"ok.txt", "pre"},
+         {{"it passes through the symbolic link 'pre' in the destination"}, {"ok.txt", "pre"}},
+         std::nullopt,
          [](const fs::path& dest) {
              fs::create_directories(dest);
              fs::create_directory_symlink("../outside", dest / "pre");
@@ -157,8 +163,8 @@ const std::vector<HostileCase>& cases()
         {"FileReplacesALinkAlreadyInTheDestination",
          {file("pre", "replaced"), file("ok.txt", "ok")},
          {},
-         "",
-         {"ok.txt", "pre"},
+         {{}, {"ok.txt", "pre"}},
+         std::nullopt,
          [](const fs::path& dest) {
              fs::create_directories(dest);
              fs::create_symlink("../outside/sentinel.txt", dest / "pre");
@@ -172,49 +178,44 @@ const std::vector<HostileCase>& cases()
         {"HardLinkToEtcPasswd",
          {hardLink("hl", "/etc/passwd"), file("ok.txt", "ok")},
          {},
-         "",
-         {"hl", "ok.txt"},
+         {{}, {"hl", "ok.txt"}},
+         std::nullopt,
          nullptr,
          [](const fs::path& dest) { notLinkedTo(dest / "hl", "/etc/passwd"); }},
         {"HardLinkOutside",
          {hardLink("hl", "../outside/sentinel.txt"), file("ok.txt", "ok")},
          {},
-         "",
-         {"hl", "ok.txt"},
+         {{}, {"hl", "ok.txt"}},
+         std::nullopt,
          nullptr,
-         [](const fs::path& dest) {
-             notLinkedTo(dest / "hl", (dest / "../outside/sentinel.txt").c_str());
-         }},
+         [](const fs::path& dest) { notLinkedTo(dest / "hl", dest / "../outside/sentinel.txt"); }},
         // Nor does it write devices, FIFOs or sockets: the tests patch the central directory.
         {"CharacterDevice",
          {file("dev", ""), file("ok.txt", "ok")},
          {{"dev", 020644}},
-         "it is a character device",
-         {"ok.txt"}},
+         {{"it is a character device"}, {"ok.txt"}}},
         {"BlockDevice",
          {file("blk", ""), file("ok.txt", "ok")},
          {{"blk", 060644}},
-         "it is a block device",
-         {"ok.txt"}},
+         {{"it is a block device"}, {"ok.txt"}}},
         {"Socket",
          {file("sock", ""), file("ok.txt", "ok")},
          {{"sock", 0140644}},
-         "it is a socket",
-         {"ok.txt"}},
+         {{"it is a socket"}, {"ok.txt"}}},
         // libarchive's zip reader itself reads a FIFO's mode as a plain file's.
         {"FifoBecomesAPlainFile",
          {file("fifo", "data"), file("ok.txt", "ok")},
          {{"fifo", 010644}},
-         "",
-         {"fifo", "ok.txt"},
+         {{}, {"fifo", "ok.txt"}},
+         std::nullopt,
          nullptr,
          [](const fs::path& dest) { EXPECT_TRUE(isPlainFile(dest / "fifo")); }},
         // The tests run under the umask kTestUmask (002).
         {"SetUserIdStripped",
          {file("su", "x", 04777), file("sg", "x", 02775)},
          {},
-         "",
-         {"sg", "su"},
+         {{}, {"sg", "su"}},
+         std::nullopt,
          nullptr,
          [](const fs::path& dest) {
              EXPECT_EQ(fileMode(dest / "su") & 07777, 0775u);
@@ -224,8 +225,8 @@ const std::vector<HostileCase>& cases()
         {"StickyFolderStripped",
          {folder("tmp/", 01777), file("tmp/f", "x", 06646)},
          {},
-         "",
-         {"tmp/", "tmp/f"},
+         {{}, {"tmp/", "tmp/f"}},
+         std::nullopt,
          nullptr,
          [](const fs::path& dest) {
              EXPECT_EQ(fileMode(dest / "tmp") & 07777, 0775u);
@@ -246,11 +247,9 @@ TEST_P(ZorarchiverHostile, NothingLeavesTheDestination)
     if (c.prepare && !extractsSymbolicLinks())
         GTEST_SKIP() << "links in the destination beforehand: POSIX links only (wine makes no "
                         "reparse points); race_test makes a folder link where it can";
-    if (needsLinks(c) && !extractsSymbolicLinks())
-        GTEST_SKIP() << "symbolic links are not extracted here; windows_names_test has their "
-                        "refusal";
     if (c.checksModes && !hasModeBits())
         GTEST_SKIP() << "files here have no mode bits";
+    const Expected& expected = expectedHere(c);
     TempFolder tmp;
     const fs::path dest = tmp / "dest";
     const fs::path outside = tmp / "outside";
@@ -274,15 +273,12 @@ TEST_P(ZorarchiverHostile, NothingLeavesTheDestination)
     std::unique_ptr<ZorArchReader> reader(getZipReader());
     const int result = reader->extractTo(zip.string().c_str(), dest.string().c_str());
 
-    if (c.reason.empty()) {
-        EXPECT_EQ(result, 0) << capture.allErrors();
-        EXPECT_TRUE(capture.errors.empty()) << capture.allErrors();
-    } else {
-        EXPECT_NE(result, 0);
-        ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
-        const std::string& message = capture.errors[0];
+    EXPECT_EQ(result != 0, !expected.reasons.empty()) << result;
+    ASSERT_EQ(capture.errors.size(), expected.reasons.size()) << capture.allErrors();
+    for (std::size_t i = 0; i < expected.reasons.size(); ++i) {
+        const std::string& message = capture.errors[i];
         EXPECT_EQ(message.rfind("zorarchiver: " + zip.string() + ": entry '", 0), 0u) << message;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_NE(message.find(expected.reasons[i]), std::string::npos) << message;
         EXPECT_EQ(message.back(), '\n');
         EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
     }
@@ -293,7 +289,7 @@ TEST_P(ZorarchiverHostile, NothingLeavesTheDestination)
             besides.push_back(name);
     EXPECT_EQ(besides, (std::vector<std::string>{"evil.zip", "outside/", "outside/sentinel.txt"}));
     EXPECT_EQ(readAll(outside / "sentinel.txt"), "sentinel");
-    EXPECT_EQ(listTree(dest), c.destination);
+    EXPECT_EQ(listTree(dest), expected.destination);
     if (fs::exists(dest / "ok.txt")) {
         EXPECT_EQ(readAll(dest / "ok.txt"), "ok");
     }
