@@ -9,7 +9,8 @@
 #if defined(_WIN32)
 #  if defined(LIBVQ_BUILDING)
 #    define VQ_API __declspec(dllexport)
-#  elif defined(LIBVQ_STATIC)  // linked into the program itself (a static build, a test's fake)
+// LIBVQ_STATIC: linked into the program itself (a static build, a test's fake).
+#  elif defined(LIBVQ_STATIC)
 #    define VQ_API
 #  else
 #    define VQ_API __declspec(dllimport)

@@ -11,7 +11,8 @@
 #if defined(_WIN32)
 #  if defined(ZORARCHIVER_BUILDING)
 #    define ZORARCHIVER_API __declspec(dllexport)
-#  elif defined(ZORARCHIVER_STATIC)  // linked into the program itself (a static build, a test's fake)
+// ZORARCHIVER_STATIC: linked into the program itself (a static build, a test's fake).
+#  elif defined(ZORARCHIVER_STATIC)
 #    define ZORARCHIVER_API
 #  else
 #    define ZORARCHIVER_API __declspec(dllimport)

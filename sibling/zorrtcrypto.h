@@ -10,7 +10,8 @@
 #if defined(_WIN32)
 #  if defined(ZORRTCRYPTO_BUILDING)
 #    define ZORRTCRYPTO_API __declspec(dllexport)
-#  elif defined(ZORRTCRYPTO_STATIC)  // linked into the program itself (a static build, a test's fake)
+// ZORRTCRYPTO_STATIC: linked into the program itself (a static build, a test's fake).
+#  elif defined(ZORRTCRYPTO_STATIC)
 #    define ZORRTCRYPTO_API
 #  else
 #    define ZORRTCRYPTO_API __declspec(dllimport)
