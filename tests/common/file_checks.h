@@ -1,8 +1,8 @@
 // What the libvq and crypto tests need of the file system on each system: whether a new file is
 // private to this process's user (mode 0600 and our own on POSIX, an owner-only protected DACL
 // on Windows), the most generous defaults for new files, and symbolic links.
-#ifndef LIBVQ_TESTS_FILE_CHECKS_H
-#define LIBVQ_TESTS_FILE_CHECKS_H
+#ifndef ZOR_TESTS_COMMON_FILE_CHECKS_H
+#define ZOR_TESTS_COMMON_FILE_CHECKS_H
 
 #include <string>
 
@@ -31,4 +31,4 @@ bool makeSymbolicLink(const std::string& target, const std::string& link);
 
 }  // namespace zor_test
 
-#endif  // LIBVQ_TESTS_FILE_CHECKS_H
+#endif  // ZOR_TESTS_COMMON_FILE_CHECKS_H
