@@ -67,9 +67,11 @@ bool posixShellAvailable();
 // True when the tool can be run with standard error on a pseudo-terminal.
 bool terminalsAvailable();
 // Runs launch with its standard streams on the tests' console (Windows) and waits for it;
-// screen receives what the console then shows, one line per row, trailing blanks dropped.
-// False where there is no console to run it on.
-bool runOnConsole(const Launch& launch, std::string& screen);
+// screen receives what the console then shows, one line per row, trailing blanks dropped, and
+// seen (when given) each different screen shown while it ran. False where there is no console
+// to run it on.
+bool runOnConsole(const Launch& launch, std::string& screen,
+                  std::vector<std::string>* seen = nullptr);
 // Runs launch with standard error on a pseudo-terminal of 80 columns and standard input a pipe
 // that gets input after pause (or, with interrupt, the signal instead); err holds what the
 // terminal received.

@@ -189,7 +189,7 @@ bool posixShellAvailable() { return true; }
 
 bool terminalsAvailable() { return true; }
 
-bool runOnConsole(const Launch&, std::string&) { return false; }
+bool runOnConsole(const Launch&, std::string&, std::vector<std::string>*) { return false; }
 
 ToolResult runOnPseudoTerminal(const Launch& launch, const std::string& input,
                                std::chrono::milliseconds pause, int interrupt)

@@ -301,7 +301,7 @@ std::string shownOn(HANDLE console)
 
 }  // namespace
 
-bool runOnConsole(const Launch& launch, std::string& screen)
+bool runOnConsole(const Launch& launch, std::string& screen, std::vector<std::string>* seen)
 {
     const Handle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
@@ -329,7 +329,16 @@ bool runOnConsole(const Launch& launch, std::string& screen)
         throw std::runtime_error("cannot start " + launch.argv[0]);
     CloseHandle(started.hThread);
     const Handle process(started.hProcess);
-    WaitForSingleObject(process.get(), kLongestRunMilliseconds);
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongestRunMilliseconds);
+    while (WaitForSingleObject(process.get(), 20) == WAIT_TIMEOUT &&
+           std::chrono::steady_clock::now() < end) {
+        if (seen == nullptr)
+            continue;
+        std::string now = shownOn(console.get());
+        if (seen->empty() || seen->back() != now)
+            seen->push_back(std::move(now));
+    }
     screen = shownOn(console.get());
     return true;
 }

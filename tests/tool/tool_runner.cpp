@@ -126,11 +126,12 @@ ToolResult ToolTest::runOnTerminal(const std::vector<std::string>& args, const s
     return runOnPseudoTerminal(launchOf(argv, "", {}), input, pause, interrupt);
 }
 
-bool ToolTest::runOnConsole(const std::vector<std::string>& args, std::string& screen) const
+bool ToolTest::runOnConsole(const std::vector<std::string>& args, std::string& screen,
+                            std::vector<std::string>* seen) const
 {
     std::vector<std::string> argv{toolPath()};
     argv.insert(argv.end(), args.begin(), args.end());
-    return tool_test::runOnConsole(launchOf(argv, "", {}), screen);
+    return tool_test::runOnConsole(launchOf(argv, "", {}), screen, seen);
 }
 
 ToolResult ToolTest::runProgram(const std::string& program, const std::vector<std::string>& args,

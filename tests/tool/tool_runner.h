@@ -78,7 +78,8 @@ protected:
     ToolResult runOnTerminal(const std::vector<std::string>& args, const std::string& input,
                              std::chrono::milliseconds pause, int interrupt = 0) const;
     // Runs the tool on the tests' console (Windows); false where there is none.
-    bool runOnConsole(const std::vector<std::string>& args, std::string& screen) const;
+    bool runOnConsole(const std::vector<std::string>& args, std::string& screen,
+                      std::vector<std::string>* seen = nullptr) const;
     // Runs another program (the README example: programPath(README_EXAMPLE)) the same way.
     ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& environment = {}) const;

@@ -18,8 +18,7 @@ namespace zorrt_tool::platform {
 // The arguments after the program's name. On Windows they are taken from the wide command
 // line, so that the conversion to narrow names happens once and the same way everywhere.
 std::vector<std::string> commandLineArguments(int argc, char** argv);
-// Standard input and output carry bytes unchanged, and a console on standard error shows the
-// progress line's escape sequences.
+// Standard input, output and error carry bytes unchanged (no "\r\n" on Windows).
 void prepareStandardStreams();
 
 enum class FileKind { Missing, Regular, Directory, Link, Other };
@@ -114,8 +113,8 @@ bool textIsUtf8();
 // Converts code page 932 bytes to UTF-8, a byte that is no character there becoming U+FFFD;
 // false when the system has no such conversion.
 bool cp932ToUtf8(const std::string& text, std::string& utf8);
-// Writes the UTF-8 text to stream: on a Windows console as wide characters, elsewhere as the
-// bytes themselves.
+// Writes the UTF-8 text to stream: on a Windows console as wide characters, with the progress
+// line's erasing ("\x1b[K") done by the console's own calls; elsewhere as the bytes themselves.
 void writeText(std::FILE* stream, const std::string& text);
 // Writes to standard error without the stream's lock, for a thread that may interrupt
 // another one in the middle of a write.

@@ -310,10 +310,6 @@ void prepareStandardStreams()
     ::_setmode(::_fileno(stdin), _O_BINARY);
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
-    const HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (::GetConsoleMode(errors, &mode))
-        ::SetConsoleMode(errors, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 FileKind fileKind(const std::string& path)
@@ -652,6 +648,8 @@ bool isLibrary(const std::string& file, const std::string& library, std::string&
     return true;
 }
 
+// The progress line moves with escape sequences, which a console before Windows 10 would show
+// as text: there, it counts as no terminal.
 bool standardErrorIsTerminal() { return isConsole(::GetStdHandle(STD_ERROR_HANDLE)); }
 
 int terminalColumns()
@@ -699,6 +697,51 @@ bool cp932ToUtf8(const std::string& text, std::string& utf8)
     return true;
 }
 
+namespace {
+
+// The one escape sequence the tool writes (the progress line's): erase to the end of the line.
+constexpr wchar_t kEraseToEndOfLine[] = L"\x1b[K";
+
+void writeWide(HANDLE console, const wchar_t* text, std::size_t size)
+{
+    for (std::size_t done = 0; done < size;) {
+        DWORD written = 0;
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - done, 8192));
+        if (!::WriteConsoleW(console, text + done, piece, &written, nullptr) || written == 0)
+            return;
+        done += written;
+    }
+}
+
+void eraseToEndOfLine(HANDLE console)
+{
+    CONSOLE_SCREEN_BUFFER_INFO information{};
+    if (!::GetConsoleScreenBufferInfo(console, &information))
+        return;
+    DWORD erased = 0;
+    ::FillConsoleOutputCharacterW(
+        console, L' ', static_cast<DWORD>(information.dwSize.X - information.dwCursorPosition.X),
+        information.dwCursorPosition, &erased);
+}
+
+// A console shows UTF-16 whatever its code page. The erasing goes through the console's own
+// calls, so it works where escape sequences are not understood (before Windows 10, wine).
+void writeToConsole(HANDLE console, const std::wstring& text)
+{
+    const std::size_t sequence = std::char_traits<wchar_t>::length(kEraseToEndOfLine);
+    for (std::size_t at = 0;;) {
+        const std::size_t erase = text.find(kEraseToEndOfLine, at);
+        const std::size_t end = erase == std::wstring::npos ? text.size() : erase;
+        writeWide(console, text.data() + at, end - at);
+        if (erase == std::wstring::npos)
+            return;
+        eraseToEndOfLine(console);
+        at = erase + sequence;
+    }
+}
+
+}  // namespace
+
 void writeText(std::FILE* stream, const std::string& text)
 {
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
@@ -706,21 +749,17 @@ void writeText(std::FILE* stream, const std::string& text)
         std::fwrite(text.data(), 1, text.size(), stream);
         return;
     }
-    // A console shows UTF-16 whatever its code page; what the stream holds goes first.
-    std::fflush(stream);
-    const std::wstring shown = wideFrom(text, CP_UTF8);
-    for (std::size_t done = 0; done < shown.size();) {
-        DWORD written = 0;
-        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(shown.size() - done, 8192));
-        if (!::WriteConsoleW(handle, shown.data() + done, piece, &written, nullptr) || written == 0)
-            return;
-        done += written;
-    }
+    std::fflush(stream);  // what the stream holds goes first
+    writeToConsole(handle, wideFrom(text, CP_UTF8));
 }
 
 void writeStandardErrorDirectly(const char* text, std::size_t size)
 {
-    writeWholly(::GetStdHandle(STD_ERROR_HANDLE), text, size);
+    const HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (isConsole(errors))
+        writeToConsole(errors, wideFrom(std::string(text, size), CP_UTF8));
+    else
+        writeWholly(errors, text, size);
 }
 
 // The console runs its handler on a thread of its own; returning from it would end the process

@@ -177,7 +177,7 @@ void ProgressLine::clear()
 {
     if (!shown_)
         return;
-    std::fputs("\r\x1b[K", stderr);
+    platform::writeText(stderr, "\r\x1b[K");
     std::fflush(stderr);
     shown_ = false;
     lineShown = false;
