@@ -10,8 +10,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,12 +73,12 @@ struct Entry {
 
 Entry makeFile(const std::string& name, const std::string& data)
 {
-    return {name, S_IFREG | 0644, data, ""};
+    return {name, AE_IFREG | 0644, data, ""};
 }
-Entry makeFolder(const std::string& name) { return {name, S_IFDIR | 0755, "", ""}; }
+Entry makeFolder(const std::string& name) { return {name, AE_IFDIR | 0755, "", ""}; }
 Entry makeLink(const std::string& name, const std::string& target)
 {
-    return {name, S_IFLNK | 0777, "", target};
+    return {name, AE_IFLNK | 0777, "", target};
 }
 
 // Writes entries as a zip. Without a declared size, libarchive follows each entry's data with a
@@ -107,7 +105,7 @@ void writeZip(const fs::path& path, const std::vector<Entry>& entries,
         archive_entry_set_mtime(entry.get(), 1700000000, 0);
         if (!e.link.empty())
             archive_entry_set_symlink_utf8(entry.get(), e.link.c_str());
-        if (declareSizes || !S_ISREG(e.mode))
+        if (declareSizes || (e.mode & AE_IFMT) != AE_IFREG)
             archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.data.size()));
         if (archive_write_header(writer.a, entry.get()) != ARCHIVE_OK ||
             archive_write_data(writer.a, e.data.data(), e.data.size()) !=
@@ -136,7 +134,7 @@ void writeExtractSeeds(const fs::path& place)
              {makeFile("../escape.txt", words), makeLink("out", ".."),
               makeFile("out/through.txt", words), makeFile("/absolute.txt", words)});
     writeZip(place / "world-writable.zip",
-             {{"open/", S_IFDIR | 0777, "", ""}, {"open/file.txt", S_IFREG | 0666, words, ""}});
+             {{"open/", AE_IFDIR | 0777, "", ""}, {"open/file.txt", AE_IFREG | 0666, words, ""}});
 }
 
 std::string readFile(const fs::path& path)
