@@ -1,19 +1,15 @@
 #include "file_checks.h"
 
+#include <unique_handle_windows.h>
+
 #include <windows.h>
 
 #include <aclapi.h>
 
-#include <memory>
 #include <vector>
 
 namespace zor_test {
 namespace {
-
-struct LocalFreer {
-    void operator()(void* memory) const { ::LocalFree(memory); }
-};
-using LocalMemory = std::unique_ptr<void, LocalFreer>;
 
 std::wstring wide(const std::string& path)
 {
@@ -27,16 +23,15 @@ std::wstring wide(const std::string& path)
 // The TOKEN_USER of this process, whose SID new private files must name.
 std::vector<unsigned char> tokenUser()
 {
-    HANDLE token = nullptr;
+    zorcommon::UniqueHandle token;
     std::vector<unsigned char> user;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()))
         return user;
     DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     user.resize(size);
-    if (size == 0 || !::GetTokenInformation(token, TokenUser, user.data(), size, &size))
+    if (size == 0 || !::GetTokenInformation(token.get(), TokenUser, user.data(), size, &size))
         user.clear();
-    ::CloseHandle(token);
     return user;
 }
 
@@ -97,7 +92,7 @@ std::string privateFileProblem(const std::string& path)
                                 OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                                 nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
         return "its security cannot be read";
-    LocalMemory release(descriptor);
+    const zorcommon::LocalPointer<> release(descriptor);
 
     const bool wine = underWine();
     SECURITY_DESCRIPTOR_CONTROL control = 0;
@@ -122,11 +117,12 @@ GenerousDefaults::GenerousDefaults(const std::string& directory)
     if (::GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                                 nullptr, &old, nullptr, &descriptor) != ERROR_SUCCESS)
         return;
-    LocalMemory releaseDescriptor(descriptor);
+    const zorcommon::LocalPointer<> releaseDescriptor(descriptor);
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
     PSID everyone = nullptr;
     if (!::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
         return;
+    const zorcommon::AllocatedSid releaseEveryone(everyone);
     EXPLICIT_ACCESS_W access{};
     access.grfAccessPermissions = GENERIC_ALL;
     access.grfAccessMode = GRANT_ACCESS;
@@ -135,12 +131,11 @@ GenerousDefaults::GenerousDefaults(const std::string& directory)
     access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
     access.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
     PACL generous = nullptr;
-    if (::SetEntriesInAclW(1, &access, old, &generous) == ERROR_SUCCESS) {
-        ::SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                nullptr, generous, nullptr);
-        ::LocalFree(generous);
-    }
-    ::FreeSid(everyone);
+    if (::SetEntriesInAclW(1, &access, old, &generous) != ERROR_SUCCESS)
+        return;
+    const zorcommon::LocalPointer<ACL> releaseGenerous(generous);
+    ::SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            generous, nullptr);
 }
 
 // The folder is temporary and removed with its entries; the generous entry goes with it.
