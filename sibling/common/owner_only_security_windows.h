@@ -4,6 +4,8 @@
 #ifndef ZOR_COMMON_OWNER_ONLY_SECURITY_WINDOWS_H
 #define ZOR_COMMON_OWNER_ONLY_SECURITY_WINDOWS_H
 
+#include "unique_handle_windows.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -21,30 +23,17 @@ public:
     SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
 
 private:
-    class TokenHandle final {
-    public:
-        TokenHandle() = default;
-        TokenHandle(const TokenHandle&) = delete;
-        TokenHandle& operator=(const TokenHandle&) = delete;
-        ~TokenHandle()
-        {
-            if (handle != nullptr)
-                ::CloseHandle(handle);
-        }
-        HANDLE handle = nullptr;
-    };
-
     bool readUser()
     {
-        TokenHandle token;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token.handle))
+        UniqueHandle token;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()))
             return false;
         DWORD size = 0;
-        ::GetTokenInformation(token.handle, TokenUser, nullptr, 0, &size);
+        ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
         if (size == 0)
             return false;
         user_.resize(size);
-        return ::GetTokenInformation(token.handle, TokenUser, user_.data(), size, &size) != 0;
+        return ::GetTokenInformation(token.get(), TokenUser, user_.data(), size, &size) != 0;
     }
 
     bool build()

@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <owner_only_security_windows.h>
+#include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 
 #include <windows.h>
@@ -11,22 +12,6 @@
 
 namespace vq {
 namespace {
-
-class FileHandle final {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle()
-    {
-        if (valid())
-            ::CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
 
 // The variable from the process's environment block, which both SetEnvironmentVariableW and
 // the CRT's _putenv update; empty when unset.
@@ -105,8 +90,9 @@ CreateResult createPrivateFile(const std::string& path)
         return CreateResult::Failed;
     // CREATE_NEW fails on any name already there, a dangling link included. No reparse-point
     // flag: wine then replaces a link with a new file instead of failing.
-    FileHandle file(::CreateFileW(widePath.c_str(), GENERIC_WRITE, 0, security.attributes(),
-                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const zorcommon::UniqueHandle file(::CreateFileW(widePath.c_str(), GENERIC_WRITE, 0,
+                                                     security.attributes(), CREATE_NEW,
+                                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         DWORD error = ::GetLastError();
         return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? CreateResult::Exists

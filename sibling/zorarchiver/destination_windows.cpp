@@ -3,6 +3,8 @@
 #include "hidden_names.h"
 #include "text_windows.h"
 
+#include <unique_handle_windows.h>
+
 #define WIN32_NO_STATUS  // the NTSTATUS values come from ntstatus.h, whole
 #include <windows.h>
 #undef WIN32_NO_STATUS
@@ -24,36 +26,7 @@ const ACCESS_MASK kFolderAttributeAccess = kFolderAccess | FILE_WRITE_ATTRIBUTES
 // Between 1601, where Windows counts from, and 1970, in units of 100 ns.
 const long long kUnixEpochTicks = 116444736000000000LL;
 
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(Handle&& other) noexcept : handle_(other.release()) {}
-    Handle& operator=(Handle&& other) noexcept
-    {
-        reset(other.release());
-        return *this;
-    }
-    ~Handle() { reset(); }
-
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != nullptr; }
-    HANDLE release()
-    {
-        const HANDLE handle = handle_;
-        handle_ = nullptr;
-        return handle;
-    }
-    void reset(HANDLE handle = nullptr)
-    {
-        if (handle_ != nullptr)
-            ::CloseHandle(handle_);
-        handle_ = handle;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
+using zorcommon::UniqueHandle;
 
 WriteFailure systemFailure(DWORD error, WriteFailure::Step step = WriteFailure::Step::Write)
 {
@@ -101,7 +74,7 @@ std::vector<std::string> componentsOf(const std::string& name)
 // leads to: the caller looks at what it got. Others may read, write and delete meanwhile, as
 // on POSIX systems.
 NTSTATUS openBeneath(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition,
-                     ULONG options, Handle& out)
+                     ULONG options, UniqueHandle& out)
 {
     UNICODE_STRING text;
     text.Buffer = const_cast<wchar_t*>(name.data());
@@ -243,7 +216,7 @@ std::string makeFolders(const std::wstring& path)
 
 void removeHiddenFile(std::intptr_t folder, const std::string& name)
 {
-    Handle file;
+    UniqueHandle file;
     if (NT_SUCCESS(openBeneath(reinterpret_cast<HANDLE>(folder), wideFromUtf8(name), DELETE,
                                FILE_OPEN, FILE_NON_DIRECTORY_FILE, file)))
         markForDeletion(file.get());
@@ -255,14 +228,15 @@ const char* symbolicLinkRefusal()
 }
 
 struct DestinationRoot::State {
-    Handle root;
+    UniqueHandle root;
     // The folder of the last entry: consecutive entries of one folder resolve it once.
     std::string cachedName;
-    std::shared_ptr<Handle> cached;
+    std::shared_ptr<UniqueHandle> cached;
 
-    WriteFailure walk(const std::string& folder, bool create, ACCESS_MASK finalAccess, Handle& out);
-    WriteFailure parentOf(const std::string& name, std::shared_ptr<Handle>& out);
-    HANDLE folderHandle(const std::shared_ptr<Handle>& folder) const
+    WriteFailure walk(const std::string& folder, bool create, ACCESS_MASK finalAccess,
+                      UniqueHandle& out);
+    WriteFailure parentOf(const std::string& name, std::shared_ptr<UniqueHandle>& out);
+    HANDLE folderHandle(const std::shared_ptr<UniqueHandle>& folder) const
     {
         return folder ? folder->get() : root.get();
     }
@@ -270,11 +244,11 @@ struct DestinationRoot::State {
 
 struct NewFile::State {
     DestinationRoot::State* root = nullptr;
-    std::shared_ptr<Handle> folder;  // null for the root
+    std::shared_ptr<UniqueHandle> folder;  // null for the root
     std::wstring leaf;
     // Declared before the file, so that the file is closed before its hidden name is removed.
     std::unique_ptr<HiddenName> hidden;
-    Handle file;
+    UniqueHandle file;
 
     HANDLE folderHandle() const { return root->folderHandle(folder); }
 };
@@ -283,10 +257,10 @@ struct NewFile::State {
 // is reported, never followed. The handle held is the folder itself, whatever happens to its
 // name afterwards.
 WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create,
-                                          ACCESS_MASK finalAccess, Handle& out)
+                                          ACCESS_MASK finalAccess, UniqueHandle& out)
 {
     const std::vector<std::string> parts = componentsOf(folder);
-    Handle current;
+    UniqueHandle current;
     std::string prefix;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const HANDLE at = current.valid() ? current.get() : root.get();
@@ -295,11 +269,11 @@ WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create
         if (part.empty())
             return systemFailure(ERROR_INVALID_NAME);
         const ACCESS_MASK access = i + 1 == parts.size() ? finalAccess : kFolderAccess;
-        Handle next;
+        UniqueHandle next;
         const NTSTATUS status = openBeneath(at, part, access, create ? FILE_OPEN_IF : FILE_OPEN,
                                             FILE_DIRECTORY_FILE, next);
         if (status == STATUS_NOT_A_DIRECTORY) {
-            Handle other;
+            UniqueHandle other;
             if (NT_SUCCESS(openBeneath(at, part, FILE_READ_ATTRIBUTES, FILE_OPEN, 0, other)) &&
                 isReparsePoint(other.get()))
                 return failureAt(WriteFailure::Kind::ThroughLink, prefix);
@@ -315,7 +289,8 @@ WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create
     return WriteFailure();
 }
 
-WriteFailure DestinationRoot::State::parentOf(const std::string& name, std::shared_ptr<Handle>& out)
+WriteFailure DestinationRoot::State::parentOf(const std::string& name,
+                                              std::shared_ptr<UniqueHandle>& out)
 {
     const std::string folder = folderOf(name);
     if (folder.empty()) {
@@ -326,10 +301,10 @@ WriteFailure DestinationRoot::State::parentOf(const std::string& name, std::shar
         out = cached;
         return WriteFailure();
     }
-    Handle opened;
+    UniqueHandle opened;
     if (const WriteFailure failure = walk(folder, true, kFolderAccess, opened))
         return failure;
-    cached = std::make_shared<Handle>(std::move(opened));
+    cached = std::make_shared<UniqueHandle>(std::move(opened));
     cachedName = folder;
     out = cached;
     return WriteFailure();
@@ -349,15 +324,14 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
         return nullptr;
     }
     std::unique_ptr<State> state(new State);
-    const HANDLE root = ::CreateFileW(wide.c_str(), kFolderAccess | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (root == INVALID_HANDLE_VALUE) {
+    state->root.reset(::CreateFileW(wide.c_str(), kFolderAccess | SYNCHRONIZE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!state->root.valid()) {
         error = "cannot use the destination '" + path + "': " + systemReason(::GetLastError());
         return nullptr;
     }
-    state->root.reset(root);
-    if (!(attributesOf(root) & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!(attributesOf(state->root.get()) & FILE_ATTRIBUTE_DIRECTORY)) {
         error = "cannot use the destination '" + path + "': " + systemReason(ERROR_DIRECTORY);
         return nullptr;
     }
@@ -374,31 +348,29 @@ DestinationRoot::~DestinationRoot() = default;
 
 std::unique_ptr<DestinationRoot> DestinationRoot::another() const
 {
-    HANDLE copy = nullptr;
+    std::unique_ptr<State> state(new State);
     const HANDLE process = ::GetCurrentProcess();
-    if (!::DuplicateHandle(process, state_->root.get(), process, &copy, 0, FALSE,
+    if (!::DuplicateHandle(process, state_->root.get(), process, state->root.receive(), 0, FALSE,
                            DUPLICATE_SAME_ACCESS))
         return nullptr;
-    std::unique_ptr<State> state(new State);
-    state->root.reset(copy);
     return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
 }
 
 WriteFailure DestinationRoot::makeFolder(const std::string& name)
 {
-    std::shared_ptr<Handle> parent;
+    std::shared_ptr<UniqueHandle> parent;
     if (const WriteFailure failure = state_->parentOf(name, parent))
         return failure;
     const HANDLE at = state_->folderHandle(parent);
     const std::wstring leaf = wideFromUtf8(leafOf(name));
     if (leaf.empty())
         return systemFailure(ERROR_INVALID_NAME);
-    Handle made;
+    UniqueHandle made;
     NTSTATUS status =
         openBeneath(at, leaf, FILE_READ_ATTRIBUTES, FILE_CREATE, FILE_DIRECTORY_FILE, made);
     if (status != STATUS_OBJECT_NAME_COLLISION)
         return NT_SUCCESS(status) ? WriteFailure() : ntFailure(status);
-    Handle existing;
+    UniqueHandle existing;
     status = openBeneath(at, leaf, FILE_READ_ATTRIBUTES | DELETE, FILE_OPEN, 0, existing);
     if (!NT_SUCCESS(status))
         return ntFailure(status);
@@ -451,7 +423,7 @@ WriteFailure DestinationRoot::makeSymbolicLink(const std::string&, const std::st
 
 bool DestinationRoot::holdsOtherThanFolder(const std::string& name)
 {
-    Handle folder;
+    UniqueHandle folder;
     const WriteFailure failure = state_->walk(name, false, kFolderAccess, folder);
     return failure && !isMissing(failure);
 }
@@ -462,7 +434,7 @@ bool DestinationRoot::holdsOtherThanFolder(const std::string& name)
 WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned,
                                            const EntryTimes& times)
 {
-    Handle folder;
+    UniqueHandle folder;
     if (const WriteFailure failure = state_->walk(name, false, kFolderAttributeAccess, folder))
         return failure;
     if (!setTimes(folder.get(), times))

@@ -1,5 +1,7 @@
 #include "text_windows.h"
 
+#include <unique_handle_windows.h>
+
 #include <windows.h>
 
 #include <climits>
@@ -49,9 +51,8 @@ std::string systemReason(unsigned long error)
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text),
         0, nullptr);
+    const zorcommon::LocalPointer<wchar_t> release(text);
     std::string reason = length != 0 ? utf8FromWide(text, length) : std::string();
-    if (text != nullptr)
-        ::LocalFree(text);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
                                reason.back() == ' ' || reason.back() == '.'))
         reason.pop_back();

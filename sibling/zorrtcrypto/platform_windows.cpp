@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <owner_only_security_windows.h>
+#include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 
 #include <windows.h>
@@ -28,8 +29,8 @@ std::string errorText(DWORD error)
     const DWORD length = ::FormatMessageA(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    const zorcommon::LocalPointer<char> release(text);
     std::string message(text != nullptr ? text : "", length);
-    ::LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == ' ' || message.back() == '.'))
         message.pop_back();
@@ -39,32 +40,7 @@ std::string errorText(DWORD error)
 
 const char kBadName[] = "the name is not valid in the system's code page";
 
-// Closes the handle on every path out of the function that opened it.
-class Handle final {
-public:
-    explicit Handle(HANDLE handle) noexcept : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle()
-    {
-        if (valid())
-            ::CloseHandle(handle_);
-    }
-
-    bool valid() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const noexcept { return handle_; }
-
-    // Closes now, so that a failing close can be reported.
-    bool close() noexcept
-    {
-        const bool closed = ::CloseHandle(handle_) != 0;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE handle_;
-};
+using zorcommon::UniqueHandle;
 
 bool isDirectory(const std::wstring& path)
 {
@@ -74,13 +50,13 @@ bool isDirectory(const std::wstring& path)
 
 // Marks the open file for deletion when the handle closes: it removes this very file, whatever
 // has been renamed onto the name meanwhile.
-void deleteOnClose(const Handle& file) noexcept
+void deleteOnClose(const UniqueHandle& file) noexcept
 {
     FILE_DISPOSITION_INFO disposition{TRUE};
     ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-bool writeAll(const Handle& file, const unsigned char* bytes, std::size_t n)
+bool writeAll(const UniqueHandle& file, const unsigned char* bytes, std::size_t n)
 {
     std::size_t written = 0;
     while (written < n) {
@@ -111,9 +87,9 @@ bool readFileStart(const char* path, unsigned char* buffer, std::size_t capacity
         reason = kBadName;
         return false;
     }
-    Handle file(::CreateFileW(widePath.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(::CreateFileW(widePath.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD error = ::GetLastError();
         // A folder cannot be opened as a file; say what it is rather than "Permission denied".
@@ -156,8 +132,9 @@ bool createPrivateFile(const char* path, const unsigned char* bytes, std::size_t
     }
     // CREATE_NEW refuses any name already there, a dangling link included. No reparse-point
     // flag: wine then replaces a link with a new file instead of failing.
-    Handle file(::CreateFileW(widePath.c_str(), GENERIC_WRITE | DELETE, 0, security.attributes(),
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(::CreateFileW(widePath.c_str(), GENERIC_WRITE | DELETE, 0,
+                                    security.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
     if (!file.valid()) {
         const DWORD error = ::GetLastError();
         reason = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS

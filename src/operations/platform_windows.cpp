@@ -1,5 +1,6 @@
 #include "operations/platform.h"
 
+#include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 #include <windows.h>
 
@@ -88,42 +89,13 @@ FileHandle openFile(const char* path, const char* mode)
 
 namespace {
 
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle(handle) {}
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    ~OwnedHandle()
-    {
-        if (valid())
-            ::CloseHandle(handle);
-    }
-
-    bool valid() const { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
-    HANDLE get() const { return handle; }
-    HANDLE release()
-    {
-        const HANDLE released = handle;
-        handle = INVALID_HANDLE_VALUE;
-        return released;
-    }
-
-private:
-    HANDLE handle;
-};
-
-struct LocalFreer {
-    void operator()(void* memory) const { ::LocalFree(memory); }
-};
-
 class TokenSids {
 public:
     TokenSids()
     {
-        HANDLE opened = nullptr;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened))
+        zorcommon::UniqueHandle token;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()))
             return;
-        const OwnedHandle token(opened);
         user = query(token.get(), TokenUser);
         owner = query(token.get(), TokenOwner);
     }
@@ -160,7 +132,7 @@ bool isOwnedByUs(HANDLE file)
     if (::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                           nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
         return false;
-    const std::unique_ptr<void, LocalFreer> release(descriptor);  // owner points into it
+    const zorcommon::LocalPointer<> release(descriptor);  // owner points into it
     return owner != nullptr && TokenSids().holds(owner);
 }
 
@@ -183,9 +155,9 @@ FileHandle openFreshTemporary(const char* path)
         return nullptr;
     // OPEN_EXISTING neither creates nor truncates; FILE_FLAG_OPEN_REPARSE_POINT opens a link or
     // junction planted under the name instead of its target, and the checks refuse it.
-    OwnedHandle file(::CreateFileW(wide.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ,
-                                   nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    zorcommon::UniqueHandle file(::CreateFileW(
+        wide.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.valid() || !isFreshFileOfOurs(file.get()))
         return nullptr;
     const int descriptor =
