@@ -1,5 +1,7 @@
 #include "test_platform.h"
 
+#include <unique_handle_windows.h>
+
 #include <windows.h>
 
 #include <aclapi.h>
@@ -22,15 +24,13 @@ std::wstring wide(const std::string& path)
 // Replaces the folder's DACL with one protected entry for the current user.
 bool restrictToUser(const std::string& directory, DWORD rights)
 {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+    zorcommon::UniqueHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()))
         return false;
     DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     std::vector<unsigned char> user(size);
-    bool known = size != 0 && ::GetTokenInformation(token, TokenUser, user.data(), size, &size);
-    ::CloseHandle(token);
-    if (!known)
+    if (size == 0 || !::GetTokenInformation(token.get(), TokenUser, user.data(), size, &size))
         return false;
     EXPLICIT_ACCESS_W access{};
     access.grfAccessPermissions = rights;
@@ -43,13 +43,11 @@ bool restrictToUser(const std::string& directory, DWORD rights)
     PACL acl = nullptr;
     if (::SetEntriesInAclW(1, &access, nullptr, &acl) != ERROR_SUCCESS)
         return false;
+    const zorcommon::LocalPointer<ACL> release(acl);
     std::wstring name = wide(directory);
-    bool set =
-        ::SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT,
-                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
-    ::LocalFree(acl);
-    return set;
+    return ::SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT,
+                                   DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                   nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unique_handle_windows.h>
+
 #include <windows.h>
 
 #include <cstdio>
@@ -44,14 +46,14 @@ public:
     {
         std::vector<std::wstring> names;
         WIN32_FIND_DATAW entry;
-        HANDLE search = ::FindFirstFileW((path_ + L"\\*").c_str(), &entry);
-        if (search == INVALID_HANDLE_VALUE)
+        const zorcommon::UniqueSearchHandle search(
+            ::FindFirstFileW((path_ + L"\\*").c_str(), &entry));
+        if (!search.valid())
             return names;
         do {
             if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
                 names.push_back(entry.cFileName);
-        } while (::FindNextFileW(search, &entry));
-        ::FindClose(search);
+        } while (::FindNextFileW(search.get(), &entry));
         return names;
     }
 

@@ -2,6 +2,8 @@
 
 #include <zorarchiver.h>
 
+#include <unique_handle_windows.h>
+
 #include <windows.h>
 
 #include <archive.h>
@@ -20,6 +22,8 @@
 
 namespace zortest {
 namespace {
+
+using zorcommon::UniqueHandle;
 
 const wchar_t kChildVariable[] = L"ZORARCHIVER_TEST_KILLED_EXTRACTION";
 
@@ -43,18 +47,12 @@ std::string systemText(DWORD error)
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text),
         0, nullptr);
+    const zorcommon::LocalPointer<wchar_t> release(text);
     std::string reason = length != 0 ? utf8Of(std::wstring(text, length)) : std::string();
-    if (text != nullptr)
-        ::LocalFree(text);
     while (!reason.empty() && std::string("\r\n .").find(reason.back()) != std::string::npos)
         reason.pop_back();
     return reason;
 }
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
 
 // The child of extractKilledAfter: the test program started again with kChildVariable set to
 // "EVENT|ZIP|DEST". It runs before main, so that no test of the program runs in it; it says it
@@ -140,12 +138,12 @@ std::int64_t modifiedSeconds(const fs::path& path)
 FileIdentity identityOf(const fs::path& path)
 {
     FileIdentity identity;
-    const OwnedHandle file(::CreateFileW(
+    const UniqueHandle file(::CreateFileW(
         path.wstring().c_str(), FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
-    if (file.get() == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file.get(), &info))
+    if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info))
         return identity;
     identity.valid = true;
     identity.links = info.nNumberOfLinks;
@@ -163,12 +161,10 @@ std::string reasonFor(SystemFailure failure)
     wchar_t folder[MAX_PATH + 1];
     const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
     const std::wstring overlong = std::wstring(folder, length) + std::wstring(256, L'n');
-    const HANDLE file = ::CreateFileW(overlong.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(file);
+    const UniqueHandle file(::CreateFileW(overlong.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (file.valid())
         return "(a name of 256 characters was taken)";
-    }
     return systemText(::GetLastError());
 }
 
@@ -182,8 +178,8 @@ FileSizeLimit::~FileSizeLimit() {}
 bool extractKilledAfter(const fs::path& zip, const fs::path& dest, std::chrono::microseconds delay)
 {
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-    const OwnedHandle ready(::CreateEventW(&inherited, TRUE, FALSE, nullptr));
-    if (!ready)
+    const UniqueHandle ready(::CreateEventW(&inherited, TRUE, FALSE, nullptr));
+    if (!ready.valid())
         return false;
     const std::wstring value = std::to_wstring(reinterpret_cast<std::uintptr_t>(ready.get())) +
                                L"|" + zip.wstring() + L"|" + dest.wstring();
@@ -200,8 +196,8 @@ bool extractKilledAfter(const fs::path& zip, const fs::path& dest, std::chrono::
     ::SetEnvironmentVariableW(kChildVariable, nullptr);
     if (!started)
         return false;
-    const OwnedHandle process(child.hProcess);
-    ::CloseHandle(child.hThread);
+    const UniqueHandle process(child.hProcess);
+    const UniqueHandle thread(child.hThread);
     // The delay counts from the extraction's start, not from the (slow) start of a process.
     const HANDLE waited[] = {ready.get(), process.get()};
     ::WaitForMultipleObjects(2, waited, FALSE, 60000);
@@ -241,11 +237,11 @@ bool makeJunction(const fs::path& link, const fs::path& target, std::string& why
         why = "CreateDirectoryW: " + systemText(::GetLastError());
         return false;
     }
-    const OwnedHandle folder(
+    const UniqueHandle folder(
         ::CreateFileW(link.wstring().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     DWORD returned = 0;
-    if (folder.get() == INVALID_HANDLE_VALUE ||
+    if (!folder.valid() ||
         !::DeviceIoControl(folder.get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
                            static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr)) {
         why += "; a junction: " + systemText(::GetLastError());

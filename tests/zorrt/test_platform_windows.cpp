@@ -1,5 +1,7 @@
 #include "test_platform.h"
 
+#include <unique_handle_windows.h>
+
 #include <windows.h>
 
 #include <aclapi.h>
@@ -73,12 +75,10 @@ const char* nullDevice() { return nullptr; }
 // The rights the folder passes on: the test's own folder keeps other users out.
 bool createPrivateFile(const std::string& path)
 {
-    const HANDLE file = ::CreateFileW(wide(path, CP_ACP).c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    ::CloseHandle(file);
-    return true;
+    const zorcommon::UniqueHandle file(::CreateFileW(wide(path, CP_ACP).c_str(), GENERIC_WRITE, 0,
+                                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                                     nullptr));
+    return file.valid();
 }
 
 bool makeFifo(const std::string&) { return false; }
@@ -115,16 +115,15 @@ bool makeFolderLink(const std::string& folder, const std::string& link)
     std::memcpy(data.data() + 16, substitute.data(), substituteBytes);
     if (!::CreateDirectoryW(linkName.c_str(), nullptr))
         return false;
-    const HANDLE handle =
+    zorcommon::UniqueHandle handle(
         ::CreateFileW(linkName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     DWORD returned = 0;
     const bool made =
-        handle != INVALID_HANDLE_VALUE &&
-        ::DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(),
+        handle.valid() &&
+        ::DeviceIoControl(handle.get(), FSCTL_SET_REPARSE_POINT, data.data(),
                           static_cast<DWORD>(data.size()), nullptr, 0, &returned, nullptr);
-    if (handle != INVALID_HANDLE_VALUE)
-        ::CloseHandle(handle);
+    handle.reset();  // the folder cannot be removed while it is open without sharing
     if (!made)
         ::RemoveDirectoryW(linkName.c_str());
     return made;
@@ -147,9 +146,8 @@ bool giveToAnotherOwner(const std::string& path)
     if (::GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
                                 nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
         return false;
-    const bool changed = owner != nullptr && ::EqualSid(owner, sid.data());
-    ::LocalFree(descriptor);
-    return changed;
+    const zorcommon::LocalPointer<> release(descriptor);  // owner points into it
+    return owner != nullptr && ::EqualSid(owner, sid.data());
 }
 
 UnreadableFile::UnreadableFile(const std::string& path) : path(path)
