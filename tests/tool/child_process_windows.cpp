@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace tool_test {
 namespace {
@@ -16,6 +17,20 @@ const char kCapturedErr[] = ".captured-stderr";
 // Far beyond any test's work, and within CTest's limit: a tool that hangs fails its test, and
 // is ended, before CTest ends the test program and leaves the tool behind.
 constexpr DWORD kLongestRunMilliseconds = 4 * 60 * 1000;
+
+// Removes a file of the child's standard streams. A process that wine starts beside the tool
+// (its console host) may hold the handles it inherited a moment after the tool has ended, and
+// Windows deletes no open file: the capture must not stay in the folder the test looks at.
+void removeCapture(const std::filesystem::path& path)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        std::error_code error;
+        if (std::filesystem::remove(path, error) || !std::filesystem::exists(path))
+            return;
+        std::this_thread::sleep_for(10ms);
+    }
+    throw std::runtime_error("the capture " + path.string() + " stays open after the child ended");
+}
 
 std::wstring wide(const std::string& text)
 {
@@ -218,8 +233,8 @@ ToolResult ChildProcess::wait()
     result.status = static_cast<int>(code);
     result.out = readFile(state_->folder / kCapturedOut);
     result.err = readFile(state_->folder / kCapturedErr);
-    std::filesystem::remove(state_->folder / kCapturedOut);
-    std::filesystem::remove(state_->folder / kCapturedErr);
+    removeCapture(state_->folder / kCapturedOut);
+    removeCapture(state_->folder / kCapturedErr);
     if (!ended)
         throw std::runtime_error("the child was still running after four minutes");
     return result;
