@@ -2,8 +2,11 @@
 
 #include "tool_runner.h"
 
+#include <unique_handle_windows.h>
+
 #include <windows.h>
 
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -18,14 +21,16 @@ const char kCapturedErr[] = ".captured-stderr";
 // is ended, before CTest ends the test program and leaves the tool behind.
 constexpr DWORD kLongestRunMilliseconds = 4 * 60 * 1000;
 
-// Removes a file of the child's standard streams. A process that wine starts beside the tool
-// (its console host) may hold the handles it inherited a moment after the tool has ended, and
-// Windows deletes no open file: the capture must not stay in the folder the test looks at.
+// Removes a file of the child's standard streams. A process started beside the tool (wine's
+// console host) may hold the handles it inherited a moment after the tool has ended, and until
+// the last handle closes, a removed file keeps its name (or cannot be removed at all): the
+// capture must be gone from the folder the test looks at.
 void removeCapture(const std::filesystem::path& path)
 {
     for (int attempt = 0; attempt < 200; ++attempt) {
         std::error_code error;
-        if (std::filesystem::remove(path, error) || !std::filesystem::exists(path))
+        std::filesystem::remove(path, error);
+        if (!std::filesystem::exists(path, error) && !error)
             return;
         std::this_thread::sleep_for(10ms);
     }
@@ -56,25 +61,8 @@ std::string narrow(const std::wstring& text)
     return result;
 }
 
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    HANDLE get() const { return handle_; }
-    HANDLE* out() { return &handle_; }
-    void reset(HANDLE handle = nullptr)
-    {
-        if (isOpen())
-            CloseHandle(handle_);
-        handle_ = handle;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
+struct EnvironmentStringsFreer {
+    void operator()(wchar_t* block) const noexcept { FreeEnvironmentStringsW(block); }
 };
 
 SECURITY_ATTRIBUTES inheritable()
@@ -132,17 +120,17 @@ BOOL WINAPI stayOnInterrupt(DWORD event) { return event == CTRL_C_EVENT; }
 
 struct ChildProcess::State {
     std::filesystem::path folder;
-    Handle process;
-    Handle input;
+    zorcommon::UniqueHandle process;
+    zorcommon::UniqueHandle input;
 };
 
 ChildProcess::ChildProcess(const Launch& launch) : state_(std::make_unique<State>())
 {
     state_->folder = launch.folder;
-    Handle childInput;
+    zorcommon::UniqueHandle childInput;
     if (launch.pipedInput) {
         SECURITY_ATTRIBUTES attributes = inheritable();
-        if (!CreatePipe(childInput.out(), state_->input.out(), &attributes, 0))
+        if (!CreatePipe(childInput.receive(), state_->input.receive(), &attributes, 0))
             throw std::runtime_error("no pipe");
         // The child must not hold the writing end, or it would never see the input end.
         SetHandleInformation(state_->input.get(), HANDLE_FLAG_INHERIT, 0);
@@ -151,11 +139,11 @@ ChildProcess::ChildProcess(const Launch& launch) : state_(std::make_unique<State
             launch.stdinFile.empty() ? L"NUL" : (launch.folder / launch.stdinFile).wstring();
         childInput.reset(openInherited(name, GENERIC_READ, OPEN_EXISTING));
     }
-    const Handle output(
+    const zorcommon::UniqueHandle output(
         openInherited((launch.folder / kCapturedOut).wstring(), GENERIC_WRITE, CREATE_ALWAYS));
-    const Handle errors(
+    const zorcommon::UniqueHandle errors(
         openInherited((launch.folder / kCapturedErr).wstring(), GENERIC_WRITE, CREATE_ALWAYS));
-    if (!childInput.isOpen() || !output.isOpen() || !errors.isOpen())
+    if (!childInput.valid() || !output.valid() || !errors.valid())
         throw std::runtime_error("cannot open the standard streams of " + launch.argv[0]);
 
     STARTUPINFOW startup{};
@@ -173,14 +161,14 @@ ChildProcess::ChildProcess(const Launch& launch) : state_(std::make_unique<State
                         &started))
         throw std::runtime_error("cannot start " + launch.argv[0] + ": error " +
                                  std::to_string(GetLastError()));
-    CloseHandle(started.hThread);
+    const zorcommon::UniqueHandle thread(started.hThread);
     state_->process.reset(started.hProcess);
 }
 
 ChildProcess::~ChildProcess()
 {
     closeInput();
-    if (state_->process.isOpen()) {
+    if (state_->process.valid()) {
         TerminateProcess(state_->process.get(), 1);
         WaitForSingleObject(state_->process.get(), INFINITE);
     }
@@ -243,12 +231,11 @@ ToolResult ChildProcess::wait()
 std::vector<std::string> currentEnvironment()
 {
     std::vector<std::string> result;
-    wchar_t* block = GetEnvironmentStringsW();
+    const std::unique_ptr<wchar_t, EnvironmentStringsFreer> block(GetEnvironmentStringsW());
     if (block == nullptr)
         return result;
-    for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1)
+    for (const wchar_t* entry = block.get(); *entry != L'\0'; entry += wcslen(entry) + 1)
         result.push_back(narrow(entry));
-    FreeEnvironmentStringsW(block);
     return result;
 }
 
@@ -318,11 +305,11 @@ std::string shownOn(HANDLE console)
 
 bool runOnConsole(const Launch& launch, std::string& screen, std::vector<std::string>* seen)
 {
-    const Handle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                     nullptr));
+    const zorcommon::UniqueHandle console(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                      OPEN_EXISTING, 0, nullptr));
     CONSOLE_SCREEN_BUFFER_INFO information{};
-    if (!console.isOpen() || !GetConsoleScreenBufferInfo(console.get(), &information))
+    if (!console.valid() || !GetConsoleScreenBufferInfo(console.get(), &information))
         return false;
     // A clean screen, so that what it shows afterwards is the tool's alone.
     DWORD written = 0;
@@ -342,8 +329,8 @@ bool runOnConsole(const Launch& launch, std::string& screen, std::vector<std::st
                         CREATE_UNICODE_ENVIRONMENT, environment.data(), folder.c_str(), &startup,
                         &started))
         throw std::runtime_error("cannot start " + launch.argv[0]);
-    CloseHandle(started.hThread);
-    const Handle process(started.hProcess);
+    const zorcommon::UniqueHandle thread(started.hThread);
+    const zorcommon::UniqueHandle process(started.hProcess);
     const auto end =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongestRunMilliseconds);
     while (WaitForSingleObject(process.get(), 20) == WAIT_TIMEOUT &&
