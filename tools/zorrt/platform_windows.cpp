@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include <unique_handle_windows.h>
+
 #include <windows.h>
 
 #include <aclapi.h>
@@ -94,37 +96,6 @@ bool failWithLastError()
     return false;
 }
 
-class Handle final {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle()
-    {
-        if (isOpen())
-            ::CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-// Memory the security functions hand out with LocalAlloc.
-class LocalMemory final {
-public:
-    LocalMemory() = default;
-    ~LocalMemory() { ::LocalFree(memory_); }
-    LocalMemory(const LocalMemory&) = delete;
-    LocalMemory& operator=(const LocalMemory&) = delete;
-    void** out() { return &memory_; }
-    void* get() const { return memory_; }
-
-private:
-    void* memory_ = nullptr;
-};
-
 // Opens path for looking at it, folders included; a link itself when followLink is false.
 HANDLE openForQuery(const std::string& path, bool followLink)
 {
@@ -174,11 +145,11 @@ struct SymbolicLinkData {
 
 bool readLink(const std::string& path, std::string& target)
 {
-    const Handle link(::CreateFileW(
+    const zorcommon::UniqueHandle link(::CreateFileW(
         wide(path).c_str(), FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!link.isOpen())
+    if (!link.valid())
         return failWithLastError();
     std::vector<char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD got = 0;
@@ -221,14 +192,13 @@ struct UserSid {
 UserSid currentUser()
 {
     UserSid user;
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+    zorcommon::UniqueHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()))
         return user;
-    const Handle owned(token);
     DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
     std::vector<unsigned char> buffer(size);
-    if (size == 0 || !::GetTokenInformation(token, TokenUser, buffer.data(), size, &size))
+    if (size == 0 || !::GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size))
         return user;
     const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
     user.bytes.assign(static_cast<unsigned char*>(sid),
@@ -295,13 +265,13 @@ bool cp932ToWide(const char* text, std::size_t size, std::wstring& result)
 std::vector<std::string> commandLineArguments(int argc, char** argv)
 {
     int count = 0;
-    LPWSTR* wideArguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    const zorcommon::LocalPointer<LPWSTR> wideArguments(
+        ::CommandLineToArgvW(::GetCommandLineW(), &count));
     if (wideArguments == nullptr)
         return std::vector<std::string>(argv + 1, argv + argc);
     std::vector<std::string> arguments;
     for (int i = 1; i < count; ++i)
-        arguments.push_back(narrow(wideArguments[i]));
-    ::LocalFree(wideArguments);
+        arguments.push_back(narrow(wideArguments.get()[i]));
     return arguments;
 }
 
@@ -314,8 +284,8 @@ void prepareStandardStreams()
 
 FileKind fileKind(const std::string& path)
 {
-    const Handle file(openForQuery(path, false));
-    if (!file.isOpen()) {
+    const zorcommon::UniqueHandle file(openForQuery(path, false));
+    if (!file.valid()) {
         const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES)
             return FileKind::Missing;
@@ -354,10 +324,12 @@ Exposure exposureOf(const std::string& path)
 {
     PSID owner = nullptr;
     PACL list = nullptr;
-    LocalMemory descriptor;
-    if (::GetNamedSecurityInfoW(wide(path).c_str(), SE_FILE_OBJECT,
-                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                                nullptr, &list, nullptr, descriptor.out()) != ERROR_SUCCESS)
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD read = ::GetNamedSecurityInfoW(
+        wide(path).c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+        &owner, nullptr, &list, nullptr, &descriptor);
+    const zorcommon::LocalPointer<> release(descriptor);  // owner and list point into it
+    if (read != ERROR_SUCCESS)
         return Exposure::OwnerOnly;
     if (list == nullptr)
         return Exposure::ReadableByOthers;  // no access list: everyone may do anything
@@ -397,10 +369,10 @@ bool resolveLinks(const std::string& path, std::string& target, std::string& rea
 DirectWrite writeToExisting(const std::string& path, const unsigned char* data, std::size_t size,
                             std::string& reason)
 {
-    const Handle file(::CreateFileW(wide(path).c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.isOpen()) {
+    const zorcommon::UniqueHandle file(
+        ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) {
         failWithLastError();
         reason = errorText(errno);
         return DirectWrite::Failed;
@@ -422,22 +394,24 @@ int createUniqueFile(std::string& name, std::size_t suffixLength)
         candidate.replace(at, 6, randomText(6));
         // Shared for deletion, so that an interrupt can remove the name while the file is
         // still open; it goes once the last handle closes.
-        const HANDLE file = ::CreateFileW(wide(candidate).c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) {
+        zorcommon::UniqueHandle file(
+            ::CreateFileW(wide(candidate).c_str(), GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
             if (::GetLastError() == ERROR_FILE_EXISTS || ::GetLastError() == ERROR_ALREADY_EXISTS)
                 continue;
             failWithLastError();
             return -1;
         }
-        const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), 0);
+        const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file.get()), 0);
         if (descriptor < 0) {
-            ::CloseHandle(file);
+            file.reset();  // closed before the name goes
             ::DeleteFileW(wide(candidate).c_str());
             errno = EMFILE;
             return -1;
         }
+        file.release();  // the descriptor owns it now
         name = candidate;
         return descriptor;
     }
@@ -518,19 +492,19 @@ std::string makePrivateFolder(const std::string& parent, const std::string& pref
                               std::string& reason)
 {
     UserSid user = currentUser();
-    LocalMemory sidText;
-    LocalMemory security;
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, nullptr, FALSE};
+    LPWSTR sidText = nullptr;
+    zorcommon::LocalPointer<> security;
     // Protected from inheritance, with one entry: the tool's own account, for the folder and
     // everything made in it.
-    if (user.get() != nullptr &&
-        ::ConvertSidToStringSidW(user.get(), reinterpret_cast<LPWSTR*>(sidText.out()))) {
-        const std::wstring sddl =
-            L"D:P(A;OICI;FA;;;" + std::wstring(static_cast<LPWSTR>(sidText.get())) + L")";
+    if (user.get() != nullptr && ::ConvertSidToStringSidW(user.get(), &sidText)) {
+        const zorcommon::LocalPointer<wchar_t> releaseSidText(sidText);
+        const std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sidText) + L")";
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
         if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                                   security.out(), nullptr))
-            attributes.lpSecurityDescriptor = security.get();
+                                                                   &descriptor, nullptr))
+            security.reset(descriptor);
     }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
     if (attributes.lpSecurityDescriptor == nullptr) {
         reason = "cannot make an access list for the owner alone";
         return "";
@@ -602,8 +576,8 @@ std::vector<std::string> loadedObjects()
 
 std::string realPath(const std::string& path)
 {
-    const Handle file(openForQuery(path, true));
-    if (!file.isOpen())
+    const zorcommon::UniqueHandle file(openForQuery(path, true));
+    if (!file.valid())
         return path;
     std::wstring buffer(MAX_PATH, L'\0');
     DWORD length = 0;
