@@ -1,5 +1,7 @@
 #include "file_access.h"
 
+#include <unique_handle_windows.h>
+
 #include <windows.h>
 
 #include <aclapi.h>
@@ -7,31 +9,22 @@
 #include <stdexcept>
 
 namespace tool_test {
-namespace {
-
-class LocalMemory {
-public:
-    ~LocalMemory() { LocalFree(memory_); }
-    void** out() { return reinterpret_cast<void**>(&memory_); }
-    HLOCAL get() const { return memory_; }
-
-private:
-    HLOCAL memory_ = nullptr;
-};
-
-}  // namespace
 
 void letOthersRead(const std::filesystem::path& file)
 {
     PACL current = nullptr;
-    LocalMemory descriptor;
-    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                              nullptr, &current, nullptr, descriptor.out()) != ERROR_SUCCESS)
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD read =
+        GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &current, nullptr, &descriptor);
+    const zorcommon::LocalPointer<> releaseDescriptor(descriptor);  // current points into it
+    if (read != ERROR_SUCCESS)
         throw std::runtime_error("cannot read the access list of " + file.string());
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
     PSID everyone = nullptr;
     if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
         throw std::runtime_error("no SID for Everyone");
+    const zorcommon::AllocatedSid releaseEveryone(everyone);
     EXPLICIT_ACCESSW access{};
     access.grfAccessPermissions = GENERIC_READ;
     access.grfAccessMode = GRANT_ACCESS;
@@ -41,13 +34,12 @@ void letOthersRead(const std::filesystem::path& file)
     access.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
     PACL extended = nullptr;
     const DWORD merged = SetEntriesInAclW(1, &access, current, &extended);
+    const zorcommon::LocalPointer<ACL> releaseExtended(extended);
     const DWORD set =
         merged == ERROR_SUCCESS
             ? SetNamedSecurityInfoW(const_cast<wchar_t*>(file.c_str()), SE_FILE_OBJECT,
                                     DACL_SECURITY_INFORMATION, nullptr, nullptr, extended, nullptr)
             : merged;
-    LocalFree(extended);
-    FreeSid(everyone);
     if (set != ERROR_SUCCESS)
         throw std::runtime_error("cannot let Everyone read " + file.string());
 }
