@@ -1,23 +1,27 @@
 // Conversions between the narrow names the libraries take (in the process's ANSI code page, as
-// the CRT's fopen reads them) and the wide names of the Win32 calls. For the Windows platform
-// files only.
+// the CRT's fopen reads them), UTF-8 text and the wide names of the Win32 calls. Every
+// MultiByteToWideChar and WideCharToMultiByte of the Windows files is here. For the Windows
+// platform files and tests only.
 #ifndef ZOR_COMMON_WIDE_NAMES_WINDOWS_H
 #define ZOR_COMMON_WIDE_NAMES_WINDOWS_H
 
 #include <windows.h>
 
+#include <climits>
 #include <string>
+#include <string_view>
 
 namespace zorcommon {
 
 // The wide form of text in codePage (CP_ACP for the names callers give, CP_UTF8 for names from
-// archives). False when text is not valid in that code page: a name must never turn silently
-// into another one.
-inline bool toWide(const std::string& text, UINT codePage, std::wstring& wide)
+// archives). Invalid input: false, so that a name never turns silently into another one.
+inline bool toWide(std::string_view text, UINT codePage, std::wstring& wide)
 {
     wide.clear();
     if (text.empty())
         return true;
+    if (text.size() > INT_MAX)
+        return false;
     const int length = static_cast<int>(text.size());
     const int needed =
         ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
@@ -28,13 +32,72 @@ inline bool toWide(const std::string& text, UINT codePage, std::wstring& wide)
                                  needed) == needed;
 }
 
-// The name in the ANSI code page. False when a character has no exact form there (no '?' or
-// look-alike stands in: such a name would open another file).
+// The wide form of text in codePage. Invalid input: each bad byte becomes U+FFFD (or the code
+// page's own stand-in); empty when the system refuses the text as a whole.
+inline std::wstring toWideReplacing(std::string_view text, UINT codePage)
+{
+    if (text.empty() || text.size() > INT_MAX)
+        return std::wstring();
+    const int length = static_cast<int>(text.size());
+    const int needed = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
+    if (needed <= 0)
+        return std::wstring();
+    std::wstring wide(static_cast<size_t>(needed), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), length, &wide[0], needed);
+    return wide;
+}
+
+// The text in codePage. Invalid input: for CP_UTF8 a lone surrogate becomes U+FFFD; for any
+// other code page a character without an exact form becomes its default character ('?'),
+// never a look-alike (no best fit: a full-width solidus must not become '/'). Empty when the
+// system refuses the text as a whole.
+inline std::string fromWideReplacing(std::wstring_view wide, UINT codePage)
+{
+    if (wide.empty() || wide.size() > INT_MAX)
+        return std::string();
+    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int length = static_cast<int>(wide.size());
+    const int needed =
+        ::WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0)
+        return std::string();
+    std::string narrow(static_cast<size_t>(needed), '\0');
+    ::WideCharToMultiByte(codePage, flags, wide.data(), length, &narrow[0], needed, nullptr,
+                          nullptr);
+    return narrow;
+}
+
+// The text in the ANSI code page without best fit. Invalid input: false when a character
+// would become the default character (or when the ANSI code page is UTF-8, which cannot report
+// that).
+inline bool toAnsiNoBestFit(std::wstring_view wide, std::string& narrow)
+{
+    narrow.clear();
+    if (wide.empty())
+        return true;
+    if (wide.size() > INT_MAX)
+        return false;
+    const int length = static_cast<int>(wide.size());
+    BOOL lossy = FALSE;
+    const int needed = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length,
+                                             nullptr, 0, nullptr, &lossy);
+    if (needed <= 0 || lossy)
+        return false;
+    narrow.resize(static_cast<size_t>(needed));
+    return ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, &narrow[0],
+                                 needed, nullptr, &lossy) == needed &&
+           !lossy;
+}
+
+// The name in the ANSI code page. Invalid input: false when a character has no exact form
+// there (no '?' or look-alike stands in: such a name would open another file).
 inline bool toAnsiExactly(const std::wstring& wide, std::string& narrow)
 {
     narrow.clear();
     if (wide.empty())
         return true;
+    if (wide.size() > INT_MAX)
+        return false;
     const int length = static_cast<int>(wide.size());
     const int needed =
         ::WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
