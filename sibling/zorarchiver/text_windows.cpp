@@ -1,47 +1,32 @@
 #include "text_windows.h"
 
 #include <unique_handle_windows.h>
+#include <wide_names_windows.h>
 
 #include <windows.h>
 
-#include <climits>
+#include <string_view>
 
 namespace zorarchiver {
 namespace {
 
-std::wstring wideFrom(unsigned codePage, const std::string& text)
+std::wstring strictlyWide(const std::string& text, UINT codePage)
 {
-    if (text.empty() || text.size() > INT_MAX)
-        return std::wstring();
-    const int size = static_cast<int>(text.size());
-    const int length =
-        ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    if (length <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    if (::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, &wide[0],
-                              length) != length)
-        return std::wstring();
-    return wide;
+    std::wstring wide;
+    return zorcommon::toWide(text, codePage, wide) ? wide : std::wstring();
 }
 
 }  // namespace
 
-std::wstring wideFromAnsi(const std::string& text) { return wideFrom(CP_ACP, text); }
+std::wstring wideFromAnsi(const std::string& text) { return strictlyWide(text, CP_ACP); }
 
-std::wstring wideFromUtf8(const std::string& text) { return wideFrom(CP_UTF8, text); }
+std::wstring wideFromUtf8(const std::string& text) { return strictlyWide(text, CP_UTF8); }
 
 std::string utf8FromWide(const wchar_t* text, std::size_t length)
 {
-    if (text == nullptr || length == 0 || length > INT_MAX)
+    if (text == nullptr)
         return std::string();
-    const int size = static_cast<int>(length);
-    const int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text, size, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
-        return std::string();
-    std::string narrow(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, size, &narrow[0], bytes, nullptr, nullptr);
-    return narrow;
+    return zorcommon::fromWideReplacing(std::wstring_view(text, length), CP_UTF8);
 }
 
 std::string systemReason(unsigned long error)
