@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <unique_handle_windows.h>
+#include <wide_names_windows.h>
 
 #include <windows.h>
 
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <system_error>
 
 namespace zorrt_tool::platform {
@@ -32,38 +34,11 @@ constexpr int kNameTries = 100;
 // What a console process ended by Ctrl+C reports to the one that waits for it.
 constexpr DWORD kInterruptedStatus = 0xC000013A;
 
-std::wstring wideFrom(const std::string& text, UINT codePage)
-{
-    if (text.empty())
-        return std::wstring();
-    const int length =
-        ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          length);
-    return wide;
-}
-
 // Names are converted once here; every call below takes the wide form, so nothing depends on
 // the narrow functions of the C library.
-std::wstring wide(const std::string& name) { return wideFrom(name, CP_ACP); }
+std::wstring wide(std::string_view name) { return zorcommon::toWideReplacing(name, CP_ACP); }
 
-std::string narrowTo(const std::wstring& text, UINT codePage)
-{
-    if (text.empty())
-        return std::string();
-    // No best fit: a character outside the code page must not turn into a different one
-    // (a full-width solidus into '/').
-    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int length = ::WideCharToMultiByte(
-        codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()),
-                          narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
-
-std::string narrow(const std::wstring& name) { return narrowTo(name, CP_ACP); }
+std::string narrow(std::wstring_view name) { return zorcommon::fromWideReplacing(name, CP_ACP); }
 
 int errnoFor(DWORD error)
 {
@@ -247,15 +222,11 @@ bool writeWholly(HANDLE handle, const void* data, std::size_t size)
 // Code page 932 characters are one byte, or a lead byte and a trail byte.
 bool isLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
 
-bool cp932ToWide(const char* text, std::size_t size, std::wstring& result)
+bool cp932ToWide(std::string_view text, std::wstring& result)
 {
-    const int length =
-        ::MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text, static_cast<int>(size), nullptr, 0);
-    if (length <= 0)
+    std::wstring piece;
+    if (text.empty() || !zorcommon::toWide(text, 932, piece))
         return false;
-    std::wstring piece(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text, static_cast<int>(size), piece.data(),
-                          length);
     result += piece;
     return true;
 }
@@ -471,7 +442,7 @@ bool moveIntoPlace(const std::string& from, const std::string& target, bool repl
 
 std::FILE* openFile(const std::string& path, const char* mode)
 {
-    return ::_wfopen(wide(path).c_str(), wideFrom(mode, CP_ACP).c_str());
+    return ::_wfopen(wide(path).c_str(), wide(mode).c_str());
 }
 
 std::size_t lastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
@@ -653,13 +624,13 @@ bool cp932ToUtf8(const std::string& text, std::string& utf8)
     if (!::IsValidCodePage(932))
         return false;
     std::wstring converted;
-    if (!text.empty() && !cp932ToWide(text.data(), text.size(), converted)) {
+    if (!text.empty() && !cp932ToWide(text, converted)) {
         // One character at a time, so that only the bytes that are none become U+FFFD.
         converted.clear();
         for (std::size_t at = 0; at < text.size();) {
             const std::size_t length =
                 isLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
-            if (cp932ToWide(text.data() + at, length, converted)) {
+            if (cp932ToWide(std::string_view(text).substr(at, length), converted)) {
                 at += length;
             } else {
                 converted += L'\xFFFD';
@@ -667,7 +638,7 @@ bool cp932ToUtf8(const std::string& text, std::string& utf8)
             }
         }
     }
-    utf8 = narrowTo(converted, CP_UTF8);
+    utf8 = zorcommon::fromWideReplacing(converted, CP_UTF8);
     return true;
 }
 
@@ -724,14 +695,14 @@ void writeText(std::FILE* stream, const std::string& text)
         return;
     }
     std::fflush(stream);  // what the stream holds goes first
-    writeToConsole(handle, wideFrom(text, CP_UTF8));
+    writeToConsole(handle, zorcommon::toWideReplacing(text, CP_UTF8));
 }
 
 void writeStandardErrorDirectly(const char* text, std::size_t size)
 {
     const HANDLE errors = ::GetStdHandle(STD_ERROR_HANDLE);
     if (isConsole(errors))
-        writeToConsole(errors, wideFrom(std::string(text, size), CP_UTF8));
+        writeToConsole(errors, zorcommon::toWideReplacing(std::string_view(text, size), CP_UTF8));
     else
         writeWholly(errors, text, size);
 }
