@@ -1,6 +1,7 @@
 #include "file_checks.h"
 
 #include <unique_handle_windows.h>
+#include <wide_names_windows.h>
 
 #include <windows.h>
 
@@ -10,15 +11,6 @@
 
 namespace zor_test {
 namespace {
-
-std::wstring wide(const std::string& path)
-{
-    int needed = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring text(needed > 0 ? static_cast<size_t>(needed) : 1, L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &text[0], needed);
-    text.resize(text.size() - 1);
-    return text;
-}
 
 // The TOKEN_USER of this process, whose SID new private files must name.
 std::vector<unsigned char> tokenUser()
@@ -87,7 +79,7 @@ std::string privateFileProblem(const std::string& path)
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::wstring name = wide(path);
+    std::wstring name = zorcommon::toWideReplacing(path, CP_ACP);
     if (::GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT,
                                 OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
                                 nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
@@ -113,7 +105,7 @@ GenerousDefaults::GenerousDefaults(const std::string& directory)
 {
     PACL old = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::wstring name = wide(directory);
+    std::wstring name = zorcommon::toWideReplacing(directory, CP_ACP);
     if (::GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                                 nullptr, &old, nullptr, &descriptor) != ERROR_SUCCESS)
         return;
@@ -146,8 +138,9 @@ bool makeSymbolicLink(const std::string& target, const std::string& link)
     // Without developer mode or the privilege, Windows refuses; wine 8 says yes and makes
     // nothing. Either way the caller skips.
     const DWORD unprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-    const std::wstring name = wide(link);
-    if (!::CreateSymbolicLinkW(name.c_str(), wide(target).c_str(), unprivileged))
+    const std::wstring name = zorcommon::toWideReplacing(link, CP_ACP);
+    if (!::CreateSymbolicLinkW(name.c_str(), zorcommon::toWideReplacing(target, CP_ACP).c_str(),
+                               unprivileged))
         return false;
     const DWORD attributes = ::GetFileAttributesW(name.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);

@@ -1,6 +1,7 @@
 #include "test_platform.h"
 
 #include <unique_handle_windows.h>
+#include <wide_names_windows.h>
 
 #include <windows.h>
 
@@ -11,15 +12,6 @@
 
 namespace libvq_test {
 namespace {
-
-std::wstring wide(const std::string& path)
-{
-    int needed = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring text(needed > 0 ? static_cast<size_t>(needed) : 1, L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &text[0], needed);
-    text.resize(text.size() - 1);
-    return text;
-}
 
 // Replaces the folder's DACL with one protected entry for the current user.
 bool restrictToUser(const std::string& directory, DWORD rights)
@@ -44,7 +36,7 @@ bool restrictToUser(const std::string& directory, DWORD rights)
     if (::SetEntriesInAclW(1, &access, nullptr, &acl) != ERROR_SUCCESS)
         return false;
     const zorcommon::LocalPointer<ACL> release(acl);
-    std::wstring name = wide(directory);
+    std::wstring name = zorcommon::toWideReplacing(directory, CP_ACP);
     return ::SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT,
                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                    nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;

@@ -3,6 +3,7 @@
 #include "tool_runner.h"
 
 #include <unique_handle_windows.h>
+#include <wide_names_windows.h>
 
 #include <windows.h>
 
@@ -35,30 +36,6 @@ void removeCapture(const std::filesystem::path& path)
         std::this_thread::sleep_for(10ms);
     }
     throw std::runtime_error("the capture " + path.string() + " stays open after the child ended");
-}
-
-std::wstring wide(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int length =
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        length);
-    return result;
-}
-
-std::string narrow(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        length, nullptr, nullptr);
-    return result;
 }
 
 struct EnvironmentStringsFreer {
@@ -102,7 +79,7 @@ std::wstring commandLine(const std::vector<std::string>& argv)
 {
     std::wstring line;
     for (const std::string& argument : argv)
-        line += (line.empty() ? L"" : L" ") + quoted(wide(argument));
+        line += (line.empty() ? L"" : L" ") + quoted(zorcommon::toWideReplacing(argument, CP_ACP));
     return line;
 }
 
@@ -110,7 +87,7 @@ std::wstring environmentBlock(const std::vector<std::string>& environment)
 {
     std::wstring block;
     for (const std::string& entry : environment)
-        block += wide(entry) + L'\0';
+        block += zorcommon::toWideReplacing(entry, CP_ACP) + L'\0';
     return block + L'\0';
 }
 
@@ -156,9 +133,9 @@ ChildProcess::ChildProcess(const Launch& launch) : state_(std::make_unique<State
     std::wstring environment = environmentBlock(launch.environment);
     const std::wstring folder = launch.folder.wstring();
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(wide(launch.argv[0]).c_str(), line.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT, environment.data(), folder.c_str(), &startup,
-                        &started))
+    if (!CreateProcessW(zorcommon::toWideReplacing(launch.argv[0], CP_ACP).c_str(), line.data(),
+                        nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                        folder.c_str(), &startup, &started))
         throw std::runtime_error("cannot start " + launch.argv[0] + ": error " +
                                  std::to_string(GetLastError()));
     const zorcommon::UniqueHandle thread(started.hThread);
@@ -235,7 +212,7 @@ std::vector<std::string> currentEnvironment()
     if (block == nullptr)
         return result;
     for (const wchar_t* entry = block.get(); *entry != L'\0'; entry += wcslen(entry) + 1)
-        result.push_back(narrow(entry));
+        result.push_back(zorcommon::fromWideReplacing(entry, CP_ACP));
     return result;
 }
 
@@ -250,7 +227,7 @@ std::string programPath(const std::string& built)
     const std::filesystem::path beside =
         std::filesystem::path(std::wstring(self, length))
             .replace_filename(std::filesystem::path(built).filename());
-    return narrow(beside.wstring());
+    return zorcommon::fromWideReplacing(beside.wstring(), CP_ACP);
 }
 
 bool signalsReachTheTool() { return false; }
@@ -271,18 +248,6 @@ bool terminalsAvailable() { return false; }
 
 namespace {
 
-std::string utf8Of(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        length, nullptr, nullptr);
-    return result;
-}
-
 // The rows of the console from the top down to its cursor.
 std::string shownOn(HANDLE console)
 {
@@ -296,7 +261,7 @@ std::string shownOn(HANDLE console)
                                     COORD{0, y}, &got);
         std::wstring text(row.data(), got);
         text.erase(text.find_last_not_of(L' ') + 1);
-        screen += utf8Of(text) + "\n";
+        screen += zorcommon::fromWideReplacing(text, CP_UTF8) + "\n";
     }
     return screen;
 }
@@ -325,9 +290,9 @@ bool runOnConsole(const Launch& launch, std::string& screen, std::vector<std::st
     std::wstring environment = environmentBlock(launch.environment);
     const std::wstring folder = launch.folder.wstring();
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(wide(launch.argv[0]).c_str(), line.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, environment.data(), folder.c_str(), &startup,
-                        &started))
+    if (!CreateProcessW(zorcommon::toWideReplacing(launch.argv[0], CP_ACP).c_str(), line.data(),
+                        nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                        folder.c_str(), &startup, &started))
         throw std::runtime_error("cannot start " + launch.argv[0]);
     const zorcommon::UniqueHandle thread(started.hThread);
     const zorcommon::UniqueHandle process(started.hProcess);

@@ -3,6 +3,7 @@
 #include <zorarchiver.h>
 
 #include <unique_handle_windows.h>
+#include <wide_names_windows.h>
 
 #include <windows.h>
 
@@ -27,18 +28,6 @@ using zorcommon::UniqueHandle;
 
 const wchar_t kChildVariable[] = L"ZORARCHIVER_TEST_KILLED_EXTRACTION";
 
-std::string utf8Of(const std::wstring& wide)
-{
-    if (wide.empty())
-        return std::string();
-    const int size = static_cast<int>(wide.size());
-    const int bytes =
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, &text[0], bytes, nullptr, nullptr);
-    return text;
-}
-
 // As the library words it: the system's text without its closing full stop.
 std::string systemText(DWORD error)
 {
@@ -48,7 +37,9 @@ std::string systemText(DWORD error)
         nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text),
         0, nullptr);
     const zorcommon::LocalPointer<wchar_t> release(text);
-    std::string reason = length != 0 ? utf8Of(std::wstring(text, length)) : std::string();
+    std::string reason =
+        length != 0 ? zorcommon::fromWideReplacing(std::wstring_view(text, length), CP_UTF8)
+                    : std::string();
     while (!reason.empty() && std::string("\r\n .").find(reason.back()) != std::string::npos)
         reason.pop_back();
     return reason;
@@ -95,15 +86,7 @@ void setEntryText(archive_entry* entry, EntryText which, const std::string& utf8
 
 bool narrowName(const fs::path& path, std::string& narrow)
 {
-    const std::wstring wide = path.wstring();
-    BOOL lossy = FALSE;
-    const int size = static_cast<int>(wide.size());
-    const int bytes = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size,
-                                            nullptr, 0, nullptr, &lossy);
-    narrow.assign(static_cast<std::size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, &narrow[0], bytes,
-                          nullptr, &lossy);
-    return bytes > 0 && !lossy;
+    return zorcommon::toAnsiNoBestFit(path.wstring(), narrow) && !narrow.empty();
 }
 
 int openForWriting(archive* writer, const fs::path& path)

@@ -1,25 +1,15 @@
 #include "library_loader.h"
 
+#include <wide_names_windows.h>
+
 #include <windows.h>
 
 #include <string>
 
 namespace testing_support {
 
-namespace {
-
-std::wstring wide(const char* path)
-{
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    std::wstring text(length > 0 ? length : 1, L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, path, -1, &text[0], length);
-    text.resize(text.size() - 1);
-    return text;
-}
-
-}  // namespace
-
-LoadedLibrary::LoadedLibrary(const char* path) : handle(::LoadLibraryW(wide(path).c_str()))
+LoadedLibrary::LoadedLibrary(const char* path)
+    : handle(::LoadLibraryW(zorcommon::toWideReplacing(path, CP_ACP).c_str()))
 {
     if (handle == nullptr)
         why = "LoadLibraryW failed with error " + std::to_string(::GetLastError());
@@ -45,7 +35,7 @@ bool LoadedLibrary::unload()
 
 bool LoadedLibrary::isLoaded(const char* path)
 {
-    return ::GetModuleHandleW(wide(path).c_str()) != nullptr;
+    return ::GetModuleHandleW(zorcommon::toWideReplacing(path, CP_ACP).c_str()) != nullptr;
 }
 
 }  // namespace testing_support

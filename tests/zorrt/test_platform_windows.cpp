@@ -1,6 +1,7 @@
 #include "test_platform.h"
 
 #include <unique_handle_windows.h>
+#include <wide_names_windows.h>
 
 #include <windows.h>
 
@@ -15,32 +16,11 @@ namespace testing_support {
 
 namespace {
 
-std::wstring wide(const std::string& text, UINT codePage)
+// Empty when text is not valid in the code page.
+std::wstring strictlyWide(const std::string& text, UINT codePage)
 {
-    const int length = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(),
-                                             static_cast<int>(text.size()), nullptr, 0);
-    std::wstring converted(length > 0 ? length : 0, L'\0');
-    if (length > 0)
-        ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(),
-                              static_cast<int>(text.size()), &converted[0], length);
-    return converted;
-}
-
-// Empty when the code page cannot spell every character.
-std::string narrow(const std::wstring& text, UINT codePage)
-{
-    BOOL lossy = FALSE;
-    BOOL* const lossyIfAsked = codePage == CP_UTF8 ? nullptr : &lossy;
-    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int length =
-        ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr,
-                              0, nullptr, lossyIfAsked);
-    if (length <= 0 || lossy)
-        return {};
-    std::string converted(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()),
-                          &converted[0], length, nullptr, lossyIfAsked);
-    return lossy ? std::string() : converted;
+    std::wstring wide;
+    return zorcommon::toWide(text, codePage, wide) ? wide : std::wstring();
 }
 
 }  // namespace
@@ -62,22 +42,27 @@ int openHandleCount()
 
 std::string fromCodePage932(const std::string& text)
 {
-    const std::wstring converted = wide(text, 932);
+    const std::wstring converted = strictlyWide(text, 932);
     if (converted.empty() && !text.empty())
         return "<not CP932>";
-    return narrow(converted, CP_UTF8);
+    return zorcommon::fromWideReplacing(converted, CP_UTF8);
 }
 
-std::string narrowName(const std::filesystem::path& path) { return narrow(path.wstring(), CP_ACP); }
+// Empty when the code page cannot spell every character.
+std::string narrowName(const std::filesystem::path& path)
+{
+    std::string narrow;
+    return zorcommon::toAnsiNoBestFit(path.wstring(), narrow) ? narrow : std::string();
+}
 
 const char* nullDevice() { return nullptr; }
 
 // The rights the folder passes on: the test's own folder keeps other users out.
 bool createPrivateFile(const std::string& path)
 {
-    const zorcommon::UniqueHandle file(::CreateFileW(wide(path, CP_ACP).c_str(), GENERIC_WRITE, 0,
-                                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                                     nullptr));
+    const zorcommon::UniqueHandle file(::CreateFileW(strictlyWide(path, CP_ACP).c_str(),
+                                                     GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     return file.valid();
 }
 
@@ -90,16 +75,17 @@ std::string FifoReader::available() { return {}; }
 
 bool makeSymlink(const std::string& target, const std::string& link)
 {
-    return ::CreateSymbolicLinkW(wide(link, CP_ACP).c_str(), wide(target, CP_ACP).c_str(),
+    return ::CreateSymbolicLinkW(strictlyWide(link, CP_ACP).c_str(),
+                                 strictlyWide(target, CP_ACP).c_str(),
                                  SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
 }
 
 bool makeFolderLink(const std::string& folder, const std::string& link)
 {
-    const std::wstring linkName = wide(link, CP_ACP);
+    const std::wstring linkName = strictlyWide(link, CP_ACP);
     // A mount point's reparse data: tag, length, reserved, then the offsets and lengths of the
     // substitute and print names, then both names, each ended by a zero.
-    const std::wstring substitute = L"\\??\\" + wide(folder, CP_ACP);
+    const std::wstring substitute = L"\\??\\" + strictlyWide(folder, CP_ACP);
     const USHORT substituteBytes = static_cast<USHORT>(substitute.size() * sizeof(wchar_t));
     const USHORT pathBytes = static_cast<USHORT>(substituteBytes + 2 * sizeof(wchar_t));
     std::vector<unsigned char> data(16 + pathBytes, 0);
@@ -136,7 +122,7 @@ bool giveToAnotherOwner(const std::string& path)
     DWORD size = static_cast<DWORD>(sid.size());
     if (!::CreateWellKnownSid(WinLocalSystemSid, nullptr, sid.data(), &size))
         return false;
-    std::wstring name = wide(path, CP_ACP);
+    std::wstring name = strictlyWide(path, CP_ACP);
     if (::SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, sid.data(),
                                 nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         return false;
@@ -153,7 +139,7 @@ bool giveToAnotherOwner(const std::string& path)
 UnreadableFile::UnreadableFile(const std::string& path) : path(path)
 {
     // No sharing: every other open of the file fails while this handle lives.
-    const HANDLE file = ::CreateFileW(wide(path, CP_ACP).c_str(), GENERIC_READ, 0, nullptr,
+    const HANDLE file = ::CreateFileW(strictlyWide(path, CP_ACP).c_str(), GENERIC_READ, 0, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     held = file != INVALID_HANDLE_VALUE;
     if (held)
