@@ -67,28 +67,6 @@ inline std::string fromWideReplacing(std::wstring_view wide, UINT codePage)
     return narrow;
 }
 
-// The text in the ANSI code page without best fit. Invalid input: false when a character
-// would become the default character (or when the ANSI code page is UTF-8, which cannot report
-// that).
-inline bool toAnsiNoBestFit(std::wstring_view wide, std::string& narrow)
-{
-    narrow.clear();
-    if (wide.empty())
-        return true;
-    if (wide.size() > INT_MAX)
-        return false;
-    const int length = static_cast<int>(wide.size());
-    BOOL lossy = FALSE;
-    const int needed = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length,
-                                             nullptr, 0, nullptr, &lossy);
-    if (needed <= 0 || lossy)
-        return false;
-    narrow.resize(static_cast<size_t>(needed));
-    return ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, &narrow[0],
-                                 needed, nullptr, &lossy) == needed &&
-           !lossy;
-}
-
 // The name in the ANSI code page. Invalid input: false when a character has no exact form
 // there (no '?' or look-alike stands in: such a name would open another file).
 inline bool toAnsiExactly(const std::wstring& wide, std::string& narrow)

@@ -86,7 +86,7 @@ void setEntryText(archive_entry* entry, EntryText which, const std::string& utf8
 
 bool narrowName(const fs::path& path, std::string& narrow)
 {
-    return zorcommon::toAnsiNoBestFit(path.wstring(), narrow) && !narrow.empty();
+    return zorcommon::toAnsiExactly(path.wstring(), narrow) && !narrow.empty();
 }
 
 int openForWriting(archive* writer, const fs::path& path)

@@ -52,7 +52,7 @@ std::string fromCodePage932(const std::string& text)
 std::string narrowName(const std::filesystem::path& path)
 {
     std::string narrow;
-    return zorcommon::toAnsiNoBestFit(path.wstring(), narrow) ? narrow : std::string();
+    return zorcommon::toAnsiExactly(path.wstring(), narrow) ? narrow : std::string();
 }
 
 const char* nullDevice() { return nullptr; }
