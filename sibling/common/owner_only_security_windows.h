@@ -4,7 +4,7 @@
 #ifndef ZOR_COMMON_OWNER_ONLY_SECURITY_WINDOWS_H
 #define ZOR_COMMON_OWNER_ONLY_SECURITY_WINDOWS_H
 
-#include "unique_handle_windows.h"
+#include "process_token_windows.h"
 
 #include <windows.h>
 
@@ -23,24 +23,12 @@ public:
     SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
 
 private:
-    bool readUser()
-    {
-        UniqueHandle token;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()))
-            return false;
-        DWORD size = 0;
-        ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-        if (size == 0)
-            return false;
-        user_.resize(size);
-        return ::GetTokenInformation(token.get(), TokenUser, user_.data(), size, &size) != 0;
-    }
-
     bool build()
     {
-        if (!readUser())
+        user_ = processTokenInformation(TokenUser);
+        PSID sid = userSidOf(user_);
+        if (sid == nullptr)
             return false;
-        PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
         const DWORD aclSize =
             sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + ::GetLengthSid(sid);
         acl_.resize(aclSize);
@@ -53,7 +41,7 @@ private:
                ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
     }
 
-    // Byte buffers from new are aligned for TOKEN_USER and ACL.
+    // Byte buffers from new are aligned for TOKEN_USER and ACL; the descriptor points into both.
     std::vector<unsigned char> user_;
     std::vector<unsigned char> acl_;
     SECURITY_DESCRIPTOR descriptor_{};

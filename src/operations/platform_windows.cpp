@@ -1,5 +1,6 @@
 #include "operations/platform.h"
 
+#include <process_token_windows.h>
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 #include <windows.h>
@@ -92,12 +93,9 @@ namespace {
 class TokenSids {
 public:
     TokenSids()
+        : user(zorcommon::processTokenInformation(TokenUser)),
+          owner(zorcommon::processTokenInformation(TokenOwner))
     {
-        zorcommon::UniqueHandle token;
-        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()))
-            return;
-        user = query(token.get(), TokenUser);
-        owner = query(token.get(), TokenOwner);
     }
 
     // The user of the process, or the default owner it gives new files (an elevated
@@ -111,16 +109,6 @@ public:
     }
 
 private:
-    static std::vector<unsigned char> query(HANDLE token, TOKEN_INFORMATION_CLASS what)
-    {
-        DWORD size = 0;
-        ::GetTokenInformation(token, what, nullptr, 0, &size);
-        std::vector<unsigned char> data(size);
-        if (size == 0 || !::GetTokenInformation(token, what, data.data(), size, &size))
-            data.clear();
-        return data;
-    }
-
     std::vector<unsigned char> user;
     std::vector<unsigned char> owner;
 };

@@ -1,5 +1,6 @@
 #include "file_checks.h"
 
+#include <process_token_windows.h>
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 
@@ -13,20 +14,6 @@ namespace zor_test {
 namespace {
 
 // The TOKEN_USER of this process, whose SID new private files must name.
-std::vector<unsigned char> tokenUser()
-{
-    zorcommon::UniqueHandle token;
-    std::vector<unsigned char> user;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()))
-        return user;
-    DWORD size = 0;
-    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    user.resize(size);
-    if (size == 0 || !::GetTokenInformation(token.get(), TokenUser, user.data(), size, &size))
-        user.clear();
-    return user;
-}
-
 // Wine keeps no descriptor of its own for a file: it shows one made from the Unix mode, never
 // protected and always with a full-access entry for SYSTEM. There only who may open the file
 // can be checked.
@@ -71,10 +58,10 @@ std::string daclProblem(PACL dacl, PSID user, bool wine)
 
 std::string privateFileProblem(const std::string& path)
 {
-    std::vector<unsigned char> user = tokenUser();
-    if (user.empty())
+    std::vector<unsigned char> user = zorcommon::processTokenInformation(TokenUser);
+    PSID userSid = zorcommon::userSidOf(user);
+    if (userSid == nullptr)
         return "the current user's SID is unknown";
-    PSID userSid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
 
     PSID owner = nullptr;
     PACL dacl = nullptr;

@@ -1,5 +1,6 @@
 #include "test_platform.h"
 
+#include <process_token_windows.h>
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 
@@ -16,13 +17,8 @@ namespace {
 // Replaces the folder's DACL with one protected entry for the current user.
 bool restrictToUser(const std::string& directory, DWORD rights)
 {
-    zorcommon::UniqueHandle token;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()))
-        return false;
-    DWORD size = 0;
-    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> user(size);
-    if (size == 0 || !::GetTokenInformation(token.get(), TokenUser, user.data(), size, &size))
+    std::vector<unsigned char> user = zorcommon::processTokenInformation(TokenUser);
+    if (zorcommon::userSidOf(user) == nullptr)
         return false;
     EXPLICIT_ACCESS_W access{};
     access.grfAccessPermissions = rights;
@@ -30,8 +26,7 @@ bool restrictToUser(const std::string& directory, DWORD rights)
     access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
     access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
     access.Trustee.TrusteeType = TRUSTEE_IS_USER;
-    access.Trustee.ptstrName =
-        static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+    access.Trustee.ptstrName = static_cast<LPWSTR>(zorcommon::userSidOf(user));
     PACL acl = nullptr;
     if (::SetEntriesInAclW(1, &access, nullptr, &acl) != ERROR_SUCCESS)
         return false;

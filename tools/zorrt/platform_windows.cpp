@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <process_token_windows.h>
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 
@@ -167,15 +168,10 @@ struct UserSid {
 UserSid currentUser()
 {
     UserSid user;
-    zorcommon::UniqueHandle token;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.receive()))
+    std::vector<unsigned char> record = zorcommon::processTokenInformation(TokenUser);
+    const PSID sid = zorcommon::userSidOf(record);
+    if (sid == nullptr)
         return user;
-    DWORD size = 0;
-    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (size == 0 || !::GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size))
-        return user;
-    const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
     user.bytes.assign(static_cast<unsigned char*>(sid),
                       static_cast<unsigned char*>(sid) + ::GetLengthSid(sid));
     return user;
