@@ -91,6 +91,23 @@ std::wstring environmentBlock(const std::vector<std::string>& environment)
     return block + L'\0';
 }
 
+// Starts the launch's program with startup's streams, handing it the inheritable handles when
+// inheritHandles is set; the child's process handle.
+zorcommon::UniqueHandle startChild(const Launch& launch, STARTUPINFOW& startup, bool inheritHandles)
+{
+    std::wstring line = commandLine(launch.argv);
+    std::wstring environment = environmentBlock(launch.environment);
+    const std::wstring folder = launch.folder.wstring();
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(zorcommon::toWideReplacing(launch.argv[0], CP_ACP).c_str(), line.data(),
+                        nullptr, nullptr, inheritHandles, CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), folder.c_str(), &startup, &started))
+        throw std::runtime_error("cannot start " + launch.argv[0] + ": error " +
+                                 std::to_string(GetLastError()));
+    const zorcommon::UniqueHandle thread(started.hThread);
+    return zorcommon::UniqueHandle(started.hProcess);
+}
+
 BOOL WINAPI stayOnInterrupt(DWORD event) { return event == CTRL_C_EVENT; }
 
 }  // namespace
@@ -129,17 +146,7 @@ ChildProcess::ChildProcess(const Launch& launch) : state_(std::make_unique<State
     startup.hStdInput = childInput.get();
     startup.hStdOutput = output.get();
     startup.hStdError = errors.get();
-    std::wstring line = commandLine(launch.argv);
-    std::wstring environment = environmentBlock(launch.environment);
-    const std::wstring folder = launch.folder.wstring();
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(zorcommon::toWideReplacing(launch.argv[0], CP_ACP).c_str(), line.data(),
-                        nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                        folder.c_str(), &startup, &started))
-        throw std::runtime_error("cannot start " + launch.argv[0] + ": error " +
-                                 std::to_string(GetLastError()));
-    const zorcommon::UniqueHandle thread(started.hThread);
-    state_->process.reset(started.hProcess);
+    state_->process = startChild(launch, startup, true);
 }
 
 ChildProcess::~ChildProcess()
@@ -286,16 +293,7 @@ bool runOnConsole(const Launch& launch, std::string& screen, std::vector<std::st
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    std::wstring line = commandLine(launch.argv);
-    std::wstring environment = environmentBlock(launch.environment);
-    const std::wstring folder = launch.folder.wstring();
-    PROCESS_INFORMATION started{};
-    if (!CreateProcessW(zorcommon::toWideReplacing(launch.argv[0], CP_ACP).c_str(), line.data(),
-                        nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                        folder.c_str(), &startup, &started))
-        throw std::runtime_error("cannot start " + launch.argv[0]);
-    const zorcommon::UniqueHandle thread(started.hThread);
-    const zorcommon::UniqueHandle process(started.hProcess);
+    const zorcommon::UniqueHandle process = startChild(launch, startup, false);
     const auto end =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongestRunMilliseconds);
     while (WaitForSingleObject(process.get(), 20) == WAIT_TIMEOUT &&
