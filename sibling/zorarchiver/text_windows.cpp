@@ -1,6 +1,6 @@
 #include "text_windows.h"
 
-#include <unique_handle_windows.h>
+#include <system_text_windows.h>
 #include <wide_names_windows.h>
 
 #include <windows.h>
@@ -31,16 +31,7 @@ std::string utf8FromWide(const wchar_t* text, std::size_t length)
 
 std::string systemReason(unsigned long error)
 {
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text),
-        0, nullptr);
-    const zorcommon::LocalPointer<wchar_t> release(text);
-    std::string reason = length != 0 ? utf8FromWide(text, length) : std::string();
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                               reason.back() == ' ' || reason.back() == '.'))
-        reason.pop_back();
+    const std::string reason = zorcommon::systemText(error);
     return reason.empty() ? "system error " + std::to_string(error) : reason;
 }
 

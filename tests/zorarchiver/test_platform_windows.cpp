@@ -2,6 +2,7 @@
 
 #include <zorarchiver.h>
 
+#include <system_text_windows.h>
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 
@@ -27,23 +28,6 @@ namespace {
 using zorcommon::UniqueHandle;
 
 const wchar_t kChildVariable[] = L"ZORARCHIVER_TEST_KILLED_EXTRACTION";
-
-// As the library words it: the system's text without its closing full stop.
-std::string systemText(DWORD error)
-{
-    wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text),
-        0, nullptr);
-    const zorcommon::LocalPointer<wchar_t> release(text);
-    std::string reason =
-        length != 0 ? zorcommon::fromWideReplacing(std::wstring_view(text, length), CP_UTF8)
-                    : std::string();
-    while (!reason.empty() && std::string("\r\n .").find(reason.back()) != std::string::npos)
-        reason.pop_back();
-    return reason;
-}
 
 // The child of extractKilledAfter: the test program started again with kChildVariable set to
 // "EVENT|ZIP|DEST". It runs before main, so that no test of the program runs in it; it says it
@@ -138,7 +122,7 @@ FileIdentity identityOf(const fs::path& path)
 std::string reasonFor(SystemFailure failure)
 {
     if (failure == SystemFailure::NoSuchFile)
-        return systemText(ERROR_FILE_NOT_FOUND);
+        return zorcommon::systemText(ERROR_FILE_NOT_FOUND);
     // Which error a name longer than the file system takes gives depends on the file system
     // (and on wine's mapping): the system is asked.
     wchar_t folder[MAX_PATH + 1];
@@ -148,7 +132,7 @@ std::string reasonFor(SystemFailure failure)
                                           FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (file.valid())
         return "(a name of 256 characters was taken)";
-    return systemText(::GetLastError());
+    return zorcommon::systemText(::GetLastError());
 }
 
 std::string whyNoUnwritableFolder() { return "folders here have access lists, not mode bits"; }
@@ -217,7 +201,7 @@ bool makeJunction(const fs::path& link, const fs::path& target, std::string& why
     std::copy(substitute.begin(), substitute.end(), point->names);
     std::copy(printed.begin(), printed.end(), point->names + substitute.size() + 1);
     if (!::CreateDirectoryW(link.wstring().c_str(), nullptr)) {
-        why = "CreateDirectoryW: " + systemText(::GetLastError());
+        why = "CreateDirectoryW: " + zorcommon::systemText(::GetLastError());
         return false;
     }
     const UniqueHandle folder(
@@ -227,7 +211,7 @@ bool makeJunction(const fs::path& link, const fs::path& target, std::string& why
     if (!folder.valid() ||
         !::DeviceIoControl(folder.get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
                            static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr)) {
-        why += "; a junction: " + systemText(::GetLastError());
+        why += "; a junction: " + zorcommon::systemText(::GetLastError());
         ::RemoveDirectoryW(link.wstring().c_str());
         return false;
     }
@@ -254,7 +238,7 @@ bool makeFolderLink(const fs::path& link, const fs::path& target, std::string& w
         ::DeleteFileW(link.wstring().c_str());
         why = "a symbolic link is made, but not as a reparse point";
     } else {
-        why = "CreateSymbolicLinkW: " + systemText(::GetLastError());
+        why = "CreateSymbolicLinkW: " + zorcommon::systemText(::GetLastError());
     }
     const fs::path absoluteTarget = target.is_absolute() ? target : link.parent_path() / target;
     return makeJunction(link, absoluteTarget, why);

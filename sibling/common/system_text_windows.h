@@ -1,0 +1,35 @@
+// The system's own wording of a Win32 error, for messages. For the Windows platform files and
+// tests only.
+#ifndef ZOR_COMMON_SYSTEM_TEXT_WINDOWS_H
+#define ZOR_COMMON_SYSTEM_TEXT_WINDOWS_H
+
+#include "unique_handle_windows.h"
+#include "wide_names_windows.h"
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace zorcommon {
+
+// The text of error in UTF-8, without the line end and full stop that end it, so that it can
+// stand inside a sentence; empty when the system has none.
+inline std::string systemText(DWORD error)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text),
+        0, nullptr);
+    const LocalPointer<wchar_t> release(text);
+    std::string reason =
+        length != 0 ? fromWideReplacing(std::wstring_view(text, length), CP_UTF8) : std::string();
+    while (!reason.empty() && std::string_view("\r\n .").find(reason.back()) != std::string::npos)
+        reason.pop_back();
+    return reason;
+}
+
+}  // namespace zorcommon
+
+#endif  // ZOR_COMMON_SYSTEM_TEXT_WINDOWS_H
