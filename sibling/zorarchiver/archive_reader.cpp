@@ -53,7 +53,6 @@ int ArchiveReader::extractTo(const char* archivePath, const char* destination)
             reportStopped(shown, "no destination was given");
             return 1;
         }
-        Utf8NamesScope utf8Names;
         Extraction extraction(archivePath, destination, options_);
         ArchiveFile file;
         std::string reason;

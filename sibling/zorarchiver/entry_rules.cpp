@@ -1,5 +1,7 @@
 #include "entry_rules.h"
 
+#include "destination.h"
+
 #include <printable_name.h>
 
 #include <cstddef>
@@ -8,6 +10,8 @@ namespace zorarchiver {
 namespace {
 
 using zorcommon::quotedName;
+
+const char* const kNoName = "it has no name";
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -110,7 +114,7 @@ NameCheck checkEntryName(const std::string& raw, bool windowsRules)
         check.name += part;
     }
     if (check.name.empty())
-        check.reason = "it has no name";
+        check.reason = kNoName;
     return check;
 }
 
@@ -133,6 +137,115 @@ std::vector<std::string> enclosingFolders(const std::string& name)
     for (std::size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
         folders.push_back(name.substr(0, at));
     return folders;
+}
+
+namespace {
+
+const char* typeRefusal(EntryType type)
+{
+    switch (type) {
+    case EntryType::CharacterDevice: return "it is a character device; devices are never extracted";
+    case EntryType::BlockDevice: return "it is a block device; devices are never extracted";
+    case EntryType::Fifo: return "it is a FIFO; FIFOs are never extracted";
+    case EntryType::Socket: return "it is a socket; sockets are never extracted";
+    default: return "it is of an unknown type";
+    }
+}
+
+// The refusal of an entry by its kind alone: a type that is never extracted, a hard link, a
+// symbolic link where the destination takes none. Empty when it passes.
+std::string kindRefusal(const Entry& entry)
+{
+    if (entry.type != EntryType::File && entry.type != EntryType::Folder &&
+        entry.type != EntryType::SymbolicLink)
+        return typeRefusal(entry.type);
+    if (!entry.hardLinkTarget.empty())
+        return "it is a hard link to " + quotedName(entry.hardLinkTarget) +
+               "; hard links are never extracted";
+    if (entry.type == EntryType::SymbolicLink && symbolicLinkRefusal() != nullptr)
+        return symbolicLinkRefusal();
+    return std::string();
+}
+
+// The first folder on name's way that is one of links; empty when there is none.
+std::string linkOnTheWay(const std::string& name, const std::set<std::string>& links)
+{
+    if (!links.empty())
+        for (const std::string& folder : enclosingFolders(name))
+            if (links.count(folder) != 0)
+                return folder;
+    return std::string();
+}
+
+}  // namespace
+
+std::string entryRefusal(const Entry& entry, const std::string& name,
+                         const std::set<std::string>& links)
+{
+    const std::string refusal = kindRefusal(entry);
+    if (!refusal.empty())
+        return refusal;
+    const std::string link = linkOnTheWay(name, links);
+    return link.empty() ? std::string() : "it passes through the symbolic link " + quotedName(link);
+}
+
+std::string Verdict::message(const std::string& raw) const
+{
+    return "entry " + quotedName(raw) + (kind == Kind::Refuse ? " refused: " : " ") + reason;
+}
+
+namespace {
+
+Verdict verdictOf(Verdict::Kind kind, Verdict::Rule rule, std::string reason)
+{
+    Verdict verdict;
+    verdict.kind = kind;
+    verdict.rule = rule;
+    verdict.reason = std::move(reason);
+    return verdict;
+}
+
+}  // namespace
+
+EntryJudge::EntryJudge(bool windowsRules) : windowsRules_(windowsRules), clashes_(windowsRules) {}
+
+Verdict EntryJudge::judge(const Entry& entry)
+{
+    typedef Verdict::Kind Kind;
+    typedef Verdict::Rule Rule;
+    if (!entry.damage.empty())
+        return verdictOf(Kind::Fail, Rule::Damaged, "is damaged: " + entry.damage);
+    const NameCheck check = checkEntryName(entry.name, windowsRules_);
+    if (check.name.empty() && check.reason == kNoName && entry.type == EntryType::Folder)
+        return verdictOf(Kind::Skip, Rule::Name, std::string());
+    if (!check.reason.empty())
+        return verdictOf(Kind::Refuse, Rule::Name, check.reason);
+    std::string refusal = kindRefusal(entry);
+    if (!refusal.empty())
+        return verdictOf(Kind::Refuse, Rule::Type, refusal);
+    const std::string link = linkOnTheWay(check.name, links_);
+    if (!link.empty())
+        return verdictOf(Kind::Refuse, Rule::Link,
+                         "it passes through the symbolic link " + quotedName(link));
+    refusal = clashes_.refusalOf(check.name, entry.type == EntryType::Folder);
+    if (!refusal.empty())
+        return verdictOf(Kind::Refuse, Rule::CaseClash, refusal);
+    if (entry.encrypted)
+        return verdictOf(Kind::Fail, Rule::Encrypted, "is encrypted and no key was given");
+    if (!entry.unsupported.empty() && entry.type != EntryType::Folder)
+        return verdictOf(Kind::Fail, Rule::Unsupported, "cannot be extracted: " + entry.unsupported);
+    Verdict verdict;
+    verdict.name = check.name;
+    if (entry.type == EntryType::SymbolicLink) {
+        verdict.target = entry.linkTarget;
+        const std::string reason = checkLinkTarget(check.name, verdict.target);
+        if (!reason.empty())
+            return verdictOf(Kind::Refuse, Rule::LinkTarget, reason);
+        links_.insert(check.name);
+    } else {
+        links_.erase(check.name);  // a folder or file in its place: no link any more
+    }
+    return verdict;
 }
 
 std::string checkLinkTarget(const std::string& linkName, std::string& target)

@@ -2,9 +2,11 @@
 #ifndef ZORARCHIVER_ENTRY_RULES_H
 #define ZORARCHIVER_ENTRY_RULES_H
 
+#include "entry.h"
 #include "platform.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,58 @@ std::vector<std::string> enclosingFolders(const std::string& name);
 // folders from the link's own folder, never below the destination. A ".." after a folder name
 // is refused, since that folder could itself be a link. target is rewritten with '/' for '\\'.
 std::string checkLinkTarget(const std::string& linkName, std::string& target);
+
+// Why an entry whose name passed checkEntryName (as name) is refused before anything of it is
+// written: its type, a hard link, a symbolic link where the destination takes none, or a folder
+// on its way that is one of links, the symbolic links made so far. Empty when it passes.
+std::string entryRefusal(const Entry& entry, const std::string& name,
+                         const std::set<std::string>& links);
+
+// What is done with one entry.
+struct Verdict {
+    enum class Kind {
+        Accept,   // written under name
+        Skip,     // nothing to do ("./": the destination itself), nothing said
+        Refuse,   // a rule refuses it: "entry 'x' refused: " + reason
+        Fail,     // it cannot be extracted: "entry 'x' " + reason
+    };
+    // Which rule decided, for the callers' control flow; text is for people.
+    enum class Rule {
+        None,
+        Name,
+        Type,
+        Link,
+        CaseClash,
+        LinkTarget,
+        Encrypted,
+        Damaged,
+        Unsupported
+    };
+
+    Kind kind = Kind::Accept;
+    Rule rule = Rule::None;
+    std::string name;    // the name as written under the destination, when accepted
+    std::string target;  // a symbolic link's target as written ('/' for '\\')
+    std::string reason;
+
+    // The reason as a listing gives it, on its own: "it is encrypted and no key was given".
+    std::string listed() const { return kind == Kind::Fail ? "it " + reason : reason; }
+    // The message of an extraction about entry raw, without the archive's prefix.
+    std::string message(const std::string& raw) const;
+};
+
+// Judges entries in archive order: an earlier entry decides about a later one (a link the
+// archive makes, a name of another case). Extraction, its planner and the listing use one.
+class EntryJudge {
+public:
+    explicit EntryJudge(bool windowsRules = windowsNames());
+    Verdict judge(const Entry& entry);
+
+private:
+    bool windowsRules_;
+    std::set<std::string> links_;  // the symbolic links the archive makes, by written name
+    CaseClashes clashes_;
+};
 
 }  // namespace zorarchiver
 

@@ -1,18 +1,14 @@
-// The listing of a zip: each entry's header, judged by the same entry rules as extraction, read
-// with libarchive and nothing written.
+// The listing of a zip: the same checked view and the same judge as extraction, nothing
+// written.
 #include "entry_rules.h"
-#include "extraction.h"
 #include "handlers.h"
-#include "libarchive_source.h"
 #include "platform.h"
-#include "zip_layout.h"
+#include "zip_archive.h"
 
 #include <zorarchiver.h>
 
-#include <archive.h>
 #include <printable_name.h>
 
-#include <set>
 #include <string>
 
 namespace zorarchiver {
@@ -28,7 +24,8 @@ ZorArchEntry::Type typeOf(EntryType type)
     }
 }
 
-ZorArchEntry listed(const Entry& from)
+// The entry as extraction would write it: an accepted link's target as it is written.
+ZorArchEntry listed(const Entry& from, const Verdict& verdict)
 {
     ZorArchEntry entry;
     entry.name = from.name;
@@ -36,51 +33,9 @@ ZorArchEntry listed(const Entry& from)
     entry.size = from.size;
     entry.hasModified = from.times.modifiedSet;
     entry.modified = from.times.modifiedSeconds;
-    entry.linkTarget = from.linkTarget;
+    entry.linkTarget = verdict.target.empty() ? from.linkTarget : verdict.target;
+    entry.refusal = verdict.listed();
     return entry;
-}
-
-// Judges entries in archive order: a link the archive made earlier decides about later names.
-class Judge {
-public:
-    std::string refusalOf(const Entry& entry)
-    {
-        const NameCheck check = checkEntryName(entry.name);
-        if (!check.reason.empty())
-            return entry.type == EntryType::Folder && check.reason == "it has no name"
-                       ? std::string()  // "./": the destination itself
-                       : check.reason;
-        std::string refusal = entryRefusal(entry, check.name, links_);
-        if (refusal.empty())
-            refusal = clashes_.refusalOf(check.name, entry.type == EntryType::Folder);
-        if (!refusal.empty())
-            return refusal;
-        if (entry.encrypted)
-            return "it is encrypted and no key was given";
-        if (entry.type != EntryType::SymbolicLink)
-            return std::string();
-        std::string target = entry.linkTarget;
-        const std::string reason = checkLinkTarget(check.name, target);
-        if (reason.empty())
-            links_.insert(check.name);
-        return reason;
-    }
-
-private:
-    std::set<std::string> links_;
-    CaseClashes clashes_;
-};
-
-// Overlapping entries make extraction refuse the archive whole, before any entry: listing says
-// so at each entry. Empty when the layout passes or cannot be read (libarchive then reports).
-std::string layoutRefusal(const ArchiveFile& file)
-{
-    const ZipLayout layout =
-        checkZipLayout(file.size(), [&file](std::uint64_t offset, void* into, std::size_t size) {
-            return file.readAt(offset, into, size);
-        });
-    return layout.refusal.empty() ? std::string()
-                                  : "the whole archive is refused: " + layout.refusal;
 }
 
 void reportFailure(const char* path, const std::string& reason)
@@ -95,7 +50,6 @@ bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
 {
     using namespace zorarchiver;
     entries.clear();
-    // Opened once, as extraction opens it: the layout check and libarchive read the same file.
     ArchiveFile file;
     std::string reason;
     if (path == nullptr || !file.open(path, reason)) {
@@ -103,29 +57,25 @@ bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
                       path != nullptr ? reason : "no archive was given");
         return false;
     }
-    LibarchiveSource source(archive_read_support_format_zip, "zip");
-    if (!source.open(file, reason)) {
-        reportFailure(path, reason);
+    const ZipArchive archive(file);
+    if (!archive.unreadable().empty()) {
+        reportFailure(path, "it is not a zip archive, or it is damaged: " + archive.unreadable());
         return false;
     }
-    const std::string wholeRefusal = layoutRefusal(file);
-    Judge judge;
-    for (;;) {
-        Entry read;
-        const EntrySource::Next next = source.next(read);
-        if (next == EntrySource::Next::End)
-            return true;
-        if (next != EntrySource::Next::Entry) {
-            reportFailure(path, "the archive is damaged after " + std::to_string(entries.size()) +
-                                    " entries: " + source.errorText());
-            return false;
-        }
-        ZorArchEntry entry = listed(read);
-        entry.refusal = judge.refusalOf(read);
+    for (const std::string& damage : archive.damage())
+        reportFailure(path, damage);
+    // Overlapping entries make extraction refuse the archive whole: listing says so at each.
+    const std::string wholeRefusal =
+        archive.refusal().empty() ? std::string() : "the whole archive is refused: " + archive.refusal();
+    std::unique_ptr<EntryData> data = archive.data();
+    EntryJudge judge;
+    entries.reserve(archive.count());
+    for (std::size_t i = 0; i < archive.count(); ++i) {
+        const Entry entry = archive.entry(i, *data);
+        ZorArchEntry shown = listed(entry, judge.judge(entry));
         if (!wholeRefusal.empty())
-            entry.refusal = wholeRefusal;
-        entries.push_back(std::move(entry));
+            shown.refusal = wholeRefusal;
+        entries.push_back(std::move(shown));
     }
+    return true;
 }
-
-const char* zorarchiverLibarchiveVersion() { return archive_version_details(); }

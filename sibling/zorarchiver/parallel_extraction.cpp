@@ -1,24 +1,21 @@
 #include "parallel_extraction.h"
 
-#include "entry_rules.h"
-#include "platform.h"
+#include "message_sink.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <set>
 #include <thread>
 
 namespace zorarchiver {
 namespace {
 
-// Smaller archives go straight to the ordered pass: listing them first would cost more than
-// threads could save.
-const std::uint64_t kSmallArchive = 4 << 20;
-// The work one more thread is worth: this many bytes, or this many entries.
+// The work one more thread is worth: this many of the archive's bytes, or this many entries.
+// Measured on 15 cores with the tree of /usr/include and 10,000 to 100,000 small files: below
+// these a thread costs more to start and feed than it saves.
 const std::uint64_t kBytesPerThread = 16 << 20;
 const std::uint64_t kEntriesPerThread = 1000;
 // Beyond a few threads, small files contend for the file system's metadata locks.
@@ -29,60 +26,30 @@ const std::uint64_t kEntryCost = 32 << 10;
 
 bool isFolder(const Entry& entry) { return entry.type == EntryType::Folder; }
 
-struct Listing {
-    std::vector<Entry> entries;
-    bool complete = true;  // every header was read as an entry
-};
-
-Listing listEntries(EntrySource& source)
-{
-    Listing listing;
-    for (;;) {
-        Entry entry;
-        const EntrySource::Next next = source.next(entry);
-        if (next == EntrySource::Next::End)
-            return listing;
-        if (next != EntrySource::Next::Entry) {
-            listing.complete = false;
-            return listing;
-        }
-        listing.entries.push_back(std::move(entry));
-    }
-}
-
-struct Work {
-    std::uint64_t dataEntries = 0;
-    std::uint64_t bytes = 0;
-};
-
-Work workOf(const std::vector<Entry>& entries)
-{
-    Work work;
-    for (const Entry& entry : entries) {
-        if (isFolder(entry))
-            continue;
-        ++work.dataEntries;
-        work.bytes += entry.size;
-    }
-    return work;
-}
-
 struct Share {
     std::size_t begin = 0;
     std::size_t end = 0;
 };
 
+std::uint64_t costOf(const ArchiveEntries& archive, const Plan& plan, std::size_t index)
+{
+    const Verdict& verdict = plan.verdicts[index];
+    if (verdict.kind != Verdict::Kind::Accept)
+        return 0;
+    return archive.storedBytes(index) + kEntryCost;
+}
+
 // Consecutive entries, so that each thread keeps to a few folders; about equal in cost.
-std::vector<Share> shareOut(const std::vector<Entry>& entries, unsigned threads)
+std::vector<Share> shareOut(const ArchiveEntries& archive, const Plan& plan, unsigned threads)
 {
     std::uint64_t total = 0;
-    for (const Entry& entry : entries)
-        total += isFolder(entry) ? 0 : entry.size + kEntryCost;
+    for (std::size_t i = 0; i < plan.verdicts.size(); ++i)
+        total += costOf(archive, plan, i);
     std::vector<Share> shares;
     Share share;
     std::uint64_t done = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        done += isFolder(entries[i]) ? 0 : entries[i].size + kEntryCost;
+    for (std::size_t i = 0; i < plan.verdicts.size(); ++i) {
+        done += costOf(archive, plan, i);
         const std::uint64_t mark = total / threads * (shares.size() + 1);
         if (done >= mark && shares.size() + 1 < threads) {
             share.end = i + 1;
@@ -90,166 +57,94 @@ std::vector<Share> shareOut(const std::vector<Entry>& entries, unsigned threads)
             share.begin = i + 1;
         }
     }
-    share.end = entries.size();
+    share.end = plan.verdicts.size();
     shares.push_back(share);
     return shares;
 }
 
-// The messages of every entry, handed over in archive order whichever thread wrote it.
-class Slots {
-public:
-    explicit Slots(std::size_t count) : slots_(count) {}
-
-    void fill(std::size_t index, HeldMessages held)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            slots_[index].held = std::move(held);
-            slots_[index].done = true;
-        }
-        ready_.notify_all();
-    }
-
-    // Entries of [begin, end) not written by now never will be.
-    void close(std::size_t begin, std::size_t end)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (std::size_t i = begin; i < end; ++i)
-                slots_[i].done = true;
-        }
-        ready_.notify_all();
-    }
-
-    HeldMessages take(std::size_t index)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ready_.wait(lock, [&] { return slots_[index].done; });
-        return std::move(slots_[index].held);
-    }
-
-private:
-    struct Slot {
-        HeldMessages held;
-        bool done = false;
-    };
-    std::vector<Slot> slots_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-};
-
-struct Worker {
-    std::unique_ptr<Extraction> extraction;
-    std::unique_ptr<EntrySource> source;
-};
-
-const char* const kChanged = "the archive reads differently on another pass";
-
-// Folders first, in archive order, on the calling thread: every file then finds its folders,
-// whichever thread writes it, even where a folder replaces a file. False when the archive
-// cannot be read further.
-bool makeFolders(Extraction& extraction, EntrySource& source, const std::vector<Entry>& entries,
-                 Slots& slots)
+// Whether a folder entry would replace something in the destination: written in archive order,
+// the files before it then meet what it replaces, so only one ordered pass gives that result.
+bool replacesSomething(const Plan& plan, const ArchiveEntries& archive, DestinationRoot& root)
 {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        Entry entry;
-        HeldMessages held;
-        if (source.next(entry) != EntrySource::Next::Entry) {
-            extraction.failHeld(kChanged, held);
-            slots.fill(i, std::move(held));
-            return false;
-        }
-        if (!isFolder(entries[i]))
-            continue;
-        const bool readable = extraction.extractHeld(source, entry, held);
-        slots.fill(i, std::move(held));
-        if (!readable)
-            return false;
+    std::unique_ptr<EntryData> data = archive.data();
+    for (std::size_t i = 0; i < plan.verdicts.size(); ++i) {
+        const Verdict& verdict = plan.verdicts[i];
+        if (verdict.kind == Verdict::Kind::Accept && verdict.target.empty() &&
+            archive.entry(i, *data).type == EntryType::Folder &&
+            root.holdsOtherThanFolder(verdict.name))
+            return true;
     }
-    return true;
+    return false;
 }
 
-void runShare(Worker& worker, const std::vector<Entry>& entries, Share share, bool foldersMade,
-              Slots& slots, std::atomic<bool>& stop)
+unsigned threadsOf(const ArchiveEntries& archive, const Plan& plan, DestinationRoot& root)
 {
-    std::size_t index = 0;
+    const unsigned requested = requestedThreads();
+    if (requested == 1 || !plan.independent || plan.dataEntries < 2)
+        return 1;
+    const unsigned threads = requested != 0
+                                 ? requested
+                                 : threadsFor(plan.dataEntries, plan.storedBytes, availableCores());
+    if (threads <= 1 || replacesSomething(plan, archive, root))
+        return 1;
+    return static_cast<unsigned>(std::min<std::uint64_t>(threads, plan.dataEntries));
+}
+
+void writeInOrder(const Plan& plan, EntryWriter& writer)
+{
+    DirectSink sink;
+    for (std::size_t i = 0; i < plan.verdicts.size(); ++i)
+        writer.write(i, plan.verdicts[i], sink);
+}
+
+struct Worker {
+    std::unique_ptr<DestinationRoot> root;
+    std::unique_ptr<EntryWriter> own;
+    EntryWriter* writer = nullptr;
+    HeldSink sink;
+    std::uint64_t stopped = 0;  // 1 when an exception ended the share
+};
+
+void runShare(const Plan& plan, Share share, Worker& worker, std::atomic<bool>& stop,
+              const std::string& archiveShown)
+{
     try {
-        Utf8NamesScope utf8Names;  // per thread, as the calling thread has it
-        for (; index < share.end && !stop; ++index) {
-            Entry entry;
-            if (worker.source->next(entry) != EntrySource::Next::Entry) {
-                HeldMessages held;
-                worker.extraction->failHeld(kChanged, held);
-                slots.fill(std::max(index, share.begin), std::move(held));
-                stop = true;
-                break;
-            }
-            if (index < share.begin || (foldersMade && isFolder(entries[index])))
-                continue;
-            HeldMessages held;
-            if (!worker.extraction->extractHeld(*worker.source, entry, held))
-                stop = true;
-            slots.fill(index, std::move(held));
-        }
+        for (std::size_t i = share.begin; i < share.end && !stop; ++i)
+            worker.writer->write(i, plan.verdicts[i], worker.sink);
     } catch (const std::exception& e) {
         stop = true;
+        worker.stopped = 1;
         try {
-            HeldMessages held;
-            worker.extraction->failHeld(std::string("extraction stopped: ") + e.what(), held);
-            slots.fill(std::min(std::max(index, share.begin), share.end - 1), std::move(held));
+            worker.sink.error("zorarchiver: " + archiveShown + ": extraction stopped: " +
+                              e.what() + "\n");
         } catch (...) {
         }
     }
-    slots.close(share.begin, share.end);
+    worker.sink.flush(true);
 }
 
-int extractOnThreads(Extraction& extraction, const std::vector<Entry>& entries, EntrySource& source,
-                     const SourceOpener& open, unsigned threads)
+// Every share on a thread of its own; the calling thread hands their messages to the handlers,
+// share after share, as they come.
+void writeOnThreads(const Plan& plan, const std::vector<Share>& shares,
+                    std::vector<std::unique_ptr<Worker>>& workers, const std::string& archiveShown)
 {
-    if (!extraction.prepare())
-        return 1;
-    std::vector<Worker> workers;
-    for (unsigned i = 0; i < threads; ++i) {
-        std::string ignored;
-        Worker worker{extraction.worker(), open(ignored)};
-        if (!worker.extraction || !worker.source)
-            break;  // out of descriptors: fewer threads
-        workers.push_back(std::move(worker));
-    }
-    if (workers.size() < 2)
-        return extraction.run(source);
-    Slots slots(entries.size());
-    // A folder that replaces something in its way must be there before any file goes into it;
-    // otherwise folders come in their shares like files, and any thread makes a missing one.
-    const bool foldersFirst =
-        std::any_of(entries.begin(), entries.end(), [&extraction](const Entry& entry) {
-            return isFolder(entry) && extraction.wouldReplace(entry.name);
-        });
-    const bool intact = !foldersFirst || makeFolders(extraction, source, entries, slots);
-    const std::vector<Share> shares = shareOut(entries, static_cast<unsigned>(workers.size()));
-    std::atomic<bool> stop(!intact);
+    std::atomic<bool> stop(false);
     std::vector<std::thread> running;
-    // Reserved before any thread starts, so that keeping one can never fail with threads running.
     running.reserve(shares.size());
     for (std::size_t i = 0; i < shares.size(); ++i) {
-        if (shares[i].begin == shares[i].end)
-            continue;
-        const auto work = [&, i] {
-            runShare(workers[i], entries, shares[i], foldersFirst, slots, stop);
-        };
+        const auto work = [&, i] { runShare(plan, shares[i], *workers[i], stop, archiveShown); };
         try {
             running.emplace_back(work);
         } catch (const std::exception&) {
             work();  // no thread to be had (no resources, no memory): this share here
         }
     }
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        Extraction::deliver(slots.take(i));
+    std::vector<HeldMessage> batch;
+    for (std::size_t i = 0; i < shares.size(); ++i)
+        while (workers[i]->sink.take(batch))
+            deliver(batch);
     for (std::thread& thread : running)
         thread.join();
-    for (Worker& worker : workers)
-        extraction.absorb(*worker.extraction);
-    return extraction.finish();
 }
 
 }  // namespace
@@ -258,21 +153,21 @@ bool independentEntries(const std::vector<Entry>& entries, bool windowsRules)
 {
     std::set<std::string> files;
     std::set<std::string> folders;
-    CaseClashes clashes(windowsRules);
+    EntryJudge judge(windowsRules);
     for (const Entry& entry : entries) {
         if (entry.type == EntryType::SymbolicLink)
             return false;
-        const NameCheck check = checkEntryName(entry.name, windowsRules);
-        if (!check.reason.empty())
-            continue;  // refused whatever the order
+        const Verdict verdict = judge.judge(entry);
         // Which of two names that differ only in case is refused depends on their order.
-        if (!clashes.refusalOf(check.name, isFolder(entry)).empty())
+        if (verdict.rule == Verdict::Rule::CaseClash)
             return false;
-        for (std::string& folder : enclosingFolders(check.name))
+        if (verdict.kind != Verdict::Kind::Accept)
+            continue;  // refused whatever the order
+        for (std::string& folder : enclosingFolders(verdict.name))
             folders.insert(std::move(folder));
         if (isFolder(entry))
-            folders.insert(check.name);
-        else if (!files.insert(check.name).second)
+            folders.insert(verdict.name);
+        else if (!files.insert(verdict.name).second)
             return false;
     }
     for (const std::string& file : files)
@@ -304,33 +199,73 @@ unsigned requestedThreads()
     return static_cast<unsigned>(std::min<unsigned long>(value, 64));
 }
 
-int extractEntries(Extraction& extraction, std::uint64_t archiveSize, const SourceOpener& open)
+Plan planOf(const ArchiveEntries& archive)
 {
-    const unsigned requested = requestedThreads();
-    std::string reason;
-    std::unique_ptr<EntrySource> source = open(reason);
-    if (!source) {
-        extraction.fail(reason);
-        return 1;
+    Plan plan;
+    plan.verdicts.reserve(archive.count());
+    std::unique_ptr<EntryData> data = archive.data();
+    EntryJudge judge;
+    std::set<std::string> files;
+    std::set<std::string> folders;
+    for (std::size_t i = 0; i < archive.count(); ++i) {
+        const Entry entry = archive.entry(i, *data);
+        plan.verdicts.push_back(judge.judge(entry));
+        const Verdict& verdict = plan.verdicts.back();
+        if (verdict.rule == Verdict::Rule::CaseClash || entry.type == EntryType::SymbolicLink)
+            plan.independent = false;
+        if (verdict.kind != Verdict::Kind::Accept)
+            continue;
+        if (isFolder(entry)) {
+            folders.insert(verdict.name);
+            continue;
+        }
+        ++plan.dataEntries;
+        plan.storedBytes += archive.storedBytes(i);
+        if (!files.insert(verdict.name).second)
+            plan.independent = false;
     }
-    if (requested == 1 || (requested == 0 && archiveSize < kSmallArchive))
-        return extraction.run(*source);
-    const Listing listing = listEntries(*source);
-    unsigned threads = 1;
-    if (listing.complete && independentEntries(listing.entries)) {
-        const Work work = workOf(listing.entries);
-        threads =
-            requested != 0 ? requested : threadsFor(work.dataEntries, work.bytes, availableCores());
-        threads = static_cast<unsigned>(std::min<std::uint64_t>(threads, work.dataEntries));
+    // A file where another entry needs a folder: their order decides.
+    for (const std::string& file : files) {
+        if (!plan.independent)
+            break;
+        if (folders.count(file) != 0)
+            plan.independent = false;
+        for (std::string::size_type at = file.find('/'); plan.independent && at != std::string::npos;
+             at = file.find('/', at + 1))
+            if (files.count(file.substr(0, at)) != 0)
+                plan.independent = false;
     }
-    source = open(reason);
-    if (!source) {
-        extraction.fail(reason);
-        return 1;
+    return plan;
+}
+
+void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& first,
+                  const std::string& archiveShown, WriteTotals& totals,
+                  std::vector<FolderToFinish>& folders)
+{
+    const unsigned threads = threadsOf(archive, plan, first.root());
+    std::vector<std::unique_ptr<Worker>> workers;
+    workers.emplace_back(new Worker);
+    workers[0]->writer = &first;
+    while (workers.size() < threads) {
+        std::unique_ptr<Worker> worker(new Worker);
+        worker->root = first.root().another();
+        if (!worker->root)
+            break;  // out of descriptors: fewer threads
+        worker->own.reset(new EntryWriter(archive, *worker->root, archiveShown));
+        worker->writer = worker->own.get();
+        workers.push_back(std::move(worker));
     }
-    if (threads <= 1)
-        return extraction.run(*source);
-    return extractOnThreads(extraction, listing.entries, *source, open, threads);
+    if (workers.size() == 1)
+        writeInOrder(plan, first);
+    else
+        writeOnThreads(plan, shareOut(archive, plan, static_cast<unsigned>(workers.size())),
+                       workers, archiveShown);
+    for (const std::unique_ptr<Worker>& worker : workers) {
+        totals += worker->writer->totals();
+        totals.errors += worker->stopped;
+        std::vector<FolderToFinish>& made = worker->writer->folders();
+        folders.insert(folders.end(), made.begin(), made.end());
+    }
 }
 
 }  // namespace zorarchiver

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <string>
 
-struct archive_entry;
-
 namespace zorarchiver {
 
 // An archive opened once for reading: the format reader and any check of its layout read the
@@ -47,26 +45,10 @@ bool windowsNames();
 // Letter case folded as the file system compares names; only meaningful with windowsNames().
 std::string caseFolded(const std::string& utf8);
 
-// What an entry names, as UTF-8 (the bytes that the names on disk are made of): its path, a
-// symbolic link's target, a hard link's target; empty when there is none.
-std::string entryPathname(archive_entry* entry);
-std::string entrySymlink(archive_entry* entry);
-std::string entryHardlink(archive_entry* entry);
-
-// While it lives, the calling thread converts names as UTF-8, whatever the process's locale:
-// libarchive cannot otherwise give a UTF-8 entry name in the "C" locale. Other threads and the
-// process's locale are untouched.
-class Utf8NamesScope {
-public:
-    Utf8NamesScope();
-    ~Utf8NamesScope();
-    Utf8NamesScope(const Utf8NamesScope&) = delete;
-    Utf8NamesScope& operator=(const Utf8NamesScope&) = delete;
-
-private:
-    void* made_ = nullptr;
-    void* previous_ = nullptr;
-};
+// A name or link target stored in an archive, as UTF-8 where names on disk are UTF-8 (and as the
+// bytes themselves where names on disk are bytes); utf8 says the archive stored it as UTF-8.
+// Otherwise it is in the archive's legacy code page (the OEM one on Windows).
+std::string storedName(const std::string& bytes, bool utf8);
 
 }  // namespace zorarchiver
 

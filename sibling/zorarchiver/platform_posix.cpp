@@ -1,13 +1,9 @@
 #include "platform.h"
 
-#include <archive_entry.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,54 +101,7 @@ std::string caseFolded(const std::string& utf8)
     return folded;
 }
 
-namespace {
-
-// In the UTF-8 names scope the multibyte form is the name's bytes on disk.
-std::string textOf(const char* multibyte, const char* utf8)
-{
-    return multibyte != nullptr ? multibyte : utf8 != nullptr ? utf8 : "";
-}
-
-}  // namespace
-
-std::string entryPathname(archive_entry* entry)
-{
-    return textOf(archive_entry_pathname(entry), archive_entry_pathname_utf8(entry));
-}
-
-std::string entrySymlink(archive_entry* entry)
-{
-    return textOf(archive_entry_symlink(entry), archive_entry_symlink_utf8(entry));
-}
-
-std::string entryHardlink(archive_entry* entry)
-{
-    return textOf(archive_entry_hardlink(entry), archive_entry_hardlink_utf8(entry));
-}
-
-Utf8NamesScope::Utf8NamesScope()
-{
-    const char* codeset = ::nl_langinfo(CODESET);
-    if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0)
-        return;
-    locale_t base = ::duplocale(::uselocale(static_cast<locale_t>(0)));
-    if (base == static_cast<locale_t>(0))
-        return;
-    locale_t made = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", base);
-    if (made == static_cast<locale_t>(0)) {
-        ::freelocale(base);  // newlocale frees base only on success
-        return;
-    }
-    made_ = made;
-    previous_ = ::uselocale(made);
-}
-
-Utf8NamesScope::~Utf8NamesScope()
-{
-    if (made_ == nullptr)
-        return;
-    ::uselocale(static_cast<locale_t>(previous_));
-    ::freelocale(static_cast<locale_t>(made_));
-}
+// Names on disk are bytes: the archive's own, whatever it says of their encoding.
+std::string storedName(const std::string& bytes, bool) { return bytes; }
 
 }  // namespace zorarchiver

@@ -2,11 +2,10 @@
 
 #include "text_windows.h"
 
+#include <wide_names_windows.h>
+
 #include <windows.h>
 
-#include <archive_entry.h>
-
-#include <cwchar>
 #include <thread>
 
 namespace zorarchiver {
@@ -30,15 +29,6 @@ std::string notAnArchive(HANDLE file, std::uint64_t& size)
     if (size == 0)
         return "it is empty, not an archive";
     return std::string();
-}
-
-// The name as UTF-8: libarchive keeps the wide form of names on Windows, where no locale is
-// UTF-8, and its multibyte form would pass through the ANSI code page and lose what is not in it.
-std::string utf8Of(const wchar_t* wide, const char* utf8)
-{
-    if (wide != nullptr)
-        return utf8FromWide(wide, std::wcslen(wide));
-    return utf8 != nullptr ? utf8 : "";
 }
 
 }  // namespace
@@ -139,24 +129,13 @@ std::string caseFolded(const std::string& utf8)
     return utf8FromWide(upper);
 }
 
-std::string entryPathname(archive_entry* entry)
+// UTF-8 names are kept as the archive spells them (never normalised: NTFS keeps composed and
+// decomposed forms apart); others are in the OEM code page, as DOS and Windows archivers write.
+std::string storedName(const std::string& bytes, bool utf8)
 {
-    return utf8Of(archive_entry_pathname_w(entry), archive_entry_pathname_utf8(entry));
+    if (utf8)
+        return bytes;
+    return utf8FromWide(zorcommon::toWideReplacing(bytes, CP_OEMCP));
 }
-
-std::string entrySymlink(archive_entry* entry)
-{
-    return utf8Of(archive_entry_symlink_w(entry), archive_entry_symlink_utf8(entry));
-}
-
-std::string entryHardlink(archive_entry* entry)
-{
-    return utf8Of(archive_entry_hardlink_w(entry), archive_entry_hardlink_utf8(entry));
-}
-
-// Names come wide from libarchive here (entryPathname): no locale to change.
-Utf8NamesScope::Utf8NamesScope() {}
-
-Utf8NamesScope::~Utf8NamesScope() {}
 
 }  // namespace zorarchiver

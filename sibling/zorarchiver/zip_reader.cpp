@@ -1,14 +1,9 @@
-// The zip reader: libarchive reads the entries, checkZipLayout refuses overlapping data before
-// anything is written, and the extraction engine does the rest.
+// The zip reader: one checked view of the archive (ZipArchive) that the extraction engine
+// judges and writes from, on one thread or several.
 #include "zip_reader.h"
 #include "archive_reader.h"
 #include "extraction.h"
-#include "libarchive_source.h"
-#include "parallel_extraction.h"
-#include "platform.h"
-#include "zip_layout.h"
-
-#include <archive.h>
+#include "zip_archive.h"
 
 #include <new>
 
@@ -22,23 +17,8 @@ public:
 protected:
     int extractFrom(const ArchiveFile& file, Extraction& extraction) override
     {
-        const ZipLayout layout = checkZipLayout(
-            file.size(), [&file](std::uint64_t offset, void* into, std::size_t size) {
-                return file.readAt(offset, into, size);
-            });
-        if (!layout.refusal.empty()) {
-            extraction.fail(layout.refusal);
-            return 1;
-        }
-        for (const std::string& damage : layout.damage)
-            extraction.fail(damage);
-        return extractEntries(extraction, file.size(), [&file](std::string& reason) {
-            std::unique_ptr<EntrySource> source(
-                new LibarchiveSource(archive_read_support_format_zip, "zip"));
-            if (!static_cast<LibarchiveSource&>(*source).open(file, reason))
-                source.reset();
-            return source;
-        });
+        const ZipArchive archive(file);
+        return extraction.run(archive);
     }
 };
 

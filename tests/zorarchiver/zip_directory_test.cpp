@@ -1,9 +1,10 @@
-// The layout check: zips whose entries overlap are refused, a local header listed twice is
-// damage, and whatever libarchive's writer makes, or a directory that cannot be parsed, passes
-// untouched. Zips are crafted byte by byte here, or written by libarchive into memory.
+// The one view of a zip: entries whose data overlap refuse the archive, a local header listed
+// twice or headers that disagree are damage, whatever libarchive's writer makes passes
+// untouched, and a directory that cannot be parsed says so. Zips are crafted byte by byte here,
+// or written by libarchive into memory.
 #include "zip_fixture.h"
 
-#include <zorarchiver/zip_layout.h>
+#include <zorarchiver/zip_directory.h>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -15,8 +16,8 @@
 #include <random>
 
 using namespace zortest;
-using zorarchiver::checkZipLayout;
-using zorarchiver::ZipLayout;
+using zorarchiver::readZipDirectory;
+using zorarchiver::ZipDirectory;
 
 namespace {
 
@@ -27,9 +28,9 @@ struct Reads {
     std::size_t outOfRange = 0;  // reads asked for past the end
 };
 
-ZipLayout layoutOf(const std::string& zip, Reads* reads = nullptr)
+ZipDirectory directoryOf(const std::string& zip, Reads* reads = nullptr)
 {
-    return checkZipLayout(zip.size(), [&](std::uint64_t offset, void* into, std::size_t size) {
+    return readZipDirectory(zip.size(), [&](std::uint64_t offset, void* into, std::size_t size) {
         if (reads != nullptr)
             ++reads->calls;
         if (offset > zip.size() || size > zip.size() - offset) {
@@ -331,11 +332,11 @@ bool contains(const std::string& bytes, const std::string& what)
 
 // ---- refusals
 
-TEST(ZipLayout, EntriesWhoseDataHoldTheNextHeaderAreRefused)
+TEST(ZipDirectory, EntriesWhoseDataHoldTheNextHeaderAreRefused)
 {
     for (std::size_t entries : {2, 3, 250}) {
         const std::string bomb = overlappingBomb(entries, 4096);
-        const ZipLayout layout = layoutOf(bomb);
+        const ZipDirectory layout = directoryOf(bomb);
         EXPECT_EQ(layout.refusal,
                   "its entries overlap (entry 'part1' lies inside the data of entry 'part0'): "
                   "refused as a possible zip bomb")
@@ -344,15 +345,15 @@ TEST(ZipLayout, EntriesWhoseDataHoldTheNextHeaderAreRefused)
     }
 }
 
-TEST(ZipLayout, EntriesSharingOneStretchOfDataAreRefused)
+TEST(ZipDirectory, EntriesSharingOneStretchOfDataAreRefused)
 {
-    const ZipLayout layout = layoutOf(sharedDataBomb(40, 100000));
+    const ZipDirectory layout = directoryOf(sharedDataBomb(40, 100000));
     EXPECT_EQ(layout.refusal,
               "its entries overlap (entry 's1' lies inside the data of entry 's0'): "
               "refused as a possible zip bomb");
 }
 
-TEST(ZipLayout, OverlapIsFoundWhateverTheOrderOfTheDirectory)
+TEST(ZipDirectory, OverlapIsFoundWhateverTheOrderOfTheDirectory)
 {
     // The directory lists the inner entry first; the order of the local headers decides.
     RawZip zip;
@@ -362,12 +363,12 @@ TEST(ZipLayout, OverlapIsFoundWhateverTheOrderOfTheDirectory)
     zip.addCentral("inner", inner, 100);
     zip.addCentral("plain", zip.addFile("plain", "p"), 1);  // lies after both: no overlap
     zip.addCentral("outer", outer, 200);
-    EXPECT_EQ(layoutOf(zip.finish()).refusal,
+    EXPECT_EQ(directoryOf(zip.finish()).refusal,
               "its entries overlap (entry 'inner' lies inside the data of entry 'outer'): "
               "refused as a possible zip bomb");
 }
 
-TEST(ZipLayout, RefusalNamesAreEscaped)
+TEST(ZipDirectory, RefusalNamesAreEscaped)
 {
     RawZip zip;
     const std::uint64_t outer = zip.addLocal({"a\nforged line", 100, 0, 0, ""});
@@ -375,18 +376,18 @@ TEST(ZipLayout, RefusalNamesAreEscaped)
     zip.bytes += std::string(100, 'o');
     zip.addCentral("a\nforged line", outer, 100);
     zip.addCentral("\x1b[31mred", inner, 1);
-    const std::string refusal = layoutOf(zip.finish()).refusal;
+    const std::string refusal = directoryOf(zip.finish()).refusal;
     EXPECT_NE(refusal.find("entry '\\x1b[31mred' lies inside the data of entry "
                            "'a\\nforged line'"),
               std::string::npos)
         << refusal;
 }
 
-TEST(ZipLayout, PrependedDataDoesNotHideTheOverlap)
+TEST(ZipDirectory, PrependedDataDoesNotHideTheOverlap)
 {
     // The recorded offsets are too small by the prefix; libarchive corrects them.
     const std::string prefix = "#!/bin/sh\nexit 0\n" + std::string(3000, '#');
-    EXPECT_NE(layoutOf(overlappingBomb(5, 1000, prefix)).refusal, "");
+    EXPECT_NE(directoryOf(overlappingBomb(5, 1000, prefix)).refusal, "");
 
     RawZip plain;
     plain.bytes = prefix;
@@ -394,13 +395,13 @@ TEST(ZipLayout, PrependedDataDoesNotHideTheOverlap)
     const std::uint64_t b = plain.addFile("b", "second");
     plain.addCentral("a", a - prefix.size(), 5, crc32Of("first", 0, 5));
     plain.addCentral("b", b - prefix.size(), 6, crc32Of("second", 0, 6));
-    const ZipLayout layout = layoutOf(plain.finish(prefix.size()));
+    const ZipDirectory layout = directoryOf(plain.finish(prefix.size()));
     EXPECT_EQ(layout.refusal, "");
     EXPECT_TRUE(layout.damage.empty());
 }
 
 // Where an entry with a data descriptor ends decides whether the next header is inside it.
-TEST(ZipLayout, DataDescriptorEndsTheSpanExactly)
+TEST(ZipDirectory, DataDescriptorEndsTheSpanExactly)
 {
     struct Case {
         const char* label;
@@ -445,11 +446,11 @@ TEST(ZipLayout, DataDescriptorEndsTheSpanExactly)
         const std::uint64_t b = zip.addFile("b", "next");
         zip.addCentral("a", a, static_cast<std::uint32_t>(data.size()), 0, 1 << 3);
         zip.addCentral("b", b, 4);
-        EXPECT_EQ(layoutOf(zip.finish()).refusal.empty(), !c.refused) << c.label;
+        EXPECT_EQ(directoryOf(zip.finish()).refusal.empty(), !c.refused) << c.label;
     }
 }
 
-TEST(ZipLayout, Zip64SizesAndOffsetsAreRead)
+TEST(ZipDirectory, Zip64SizesAndOffsetsAreRead)
 {
     // All three 32-bit fields are all ones; the real values, in the extra field, overlap.
     RawZip zip;
@@ -461,16 +462,17 @@ TEST(ZipLayout, Zip64SizesAndOffsetsAreRead)
     listed.bytes = zip.bytes;
     listed.addCentral("outer", 0xffffffff, 0xffffffff, 0, 0, zip64Extra(300, 300, outer));
     listed.addCentral("inner", 0xffffffff, 0xffffffff, 0, 0, zip64Extra(1, 1, inner));
-    EXPECT_EQ(layoutOf(listed.finish()).refusal,
+    EXPECT_EQ(directoryOf(listed.finish()).refusal,
               "its entries overlap (entry 'inner' lies inside the data of entry 'outer'): "
               "refused as a possible zip bomb");
 
-    // The same archive without the overlap: the inner entry's compressed size is small.
-    RawZip apart;
-    apart.bytes = zip.bytes;
-    apart.addCentral("outer", 0xffffffff, 0xffffffff, 0, 0, zip64Extra(0, 0, outer));
-    apart.addCentral("inner", 0xffffffff, 0xffffffff, 0, 0, zip64Extra(1, 1, inner));
-    EXPECT_EQ(layoutOf(apart.finish()).refusal, "");
+    // The directory says the outer entry holds nothing, but its local header still claims the
+    // 300 bytes that hold the inner entry: what a reader of local headers would inflate counts.
+    RawZip claimed;
+    claimed.bytes = zip.bytes;
+    claimed.addCentral("outer", 0xffffffff, 0xffffffff, 0, 0, zip64Extra(0, 0, outer));
+    claimed.addCentral("inner", 0xffffffff, 0xffffffff, 0, 0, zip64Extra(1, 1, inner));
+    EXPECT_NE(directoryOf(claimed.finish()).refusal, "");
 
     // The offset is all ones but the zip64 field holds only the sizes: libarchive cannot
     // parse the directory, so neither can the check.
@@ -479,12 +481,12 @@ TEST(ZipLayout, Zip64SizesAndOffsetsAreRead)
     unparsed.addCentral("outer", 0xffffffff, 0xffffffff, 0, 0,
                         zip64Extra(300, 300, outer).substr(0, 20).replace(2, 1, ""));
     unparsed.addCentral("inner", inner, 1);
-    const ZipLayout layout = layoutOf(unparsed.finish());
+    const ZipDirectory layout = directoryOf(unparsed.finish());
     EXPECT_EQ(layout.refusal, "");
     EXPECT_TRUE(layout.damage.empty());
 }
 
-TEST(ZipLayout, Zip64EndRecordIsFollowed)
+TEST(ZipDirectory, Zip64EndRecordIsFollowed)
 {
     // The plain end record says nothing useful; the zip64 one holds the directory's offset.
     RawZip zip;
@@ -521,12 +523,12 @@ TEST(ZipLayout, Zip64EndRecordIsFollowed)
     put32(bytes, 0xffffffff);
     put32(bytes, 0xffffffff);
     put16(bytes, 0);
-    EXPECT_NE(layoutOf(bytes).refusal, "");
+    EXPECT_NE(directoryOf(bytes).refusal, "");
 }
 
 // ---- damage
 
-TEST(ZipLayout, HeaderListedTwiceIsDamageNotRefusal)
+TEST(ZipDirectory, HeaderListedTwiceIsDamageNotRefusal)
 {
     struct Case {
         const char* label;
@@ -553,7 +555,7 @@ TEST(ZipLayout, HeaderListedTwiceIsDamageNotRefusal)
         zip.file("after", "a");
         for (const std::string& name : c.listings)
             zip.addCentral(name, x, 9, crc32Of("data of x", 0, 9));
-        const ZipLayout layout = layoutOf(zip.finish());
+        const ZipDirectory layout = directoryOf(zip.finish());
         EXPECT_EQ(layout.refusal, "") << c.label;
         EXPECT_EQ(layout.damage, c.damage) << c.label;
     }
@@ -561,7 +563,7 @@ TEST(ZipLayout, HeaderListedTwiceIsDamageNotRefusal)
 
 // ---- what passes untouched
 
-TEST(ZipLayout, ArchivesOfLibarchivesWriterPass)
+TEST(ZipDirectory, ArchivesOfLibarchivesWriterPass)
 {
     struct Case {
         const char* label;
@@ -586,29 +588,29 @@ TEST(ZipLayout, ArchivesOfLibarchivesWriterPass)
             EXPECT_TRUE(contains(zip, c.mark)) << c.label;
         }
         Reads reads;
-        const ZipLayout layout = layoutOf(zip, &reads);
+        const ZipDirectory layout = directoryOf(zip, &reads);
         EXPECT_EQ(layout.refusal, "") << c.label;
         EXPECT_TRUE(layout.damage.empty()) << c.label;
         EXPECT_EQ(reads.outOfRange, 0u) << c.label;
     }
 }
 
-TEST(ZipLayout, HighRatioArchivePasses)
+TEST(ZipDirectory, HighRatioArchivePasses)
 {
     // 256 MiB of zeros deflate to a few hundred KiB: a high ratio is not an overlap.
     const std::string zip = writeInMemory({{"before.txt", AE_IFREG | 0644, "before"},
                                            {"zeros", AE_IFREG | 0644, "", false, 256ull << 20},
                                            {"after.txt", AE_IFREG | 0644, "after"}});
     ASSERT_LT(zip.size(), 2u << 20);
-    const ZipLayout layout = layoutOf(zip);
+    const ZipDirectory layout = directoryOf(zip);
     EXPECT_EQ(layout.refusal, "");
     EXPECT_TRUE(layout.damage.empty());
 }
 
-TEST(ZipLayout, DirectoryThatCannotBeParsedGivesAnEmptyLayout)
+TEST(ZipDirectory, DirectoryThatCannotBeParsedGivesAnEmptyLayout)
 {
     const std::string good = overlappingBomb(3, 100);  // refused when whole
-    ASSERT_NE(layoutOf(good).refusal, "");
+    ASSERT_NE(directoryOf(good).refusal, "");
     const std::size_t endAt = good.size() - 22;
     const std::size_t directoryAt = good.find("PK\1\2");
 
@@ -641,14 +643,14 @@ TEST(ZipLayout, DirectoryThatCannotBeParsedGivesAnEmptyLayout)
     };
     for (const auto& [label, zip] : cases) {
         Reads reads;
-        const ZipLayout layout = layoutOf(zip, &reads);
+        const ZipDirectory layout = directoryOf(zip, &reads);
         EXPECT_EQ(layout.refusal, "") << label;
         EXPECT_TRUE(layout.damage.empty()) << label;
         EXPECT_EQ(reads.outOfRange, 0u) << label;
     }
 }
 
-TEST(ZipLayout, DamagedBytesNeverReadOutOfBounds)
+TEST(ZipDirectory, DamagedBytesNeverReadOutOfBounds)
 {
     // Any byte of a bomb or of a writer's archive may be hostile; the check reads only what
     // exists (ASan watches the rest) and a damaged copy never refuses the intact entries.
@@ -664,13 +666,13 @@ TEST(ZipLayout, DamagedBytesNeverReadOutOfBounds)
             if (round % 7 == 0)
                 zip.resize(random() % zip.size());
             Reads reads;
-            layoutOf(zip, &reads);
+            directoryOf(zip, &reads);
             ASSERT_EQ(reads.outOfRange, 0u) << "round " << round;
         }
     }
 }
 
-TEST(ZipLayout, ThirtyThousandEntriesAreCheckedInFewReads)
+TEST(ZipDirectory, ThirtyThousandEntriesAreCheckedInFewReads)
 {
     std::vector<MemoryEntry> entries;
     for (int i = 0; i < 30000; ++i)
@@ -680,7 +682,7 @@ TEST(ZipLayout, ThirtyThousandEntriesAreCheckedInFewReads)
 
     Reads reads;
     const auto started = std::chrono::steady_clock::now();
-    const ZipLayout layout = layoutOf(zip, &reads);
+    const ZipDirectory layout = directoryOf(zip, &reads);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     EXPECT_EQ(layout.refusal, "");
@@ -691,12 +693,12 @@ TEST(ZipLayout, ThirtyThousandEntriesAreCheckedInFewReads)
               << took.count() << " ms\n";
 
     const std::string bomb = overlappingBomb(30000, 1000, "", false);
-    EXPECT_NE(layoutOf(bomb).refusal, "");
+    EXPECT_NE(directoryOf(bomb).refusal, "");
 }
 
 // ---- through the reader
 
-TEST(ZipLayout, ReaderRefusesTheBombBeforeWritingAnything)
+TEST(ZipDirectory, ReaderRefusesTheBombBeforeWritingAnything)
 {
     TempFolder folder;
     const std::string zip = folder.write("bomb.zip", overlappingBomb(50, 100000));

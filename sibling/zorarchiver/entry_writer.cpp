@@ -1,0 +1,185 @@
+#include "entry_writer.h"
+
+#include "message_sink.h"
+
+#include <printable_name.h>
+
+#include <algorithm>
+
+namespace zorarchiver {
+namespace {
+
+using zorcommon::printableName;
+using zorcommon::quotedName;
+
+std::string plural(std::uint64_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + (count == 1 ? one : many);
+}
+
+// A folder's data is read only to say how much there was.
+std::uint64_t drain(EntryData& data)
+{
+    std::uint64_t stored = 0;
+    const void* piece = nullptr;
+    std::size_t size = 0;
+    while (data.readBlock(piece, size) == EntryData::Block::Data)
+        stored += size;
+    return stored;
+}
+
+}  // namespace
+
+WriteTotals& WriteTotals::operator+=(const WriteTotals& other)
+{
+    entries += other.entries;
+    bytes += other.bytes;
+    errors += other.errors;
+    return *this;
+}
+
+EntryWriter::EntryWriter(const ArchiveEntries& archive, DestinationRoot& root,
+                         const std::string& archiveShown)
+    : archive_(archive), root_(root), data_(archive.data()), archiveShown_(archiveShown)
+{
+}
+
+void EntryWriter::fail(const std::string& reason)
+{
+    ++totals_.errors;
+    sink_->error("zorarchiver: " + archiveShown_ + ": " + reason + "\n");
+}
+
+void EntryWriter::reportWriteFailure(const std::string& raw, const WriteFailure& failure)
+{
+    const std::string entry = "entry " + quotedName(raw);
+    switch (failure.kind) {
+    case WriteFailure::Kind::ThroughLink:
+        fail(entry + " refused: it passes through the symbolic link " + quotedName(failure.where) +
+             " in the destination");
+        return;
+    case WriteFailure::Kind::NotAFolder:
+        fail(entry + " cannot be written: " + quotedName(failure.where) + " is not a folder");
+        return;
+    default:
+        fail(entry +
+             (failure.step == WriteFailure::Step::Place ? " cannot be put in place: "
+                                                        : " cannot be written: ") +
+             failure.reason);
+        return;
+    }
+}
+
+void EntryWriter::write(std::size_t index, const Verdict& verdict, MessageSink& sink)
+{
+    sink_ = &sink;
+    if (verdict.kind == Verdict::Kind::Skip)
+        return;
+    const Entry entry = archive_.entry(index, *data_);
+    if (verdict.kind != Verdict::Kind::Accept) {
+        fail(verdict.message(entry.name));
+        return;
+    }
+    std::uint64_t bytes = 0;
+    Outcome outcome;
+    switch (entry.type) {
+    case EntryType::Folder: outcome = writeFolder(index, entry, verdict.name); break;
+    case EntryType::SymbolicLink: outcome = writeLink(entry, verdict); break;
+    default: outcome = writeFile(index, entry, verdict.name, bytes); break;
+    }
+    if (outcome != Outcome::Done)
+        return;
+    ++totals_.entries;
+    totals_.bytes += bytes;
+    const std::string shown = printableName(verdict.name);
+    sink.output(entry.type == EntryType::Folder ? "   creating: " + shown + "/\n"
+                : entry.type == EntryType::SymbolicLink
+                    ? "    linking: " + shown + " -> " + printableName(verdict.target) + "\n"
+                    : "  inflating: " + shown + "\n");
+}
+
+// A folder holds no data: whatever an archive stores in one is reported, never written.
+EntryWriter::Outcome EntryWriter::writeFolder(std::size_t index, const Entry& entry,
+                                              const std::string& name)
+{
+    std::uint64_t stored = data_->open(index) ? drain(*data_) : entry.storedSize;
+    stored = std::max(stored, entry.sizeDeclared ? entry.size : 0);
+    if (stored != 0)
+        fail("entry " + quotedName(entry.name) + " is a folder that holds " +
+             plural(stored, " byte", " bytes") + " of data; the data was not extracted");
+    if (const WriteFailure failure = root_.makeFolder(name)) {
+        reportWriteFailure(entry.name, failure);
+        return Outcome::Skipped;
+    }
+    // Set last, once nothing more is written into it: a read-only folder still takes its files.
+    folders_.push_back(
+        FolderToFinish{name, entry.permissions & 0777 & ~root_.umask(), entry.times});
+    return Outcome::Done;
+}
+
+EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entry,
+                                            const std::string& name, std::uint64_t& bytes)
+{
+    if (!data_->open(index)) {
+        fail("entry " + quotedName(entry.name) + " cannot be extracted: " + data_->errorText());
+        return Outcome::Skipped;
+    }
+    NewFile file;
+    if (const WriteFailure failure = root_.startFile(name, file)) {
+        reportWriteFailure(entry.name, failure);
+        return Outcome::Skipped;
+    }
+    const Outcome outcome = copyData(entry, file, bytes);
+    if (outcome != Outcome::Done)
+        return outcome;
+    // Never set-user-ID, set-group-ID or sticky; the user's umask applies as for any new file.
+    if (const WriteFailure failure =
+            file.place(entry.permissions & 0777 & ~root_.umask(), entry.times)) {
+        reportWriteFailure(entry.name, failure);
+        return Outcome::Skipped;
+    }
+    return Outcome::Done;
+}
+
+EntryWriter::Outcome EntryWriter::copyData(const Entry& entry, NewFile& file, std::uint64_t& bytes)
+{
+    for (std::uint64_t offset = 0;;) {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        const EntryData::Block block = data_->readBlock(data, size);
+        if (block == EntryData::Block::End)
+            return Outcome::Done;
+        if (block == EntryData::Block::Failed) {
+            fail("entry " + quotedName(entry.name) +
+                 " is damaged or truncated: " + data_->errorText());
+            return Outcome::Skipped;
+        }
+        // A header that understates the data would let a small archive fill the disk.
+        const bool overlong = entry.sizeDeclared && offset + size > entry.size;
+        if (overlong)
+            size = offset < entry.size ? static_cast<std::size_t>(entry.size - offset) : 0;
+        if (const WriteFailure failure = file.write(data, size, offset)) {
+            reportWriteFailure(entry.name, failure);
+            return Outcome::Skipped;
+        }
+        if (overlong) {
+            fail("entry " + quotedName(entry.name) + " refused: its data is longer than the " +
+                 plural(entry.size, " byte", " bytes") + " its header declares");
+            return Outcome::Skipped;
+        }
+        offset += size;
+        bytes += size;
+    }
+}
+
+EntryWriter::Outcome EntryWriter::writeLink(const Entry& entry, const Verdict& verdict)
+{
+    if (const WriteFailure failure =
+            root_.makeSymbolicLink(verdict.name, verdict.target, entry.times)) {
+        reportWriteFailure(entry.name, failure);
+        return Outcome::Skipped;
+    }
+    return Outcome::Done;
+}
+
+}  // namespace zorarchiver

@@ -1,0 +1,69 @@
+// Writes judged entries into the destination, one after another, on one thread: its own
+// descriptor of the destination, its own reader of the archive's data, its own totals.
+#ifndef ZORARCHIVER_ENTRY_WRITER_H
+#define ZORARCHIVER_ENTRY_WRITER_H
+
+#include "archive_entries.h"
+#include "destination.h"
+#include "entry_rules.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zorarchiver {
+
+class MessageSink;
+
+// A folder whose mode and times are set once nothing more is written into it.
+struct FolderToFinish {
+    std::string name;
+    unsigned mode;
+    EntryTimes times;
+};
+
+struct WriteTotals {
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t errors = 0;
+
+    WriteTotals& operator+=(const WriteTotals& other);
+};
+
+class EntryWriter {
+public:
+    // archiveShown is the archive's name as messages print it.
+    EntryWriter(const ArchiveEntries& archive, DestinationRoot& root,
+                const std::string& archiveShown);
+
+    // Writes entry index as verdict decided, reporting to sink.
+    void write(std::size_t index, const Verdict& verdict, MessageSink& sink);
+
+    const WriteTotals& totals() const { return totals_; }
+    std::vector<FolderToFinish>& folders() { return folders_; }
+    DestinationRoot& root() { return root_; }
+
+private:
+    enum class Outcome { Done, Skipped };
+
+    void fail(const std::string& reason);
+    void reportWriteFailure(const std::string& raw, const WriteFailure& failure);
+    Outcome writeFolder(std::size_t index, const Entry& entry, const std::string& name);
+    Outcome writeFile(std::size_t index, const Entry& entry, const std::string& name,
+                      std::uint64_t& bytes);
+    Outcome copyData(const Entry& entry, NewFile& file, std::uint64_t& bytes);
+    Outcome writeLink(const Entry& entry, const Verdict& verdict);
+
+    const ArchiveEntries& archive_;
+    DestinationRoot& root_;
+    std::unique_ptr<EntryData> data_;
+    const std::string& archiveShown_;
+    MessageSink* sink_ = nullptr;  // of the entry being written
+    WriteTotals totals_;
+    std::vector<FolderToFinish> folders_;
+};
+
+}  // namespace zorarchiver
+
+#endif  // ZORARCHIVER_ENTRY_WRITER_H

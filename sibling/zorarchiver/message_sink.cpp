@@ -1,0 +1,55 @@
+#include "message_sink.h"
+
+#include "handlers.h"
+
+namespace zorarchiver {
+namespace {
+
+// Lines held before a batch is handed over: the calling thread sees progress often enough,
+// and a share of small files takes the lock once per this many.
+const std::size_t kBatch = 64;
+
+}  // namespace
+
+void DirectSink::error(const std::string& line) { reportError(line); }
+
+void DirectSink::output(const std::string& line) { reportOutput(line); }
+
+void HeldSink::hold(bool error, const std::string& line)
+{
+    batch_.push_back(HeldMessage{error, line});
+    // An error is handed over at once: it may be the last line before a long wait.
+    if (batch_.size() >= kBatch || error)
+        flush();
+}
+
+void HeldSink::flush(bool last)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (handed_.empty())
+            handed_.swap(batch_);
+        else
+            handed_.insert(handed_.end(), batch_.begin(), batch_.end());
+        done_ = done_ || last;
+    }
+    batch_.clear();
+    ready_.notify_one();
+}
+
+bool HeldSink::take(std::vector<HeldMessage>& into)
+{
+    into.clear();
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this] { return !handed_.empty() || done_; });
+    into.swap(handed_);
+    return !into.empty() || !done_;
+}
+
+void deliver(const std::vector<HeldMessage>& messages)
+{
+    for (const HeldMessage& message : messages)
+        (message.error ? reportError : reportOutput)(message.text);
+}
+
+}  // namespace zorarchiver

@@ -1,0 +1,59 @@
+// Where the messages of writing entries go: straight to the handlers on the calling thread, or
+// held for the calling thread to deliver in archive order while other threads write.
+#ifndef ZORARCHIVER_MESSAGE_SINK_H
+#define ZORARCHIVER_MESSAGE_SINK_H
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zorarchiver {
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    // One finished line each, with its line feed.
+    virtual void error(const std::string& line) = 0;
+    virtual void output(const std::string& line) = 0;
+};
+
+class DirectSink final : public MessageSink {
+public:
+    void error(const std::string& line) override;
+    void output(const std::string& line) override;
+};
+
+struct HeldMessage {
+    bool error = false;
+    std::string text;
+};
+
+// The messages of one share of the entries, written by one thread and taken by another.
+// The writer hands them over in batches, so the lock is taken once per batch, not per line.
+class HeldSink final : public MessageSink {
+public:
+    void error(const std::string& line) override { hold(true, line); }
+    void output(const std::string& line) override { hold(false, line); }
+
+    // Hands over what is held; with last, nothing more comes.
+    void flush(bool last = false);
+    // Waits for messages or the end; false once everything was taken.
+    bool take(std::vector<HeldMessage>& into);
+
+private:
+    void hold(bool error, const std::string& line);
+
+    std::vector<HeldMessage> batch_;  // the writer's own, unlocked
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<HeldMessage> handed_;
+    bool done_ = false;
+};
+
+// Delivers held messages to the handlers, in their order.
+void deliver(const std::vector<HeldMessage>& messages);
+
+}  // namespace zorarchiver
+
+#endif  // ZORARCHIVER_MESSAGE_SINK_H

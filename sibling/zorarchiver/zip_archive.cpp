@@ -1,0 +1,186 @@
+#include "zip_archive.h"
+
+#include "dos_time.h"
+#include "platform.h"
+#include "zip_data.h"
+
+namespace zorarchiver {
+namespace {
+
+// The Unix mode's type bits, as zip writers store them.
+const unsigned kTypeMask = 0170000;
+const unsigned kFolderType = 0040000;
+const unsigned kFileType = 0100000;
+const unsigned kLinkType = 0120000;
+const unsigned kFifoType = 0010000;
+const unsigned kSystemDos = 0;
+const unsigned kSystemUnix = 3;
+// A longer target is no path any system resolves; reading it would only cost memory.
+const std::size_t kLongestLinkTarget = 64 << 10;
+
+EntryType typeOf(unsigned mode)
+{
+    switch (mode & kTypeMask) {
+    case kFileType: return EntryType::File;
+    case kFolderType: return EntryType::Folder;
+    case kLinkType: return EntryType::SymbolicLink;
+    case 0020000: return EntryType::CharacterDevice;
+    case 0060000: return EntryType::BlockDevice;
+    case 0140000: return EntryType::Socket;
+    default: return EntryType::Unknown;
+    }
+}
+
+// The mode that the writer's system records: Unix modes as they are, the DOS attributes as a
+// folder or a file (read-only without write bits); anything else has none.
+unsigned recordedMode(const ZipRecord& record)
+{
+    if (record.system == kSystemUnix)
+        return record.externalAttributes >> 16;
+    if (record.system != kSystemDos)
+        return 0;
+    unsigned mode = (record.externalAttributes & 0x10) != 0 ? kFolderType | 0775 : kFileType | 0664;
+    if ((record.externalAttributes & 0x01) != 0)
+        mode &= kTypeMask | 0555;
+    return mode;
+}
+
+// A name ending in '/' is a folder whatever its mode says, a folder's name ends in '/', an
+// entry without a type is a file, and Info-ZIP's record of a pipe it read from is a file.
+void settleTypeAndName(const ZipRecord& record, Entry& entry, unsigned mode)
+{
+    if ((mode & kTypeMask) == kFifoType)
+        mode = (mode & ~kTypeMask) | kFileType;
+    if (mode == 0)
+        mode = 0664;
+    // DOS archivers may separate with backslashes alone.
+    if (record.system == kSystemDos && entry.name.find('/') == std::string::npos)
+        for (char& c : entry.name)
+            if (c == '\\')
+                c = '/';
+    const bool slash = !entry.name.empty() && entry.name.back() == '/';
+    if ((mode & kTypeMask) != kFolderType) {
+        if (slash)
+            mode = (mode & ~kTypeMask) | kFolderType | 0111;
+        else if ((mode & kTypeMask) == 0)
+            mode |= kFileType;
+    }
+    if ((mode & kTypeMask) == kFolderType && !entry.name.empty() && !slash)
+        entry.name += '/';
+    entry.type = typeOf(mode);
+    entry.permissions = mode & 07777;
+}
+
+EntryTimes timesOf(const ZipRecord& record)
+{
+    EntryTimes times;
+    times.modifiedSet = true;
+    times.modifiedSeconds =
+        record.hasModified ? record.modified : secondsFromDosTime(record.dosDate, record.dosTime);
+    times.accessedSet = record.hasAccessed;
+    times.accessedSeconds = record.accessed;
+    return times;
+}
+
+class ZipEntryData final : public EntryData {
+public:
+    ZipEntryData(const ZipDirectory& directory, const ReadAt& readAt)
+        : directory_(directory), data_(readAt)
+    {
+    }
+
+    bool open(std::size_t index) override { return data_.open(directory_.records[index]); }
+
+    Block readBlock(const void*& data, std::size_t& size) override
+    {
+        switch (data_.readBlock(data, size)) {
+        case ZipData::Block::Data: return Block::Data;
+        case ZipData::Block::End: return Block::End;
+        default: return Block::Failed;
+        }
+    }
+
+    std::string errorText() const override { return data_.errorText(); }
+
+private:
+    const ZipDirectory& directory_;
+    ZipData data_;
+};
+
+// A symbolic link's target is its data; false with reason set when it cannot be read whole.
+bool readLinkTarget(EntryData& data, std::size_t index, std::string& target, std::string& reason)
+{
+    target.clear();
+    if (!data.open(index)) {
+        reason = data.errorText();
+        return false;
+    }
+    for (;;) {
+        const void* piece = nullptr;
+        std::size_t size = 0;
+        const EntryData::Block block = data.readBlock(piece, size);
+        if (block == EntryData::Block::End)
+            return true;
+        if (block == EntryData::Block::Failed) {
+            reason = data.errorText();
+            return false;
+        }
+        if (size > kLongestLinkTarget - target.size()) {
+            reason = "its link target is longer than " + std::to_string(kLongestLinkTarget) +
+                     " bytes";
+            return false;
+        }
+        target.append(static_cast<const char*>(piece), size);
+    }
+}
+
+}  // namespace
+
+ZipArchive::ZipArchive(const ArchiveFile& file)
+    : readAt_([&file](std::uint64_t offset, void* into, std::size_t size) {
+          return file.readAt(offset, into, size);
+      }),
+      directory_(readZipDirectory(file.size(), readAt_))
+{
+}
+
+Entry ZipArchive::entry(std::size_t index, EntryData& data) const
+{
+    const ZipRecord& record = directory_.records[index];
+    Entry entry;
+    entry.name = storedName(record.name, record.utf8Name);
+    settleTypeAndName(record, entry, recordedMode(record));
+    entry.sizeDeclared = true;
+    entry.size = record.size;
+    entry.encrypted = record.encrypted();
+    entry.damage = record.damage;
+    entry.times = timesOf(record);
+    entry.method = record.method;
+    entry.storedSize = record.compressedSize;
+    entry.crc = record.crc;
+    if (!supportedMethod(record.method))
+        entry.unsupported = "it is compressed with " + methodName(record.method) +
+                            ", which zorarchiver does not read";
+    if (entry.type != EntryType::SymbolicLink || !entry.damage.empty() || entry.encrypted)
+        return entry;
+    entry.size = 0;
+    std::string target;
+    std::string reason;
+    if (readLinkTarget(data, index, target, reason))
+        entry.linkTarget = storedName(target, record.utf8Name);
+    else
+        entry.damage = "its link target cannot be read: " + reason;
+    return entry;
+}
+
+std::uint64_t ZipArchive::storedBytes(std::size_t index) const
+{
+    return directory_.records[index].compressedSize;
+}
+
+std::unique_ptr<EntryData> ZipArchive::data() const
+{
+    return std::unique_ptr<EntryData>(new ZipEntryData(directory_, readAt_));
+}
+
+}  // namespace zorarchiver

@@ -1,0 +1,34 @@
+// A zip archive as the engine and the listing see it: the checked directory, each record read
+// as an entry, and the data of any entry read from its checked span alone.
+#ifndef ZORARCHIVER_ZIP_ARCHIVE_H
+#define ZORARCHIVER_ZIP_ARCHIVE_H
+
+#include "archive_entries.h"
+#include "zip_directory.h"
+
+namespace zorarchiver {
+
+class ArchiveFile;
+
+class ZipArchive final : public ArchiveEntries {
+public:
+    // Reads the directory of file, which must outlive the archive.
+    explicit ZipArchive(const ArchiveFile& file);
+
+    const std::string& unreadable() const override { return directory_.unreadable; }
+    const std::string& refusal() const override { return directory_.refusal; }
+    const std::vector<std::string>& damage() const override { return directory_.damage; }
+    std::size_t count() const override { return directory_.records.size(); }
+    Entry entry(std::size_t index, EntryData& data) const override;
+    std::uint64_t storedBytes(std::size_t index) const override;
+    std::unique_ptr<EntryData> data() const override;
+    const char* formatName() const override { return "zip"; }
+
+private:
+    ReadAt readAt_;
+    ZipDirectory directory_;
+};
+
+}  // namespace zorarchiver
+
+#endif  // ZORARCHIVER_ZIP_ARCHIVE_H

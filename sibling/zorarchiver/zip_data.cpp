@@ -1,0 +1,186 @@
+#include "zip_data.h"
+
+#include "inflater.h"
+#include "zip_fields.h"
+
+#include <algorithm>
+
+namespace zorarchiver {
+namespace {
+
+const std::uint16_t kStored = 0;
+const std::uint16_t kDeflated = 8;
+// Read in large blocks: stored entries then reach the disk in 1 MiB pieces, uncopied, and a
+// small entry takes one read.
+const std::size_t kInputBlock = 1 << 20;
+const std::size_t kOutputBlock = 1 << 20;
+
+std::string plural(std::uint64_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+bool supportedMethod(std::uint16_t method) { return method == kStored || method == kDeflated; }
+
+std::string methodName(std::uint16_t method)
+{
+    switch (method) {
+    case 0: return "stored";
+    case 1: return "shrink";
+    case 6: return "implode";
+    case 8: return "deflate";
+    case 9: return "deflate64";
+    case 12: return "bzip2";
+    case 14: return "lzma";
+    case 93: return "zstd";
+    case 95: return "xz";
+    case 96: return "jpeg";
+    case 97: return "wavpack";
+    case 98: return "ppmd";
+    case 99: return "aes";
+    default: return "method " + std::to_string(method);
+    }
+}
+
+ZipData::ZipData(const ReadAt& readAt) : readAt_(readAt) {}
+
+ZipData::~ZipData() = default;
+
+bool ZipData::open(const ZipRecord& record)
+{
+    record_ = &record;
+    read_ = 0;
+    produced_ = 0;
+    crc_ = 0;
+    next_ = nullptr;
+    available_ = 0;
+    ended_ = false;
+    error_.clear();
+    if (!supportedMethod(record.method)) {
+        error_ = "it is compressed with " + methodName(record.method) +
+                 ", which zorarchiver does not read";
+        return false;
+    }
+    if (record.method == kDeflated) {
+        if (!inflater_)
+            inflater_ = makeInflater();
+        inflater_->reset();
+    }
+    return true;
+}
+
+ZipData::Block ZipData::fail(const std::string& reason)
+{
+    error_ = reason;
+    return Block::Failed;
+}
+
+// The next stretch of the span; a small entry's whole span at once.
+bool ZipData::fillInput()
+{
+    const std::uint64_t left = record_->compressedSize - read_;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kInputBlock));
+    if (want > inputCapacity_) {
+        input_.reset(new unsigned char[kInputBlock]);
+        inputCapacity_ = kInputBlock;
+    }
+    if (want == 0 || !readAt_(record_->dataAt + read_, input_.get(), want))
+        return false;
+    read_ += want;
+    next_ = input_.get();
+    available_ = want;
+    return true;
+}
+
+ZipData::Block ZipData::finish()
+{
+    if (produced_ < record_->size)
+        return fail("its data holds " + plural(produced_, " byte", " bytes") +
+                    " where its header declares " + std::to_string(record_->size));
+    if (crc_ != record_->crc)
+        return fail("its CRC does not match its data");
+    return Block::End;
+}
+
+ZipData::Block ZipData::readBlock(const void*& data, std::size_t& size)
+{
+    size = 0;
+    if (record_->method == kStored) {
+        if (read_ == record_->compressedSize)
+            return finish();
+        if (!fillInput())
+            return fail("the archive cannot be read inside its data");
+        data = next_;
+        size = available_;
+        available_ = 0;
+        crc_ = crc32Of(data, size, crc_);
+        produced_ += size;
+        return Block::Data;
+    }
+    if (outputCapacity_ == 0) {
+        output_.reset(new unsigned char[kOutputBlock]);
+        outputCapacity_ = kOutputBlock;
+    }
+    while (!ended_) {
+        if (available_ == 0 && read_ < record_->compressedSize && !fillInput())
+            return fail("the archive cannot be read inside its data");
+        std::size_t used = 0;
+        std::size_t made = 0;
+        const Inflater::Result result =
+            inflater_->inflate(next_, available_, used, output_.get(), outputCapacity_, made);
+        next_ += used;
+        available_ -= used;
+        if (result == Inflater::Result::Damaged)
+            return fail(std::string("its compressed data is damaged: ") + inflater_->errorText());
+        ended_ = result == Inflater::Result::StreamEnd;
+        if (ended_ && (available_ != 0 || read_ != record_->compressedSize))
+            return fail("its compressed data ends before its compressed size");
+        if (made != 0) {
+            data = output_.get();
+            size = made;
+            crc_ = crc32Of(data, size, crc_);
+            produced_ += size;
+            return Block::Data;
+        }
+        if (!ended_ && used == 0 && available_ == 0 && read_ == record_->compressedSize)
+            return fail("its compressed data is truncated");
+    }
+    return finish();
+}
+
+bool measureDeflate(const ReadAt& readAt, std::uint64_t offset, std::uint64_t limit,
+                    std::uint64_t& compressedSize)
+{
+    std::unique_ptr<Inflater> inflater = makeInflater();
+    std::unique_ptr<unsigned char[]> in(new unsigned char[kInputBlock]);
+    std::unique_ptr<unsigned char[]> out(new unsigned char[kOutputBlock]);
+    std::uint64_t consumed = 0;
+    while (consumed < limit) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(limit - consumed, kInputBlock));
+        if (!readAt(offset + consumed, in.get(), want))
+            return false;
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t used = 0;
+            std::size_t made = 0;
+            const Inflater::Result result =
+                inflater->inflate(in.get() + at, want - at, used, out.get(), kOutputBlock, made);
+            at += used;
+            if (result == Inflater::Result::Damaged)
+                return false;
+            if (result == Inflater::Result::StreamEnd) {
+                compressedSize = consumed + at;
+                return true;
+            }
+            if (made == 0 && (at == want || used == 0))
+                break;
+        }
+        consumed += want;
+    }
+    return false;
+}
+
+}  // namespace zorarchiver

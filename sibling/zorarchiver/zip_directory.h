@@ -1,0 +1,69 @@
+// The one view of a zip that every part of zorarchiver works from: the central directory, each
+// record checked against its local header, and the exact span of every entry's data. Whatever
+// is extracted or listed is what was checked here; the view is built once and then only read,
+// by any number of threads.
+#ifndef ZORARCHIVER_ZIP_DIRECTORY_H
+#define ZORARCHIVER_ZIP_DIRECTORY_H
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zorarchiver {
+
+// Reads size bytes at offset into into; false when they cannot all be read.
+typedef std::function<bool(std::uint64_t offset, void* into, std::size_t size)> ReadAt;
+
+// One entry as its two headers agree on it.
+struct ZipRecord {
+    std::string name;        // the archive's bytes (the Unicode path field's, when it holds one)
+    bool utf8Name = false;   // the name is UTF-8 (general purpose flag bit 11, or that field)
+    std::string storedName;  // the name field's bytes, when the Unicode path field replaced them
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint8_t system = 0;  // the "version made by" system: 0 DOS, 3 Unix
+    std::uint32_t externalAttributes = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint64_t size = 0;
+    std::uint64_t headerAt = 0;  // the local header
+    std::uint64_t dataAt = 0;    // the first byte of the data
+    std::uint16_t dosTime = 0;
+    std::uint16_t dosDate = 0;
+    bool hasModified = false;  // an extra field gave the times in seconds since 1970, in UTC
+    std::int64_t modified = 0;
+    bool hasAccessed = false;
+    std::int64_t accessed = 0;
+    // Non-empty: the headers or the data descriptor disagree, so nothing of this entry is read.
+    std::string damage;
+
+    bool encrypted() const { return (flags & 1) != 0; }
+};
+
+struct ZipDirectory {
+    // In the order of their data in the archive, each span [headerAt, end of its data or data
+    // descriptor) apart from every other.
+    std::vector<ZipRecord> records;
+    // Non-empty: no entry can be read; the words follow "it is not a zip archive, or it is
+    // damaged: ".
+    std::string unreadable;
+    // Non-empty: the archive is refused whole, before anything is written.
+    std::string refusal;
+    // One error message each, without the "zorarchiver: ARCHIVE: " prefix; the other entries
+    // still extract, and the result is non-zero.
+    std::vector<std::string> damage;
+};
+
+// Builds the view of an archive of archiveSize bytes, read only through readAt. An archive
+// without a central directory (cut short, or written as a stream) is read by walking its local
+// headers, whose sizes are then the only ones there are.
+ZipDirectory readZipDirectory(std::uint64_t archiveSize, const ReadAt& readAt);
+
+// How many of one kind of damage are spelt out before the rest is counted in one message.
+const std::size_t kDamageShown = 5;
+
+}  // namespace zorarchiver
+
+#endif  // ZORARCHIVER_ZIP_DIRECTORY_H
