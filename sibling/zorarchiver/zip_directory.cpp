@@ -167,7 +167,7 @@ bool readEnd(const ArchiveBytes& bytes, std::uint64_t endAt, const unsigned char
     return true;
 }
 
-// The end record is the last one whose comment reaches exactly the end of the archive; one
+// The end record is the first one whose comment reaches exactly the end of the archive; one
 // inside that comment is someone's attempt at a second view of the archive.
 EndSearch findEnd(const ArchiveBytes& bytes)
 {
@@ -190,11 +190,10 @@ EndSearch findEnd(const ArchiveBytes& bytes)
         const std::uint64_t endAt = tailAt + i;
         if (endAt + kEndRecordSize + le16(p + 20) != bytes.size())
             continue;
-        if (chosen) {
+        // An earlier record whose comment reaches the end holds the later one in its comment.
+        if (chosen)
             search.damage = "a second end record lies inside the comment of its end record; the "
                             "comment's is ignored";
-            break;
-        }
         chosen = endAt;
     }
     if (!chosen) {

@@ -1,10 +1,16 @@
-// Archives whose headers lie: overlapping data is refused before anything is written, data
-// beyond the declared size or inside a folder entry is reported, and the rest still extracts.
+// Archives whose headers lie: overlapping data is refused before anything is written, records
+// that disagree are damage, data beyond the declared size or inside a folder entry is
+// reported, and the rest still extracts, by path and from a stream alike.
+#include "raw_zip.h"
 #include "zip_fixture.h"
+
+#include <zorrt.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 using namespace zortest;
@@ -124,3 +130,274 @@ TEST(ZorarchiverLyingArchive, ALocalHeaderListedTwiceIsDamageAndTheRestExtracts)
     EXPECT_EQ(readAll(tmp / "dest/c.txt"), "c");
     EXPECT_NE(capture.output.back().find("; incomplete: "), std::string::npos);
 }
+
+namespace {
+
+// Two stored files, "a" and "b", whose records lie as lie says.
+struct Lie {
+    const char* label;
+    std::function<std::string()> make;
+    std::string error;               // in the first error; empty when none is expected
+    std::vector<std::string> tree;   // what is extracted; nothing at all when refused whole
+    bool refusedWhole;
+};
+
+std::ostream& operator<<(std::ostream& os, const Lie& lie) { return os << lie.label; }
+
+const std::string kAlpha = "alpha";
+const std::string kBravo = "bravo";
+
+// The pieces of the two-file archive, for a lie to change before they are joined.
+struct TwoFiles {
+    RawZip zip;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::uint32_t crcA = crc32Of(kAlpha, 0, kAlpha.size());
+    std::uint32_t crcB = crc32Of(kBravo, 0, kBravo.size());
+
+    TwoFiles()
+    {
+        a = zip.addFile("a", kAlpha);
+        b = zip.addFile("b", kBravo);
+    }
+    void listB() { zip.addCentral("b", b, 5, crcB); }
+};
+
+std::string centralSizeZero()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", files.a, 0, files.crcA);
+    files.listB();
+    return files.zip.finish();
+}
+
+// The local header of a says all ones without a zip64 field.
+std::string localSizeAllOnes()
+{
+    TwoFiles files;
+    patch32(files.zip.bytes, files.a + 18, 0xffffffff);
+    files.zip.addCentral("a", files.a, 5, files.crcA);
+    files.listB();
+    return files.zip.finish();
+}
+
+std::string centralSizeAllOnesWithoutZip64()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", files.a, 0xffffffff, files.crcA);
+    files.listB();
+    return files.zip.finish();
+}
+
+std::string twoZip64Fields()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", 0xffffffff, 0xffffffff, files.crcA, 0,
+                         zip64Extra(5, 5, files.a) + zip64Extra(5, 5, files.b));
+    files.listB();
+    return files.zip.finish();
+}
+
+std::string localNameDiffers()
+{
+    TwoFiles files;
+    files.zip.addCentral("x", files.a, 5, files.crcA);
+    files.listB();
+    return files.zip.finish();
+}
+
+std::string wrongCentralCrc()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", files.a, 5, files.crcA ^ 1);
+    files.listB();
+    return files.zip.finish();
+}
+
+std::string withPrefix()
+{
+    const std::string prefix = "#!/bin/sh\nexit 0\n";
+    TwoFiles files;
+    files.zip.bytes.insert(0, prefix);
+    files.zip.addCentral("a", files.a, 5, files.crcA);
+    files.listB();
+    return files.zip.finish(prefix.size());
+}
+
+// A second end record inside the comment of the real one, pointing at a directory that lists
+// only b under the name "evil".
+std::string secondEndRecordInTheComment()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", files.a, 5, files.crcA);
+    files.listB();
+    std::string zip = files.zip.finish();
+    const std::size_t directoryAt = zip.find("PK\1\2");
+    std::string fake = "PK\1\2" + zip.substr(directoryAt + 4, 42);
+    fake += "b";
+    std::string fakeEnd = "PK\5\6";
+    put16(fakeEnd, 0);
+    put16(fakeEnd, 0);
+    put16(fakeEnd, 1);
+    put16(fakeEnd, 1);
+    put32(fakeEnd, 0);
+    put32(fakeEnd, directoryAt);
+    put16(fakeEnd, 0);
+    const std::string comment = fake + fakeEnd;
+    zip.replace(zip.size() - 2, 2, std::string(1, static_cast<char>(comment.size())) +
+                                       static_cast<char>(comment.size() >> 8));
+    return zip + comment;
+}
+
+// A data descriptor (flag bit 3) with 32-bit sizes after an entry whose local header has a
+// zip64 field, as some writers make them: the next header follows the 16 bytes at once.
+std::string zip64LocalWithNarrowDescriptor()
+{
+    RawZip zip;
+    std::string extra;
+    put16(extra, 0x0001);
+    put16(extra, 16);
+    put64(extra, 0);
+    put64(extra, 0);
+    const std::uint64_t a = zip.addLocal({"a", 0, 0, 1 << 3, extra});
+    zip.bytes += kAlpha;
+    std::string descriptor = "PK\7\x08";
+    put32(descriptor, crc32Of(kAlpha, 0, 5));
+    put32(descriptor, 5);
+    put32(descriptor, 5);
+    zip.bytes += descriptor;
+    const std::uint64_t b = zip.addFile("b", kBravo);
+    zip.addCentral("a", a, 5, crc32Of(kAlpha, 0, 5), 1 << 3);
+    zip.addCentral("b", b, 5, crc32Of(kBravo, 0, 5));
+    return zip.finish();
+}
+
+std::string descriptorDisagrees()
+{
+    RawZip zip;
+    const std::uint64_t a = zip.addLocal({"a", 0, 0, 1 << 3, ""});
+    zip.bytes += kAlpha;
+    std::string descriptor = "PK\7\x08";
+    put32(descriptor, 0x12345678);
+    put32(descriptor, 5);
+    put32(descriptor, 5);
+    zip.bytes += descriptor;
+    const std::uint64_t b = zip.addFile("b", kBravo);
+    zip.addCentral("a", a, 5, crc32Of(kAlpha, 0, 5), 1 << 3);
+    zip.addCentral("b", b, 5, crc32Of(kBravo, 0, 5));
+    return zip.finish();
+}
+
+// The zip64 locator points at a zip64 end record elsewhere than right before it.
+std::string lyingZip64Locator()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", files.a, 5, files.crcA);
+    files.listB();
+    std::string zip = files.zip.finish();
+    std::string locator = "PK\6\7";
+    put32(locator, 0);
+    put64(locator, 0);
+    put32(locator, 1);
+    zip.insert(zip.size() - 22, locator);
+    return zip;
+}
+
+// The bomb of one stretch of data that every local header claims, while the central
+// directory says each entry holds nothing.
+std::string centralZeroBomb()
+{
+    std::string zip = overlappingBomb(20, 10000);
+    for (std::size_t at = zip.find("PK\1\2"); at != std::string::npos;
+         at = zip.find("PK\1\2", at + 4)) {
+        patch32(zip, at + 20, 0);
+        patch32(zip, at + 24, 0);
+    }
+    return zip;
+}
+
+class ZorarchiverLyingRecords : public ::testing::TestWithParam<Lie> {};
+
+struct Outcome {
+    int result;
+    std::vector<std::string> errors;
+    std::vector<std::string> tree;
+    bool made;
+};
+
+Outcome extractByPath(const fs::path& zip, const fs::path& dest)
+{
+    Capture capture;
+    const int result = extractTo(zip, dest);
+    return Outcome{result, capture.errors, fs::exists(dest) ? listTree(dest) : std::vector<std::string>{},
+                   fs::exists(dest)};
+}
+
+Outcome extractByStream(const fs::path& zip, const fs::path& dest)
+{
+    Capture capture;
+    std::ifstream stream(zip, std::ios::binary);
+    const bool ok = zorrtExtractZor(&stream, dest.string().c_str());
+    return Outcome{ok ? 0 : 1, capture.errors,
+                   fs::exists(dest) ? listTree(dest) : std::vector<std::string>{}, fs::exists(dest)};
+}
+
+}  // namespace
+
+// What each lie gives, by path and from a stream alike. unzip 6.0 for comparison: it refuses
+// the bombs ("overlapped components"), warns of the prefix and extracts, and reports CRC and
+// header mismatches per entry.
+TEST_P(ZorarchiverLyingRecords, AreDamageOrRefusalNeverAnotherView)
+{
+    const Lie& lie = GetParam();
+    TempFolder tmp;
+    const fs::path zip = tmp / "lie.zip";
+    writeAll(zip, lie.make());
+    for (const auto& [how, extract] :
+         {std::make_pair("by path", &extractByPath), std::make_pair("by stream", &extractByStream)}) {
+        SCOPED_TRACE(how);
+        const Outcome outcome = extract(zip, tmp / how);
+        EXPECT_EQ(outcome.result != 0, !lie.error.empty());
+        if (!lie.error.empty()) {
+            ASSERT_FALSE(outcome.errors.empty());
+            EXPECT_NE(outcome.errors[0].find(lie.error), std::string::npos) << outcome.errors[0];
+        } else {
+            EXPECT_TRUE(outcome.errors.empty()) << outcome.errors[0];
+        }
+        EXPECT_EQ(outcome.made, !lie.refusedWhole);
+        EXPECT_EQ(outcome.tree, lie.tree);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lies, ZorarchiverLyingRecords,
+    ::testing::Values(
+        Lie{"CentralSizeZero", centralSizeZero,
+            "entry 'a' is damaged: its local header and the central directory disagree on its "
+            "compressed size (0 and 5 bytes)",
+            {"b"}, false},
+        // A size of all ones that no zip64 field explains claims 4 GiB, over the next entry.
+        Lie{"LocalSizeAllOnes", localSizeAllOnes, "refused as a possible zip bomb", {}, true},
+        Lie{"CentralSizeAllOnesWithoutZip64", centralSizeAllOnesWithoutZip64,
+            "refused as a possible zip bomb", {}, true},
+        Lie{"TwoZip64Fields", twoZip64Fields,
+            "entry 'a' is damaged: its central directory record holds 2 zip64 fields", {"b"},
+            false},
+        Lie{"LocalNameDiffers", localNameDiffers,
+            "entry 'x' is damaged: its local header names it 'a'", {"b"}, false},
+        Lie{"WrongCentralCrc", wrongCentralCrc,
+            "entry 'a' is damaged: its local header and the central directory disagree on its "
+            "CRC",
+            {"b"}, false},
+        Lie{"DescriptorDisagrees", descriptorDisagrees,
+            "entry 'a' is damaged: its data descriptor disagrees with the central directory",
+            {"b"}, false},
+        Lie{"PrependedData", withPrefix, "", {"a", "b"}, false},
+        Lie{"Zip64LocalWithNarrowDescriptor", zip64LocalWithNarrowDescriptor, "", {"a", "b"},
+            false},
+        Lie{"SecondEndRecordInTheComment", secondEndRecordInTheComment,
+            "a second end record lies inside the comment of its end record", {"a", "b"}, false},
+        Lie{"LyingZip64Locator", lyingZip64Locator, "its zip64 end record is not where", {},
+            true},
+        Lie{"CentralZeroBomb", centralZeroBomb, "refused as a possible zip bomb", {}, true}),
+    [](const ::testing::TestParamInfo<Lie>& info) { return std::string(info.param.label); });
