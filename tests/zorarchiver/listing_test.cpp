@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace zortest;
@@ -17,6 +18,17 @@ std::vector<ZorArchEntry> listed(const fs::path& zip)
     std::vector<ZorArchEntry> entries;
     EXPECT_TRUE(listZipEntries(zip.string().c_str(), entries));
     return entries;
+}
+
+// Sets the encryption flag of name in both of its headers: the judge refuses it before any of
+// its data is read.
+void markEncrypted(const fs::path& zip, const std::string& name)
+{
+    patchCentral(zip, name, [](std::string& bytes, std::size_t central) {
+        bytes[central + 8] = static_cast<char>(bytes[central + 8] | 1);
+        const std::size_t local = get32(bytes, central + 42);
+        bytes[local + 6] = static_cast<char>(bytes[local + 6] | 1);
+    });
 }
 
 int extractTo(const fs::path& zip, const fs::path& destination)
@@ -65,6 +77,7 @@ struct RefusalCase {
     std::string refused;                                    // the one refused entry
     std::string reason;                                     // part of the reason
     bool windowsOnly = false;                               // refused by Windows' rules
+    std::function<void(const fs::path& zip)> tamper = nullptr;  // after writing
 };
 
 std::ostream& operator<<(std::ostream& os, const RefusalCase& c) { return os << c.label; }
@@ -87,6 +100,8 @@ TEST_P(ListingRefusal, MarksWhatExtractionRefusesWithTheSameReason)
     std::vector<ZipEntry> entries = c.entries;
     entries.push_back(file("fine.txt", "fine"));
     writeZip(zip, entries);
+    if (c.tamper)
+        c.tamper(zip);
     for (const auto& [name, mode] : c.patches)
         patchCentralMode(zip, name, mode);
 
@@ -104,9 +119,14 @@ TEST_P(ListingRefusal, MarksWhatExtractionRefusesWithTheSameReason)
     EXPECT_NE(refusal.find(c.reason), std::string::npos) << refusal;
     EXPECT_EQ(list.back().name, "fine.txt");
 
+    // Extraction's line about the entry says the same reason whole: "entry 'x' refused: it
+    // ..." for what a rule refuses, "entry 'x' is ..." for what cannot be extracted.
     EXPECT_NE(extractTo(zip, tmp / "dest"), 0);
-    EXPECT_NE(capture.allErrors().find(refusal), std::string::npos)
-        << "listing: " << refusal << "\nextraction: " << capture.allErrors();
+    const std::string entry = "entry '" + c.refused + "' ";
+    const bool same = capture.allErrors().find(entry + "refused: " + refusal) != std::string::npos ||
+                      (refusal.rfind("it ", 0) == 0 &&
+                       capture.allErrors().find(entry + refusal.substr(3)) != std::string::npos);
+    EXPECT_TRUE(same) << "listing: " << refusal << "\nextraction: " << capture.allErrors();
 }
 
 const RefusalCase kRefusals[] = {
@@ -132,6 +152,13 @@ const RefusalCase kRefusals[] = {
      "differs only in case from the entry 'README'",
      true},
     {"symbolic link", {symbolicLink("l", "x")}, {}, "l", "not extracted on Windows", true},
+    {"encrypted",
+     {file("secret.txt", "hidden")},
+     {},
+     "secret.txt",
+     "it is encrypted and no key was given",
+     false,
+     [](const fs::path& zip) { markEncrypted(zip, "secret.txt"); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Entries, ListingRefusal, ::testing::ValuesIn(kRefusals));
@@ -152,6 +179,42 @@ TEST(Listing, OverlappingEntriesMarkTheWholeArchiveAsExtractionRefusesIt)
     const std::string reason = entries[0].refusal.substr(entries[0].refusal.find(": ") + 2);
     EXPECT_NE(extractTo(zip, tmp / "dest"), 0);
     EXPECT_NE(capture.allErrors().find(reason), std::string::npos) << capture.allErrors();
+}
+
+// An entry the listing accepts is one that extraction writes, in archives where an earlier entry
+// changes what a later one means.
+TEST(Listing, AcceptsWhatExtractionWrites)
+{
+    if (!extractsSymbolicLinks())
+        GTEST_SKIP() << "symbolic links are refused whatever their target here";
+    struct Case {
+        const char* label;
+        std::vector<ZipEntry> entries;
+    };
+    const Case cases[] = {
+        {"a folder replaces a link", {symbolicLink("l", "."), folder("l/"), file("l/f.txt", "f")}},
+        {"a file replaces a link", {symbolicLink("l", "."), file("l", "plain")}},
+        {"a link through a backslash", {folder("d/"), file("d/t.txt", "t"),
+                                        symbolicLink("s", "d\\t.txt")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder tmp;
+        const fs::path zip = tmp / "order.zip";
+        writeZip(zip, c.entries);
+        Capture capture;
+        const std::vector<ZorArchEntry> list = listed(zip);
+        for (const ZorArchEntry& entry : list)
+            EXPECT_EQ(entry.refusal, "") << entry.name;
+        EXPECT_EQ(extractTo(zip, tmp / "dest"), 0) << capture.allErrors();
+        for (const ZorArchEntry& entry : list) {
+            EXPECT_TRUE(fs::exists(fs::symlink_status(tmp / "dest" / entry.name))) << entry.name;
+            // A link that stays is listed with the target it is written with.
+            if (entry.type == ZorArchEntry::Type::SymbolicLink &&
+                fs::is_symlink(tmp / "dest" / entry.name))
+                EXPECT_EQ(entry.linkTarget, fs::read_symlink(tmp / "dest" / entry.name).string());
+        }
+    }
 }
 
 TEST(Listing, MarksEncryptedEntries)

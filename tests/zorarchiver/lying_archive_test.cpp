@@ -401,3 +401,31 @@ INSTANTIATE_TEST_SUITE_P(
             true},
         Lie{"CentralZeroBomb", centralZeroBomb, "refused as a possible zip bomb", {}, true}),
     [](const ::testing::TestParamInfo<Lie>& info) { return std::string(info.param.label); });
+
+// A thousand records of one local header: a few are named, the rest counted, in extraction and
+// listing alike.
+TEST(ZorarchiverLyingArchive, RepeatedDamageIsCountedNotRepeated)
+{
+    TempFolder tmp;
+    RawZip zip;
+    const std::uint64_t x = zip.addFile("x", "data of x");
+    for (int i = 0; i < 1000; ++i)
+        zip.addCentral(i == 0 ? "x" : "n" + std::to_string(i), x, 9, crc32Of("data of x", 0, 9));
+    const fs::path archive = tmp / "many.zip";
+    writeAll(archive, zip.finish());
+    const std::string count =
+        "... and 994 more entries share a local header with another entry; they are ignored";
+
+    Capture capture;
+    EXPECT_NE(extractTo(archive, tmp / "dest"), 0);
+    ASSERT_EQ(capture.errors.size(), 6u) << capture.allErrors();
+    EXPECT_NE(capture.errors.back().find(count), std::string::npos) << capture.errors.back();
+    EXPECT_EQ(listTree(tmp / "dest"), std::vector<std::string>{"x"});
+
+    Capture listing;
+    std::vector<ZorArchEntry> entries;
+    EXPECT_TRUE(listZipEntries(archive.string().c_str(), entries));
+    EXPECT_EQ(entries.size(), 1u);
+    ASSERT_EQ(listing.errors.size(), 6u) << listing.allErrors();
+    EXPECT_NE(listing.errors.back().find(count), std::string::npos);
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 using namespace zortest;
@@ -98,6 +99,50 @@ TEST(ZorarchiverThreads, SeveralThreadsGiveTheTreeLinesAndResultOfOne)
             EXPECT_EQ(many.errors, one.errors) << label;
             EXPECT_EQ(many.tree, one.tree) << label;
         }
+    }
+}
+
+// Something planted in the destination where a folder entry comes only after the files inside
+// it: whatever the threads, the result is that of writing the entries in archive order.
+TEST(ZorarchiverThreads, APlantedObstacleGivesOneResultOnAnyThreads)
+{
+    TempFolder tmp;
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back(file("d/f" + std::to_string(i), pseudoRandom(20000, i)));
+    entries.push_back(folder("d/"));
+    entries.push_back(file("after/x", "x"));
+    writeZip(tmp / "late.zip", entries);
+    fs::create_directories(tmp / "elsewhere");
+    struct Obstacle {
+        const char* label;
+        std::function<bool(const fs::path& at)> plant;
+    };
+    const Obstacle obstacles[] = {
+        {"a file", [](const fs::path& at) { writeAll(at, "planted"); return true; }},
+        {"a link to a folder outside",
+         [&tmp](const fs::path& at) {
+             std::string why;
+             return makeFolderLink(at, tmp / "elsewhere", why);
+         }},
+    };
+    for (const Obstacle& obstacle : obstacles) {
+        SCOPED_TRACE(obstacle.label);
+        std::vector<Result> results;
+        for (const char* threads : {"1", "4"}) {
+            const fs::path dest = tmp / obstacle.label / threads;
+            fs::create_directories(dest);
+            if (!obstacle.plant(dest / "d"))
+                GTEST_SKIP() << "no link to a folder can be made here";
+            results.push_back(extractWith(threads, tmp / "late.zip", dest));
+        }
+        EXPECT_NE(results[0].status, 0);
+        EXPECT_EQ(results[0].errors.size(), 40u);
+        EXPECT_EQ(results[1].status, results[0].status);
+        EXPECT_EQ(results[1].output, results[0].output);
+        EXPECT_EQ(results[1].errors, results[0].errors);
+        EXPECT_EQ(results[1].tree, results[0].tree);
+        EXPECT_TRUE(fs::is_empty(tmp / "elsewhere"));
     }
 }
 
