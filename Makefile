@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 
 # Debian packages the build, the tests and the demo need (dpkg-dev for the package test, groff
 # for the manual page's).
-PACKAGES = cmake g++ make pkg-config libboost-dev libboost-iostreams-dev libarchive-dev zlib1g-dev \
+PACKAGES = cmake g++ make pkg-config libboost-dev libboost-iostreams-dev libarchive-dev zlib1g-dev libisal-dev \
            libgcrypt20-dev libgtest-dev libgmock-dev libbenchmark-dev \
            dpkg-dev groff-base
 

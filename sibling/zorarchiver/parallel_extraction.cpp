@@ -14,12 +14,13 @@ namespace zorarchiver {
 namespace {
 
 // The work one more thread is worth: this many of the archive's bytes, or this many entries.
-// Measured on 15 cores with the tree of /usr/include and 10,000 to 100,000 small files: below
-// these a thread costs more to start and feed than it saves.
+// Below these a thread costs more to start and feed than it saves.
 const std::uint64_t kBytesPerThread = 16 << 20;
 const std::uint64_t kEntriesPerThread = 1000;
-// Beyond a few threads, small files contend for the file system's metadata locks.
-const unsigned kMostThreadsForEntries = 4;
+// Beyond this, small files contend for the file system's metadata locks: on 15 cores and ext4,
+// /usr/include zipped (22,000 files) took 0.33, 0.34 and 0.30 of bsdtar's time on 4, 6 and 8
+// threads, and 100,000 small files 0.43 and 0.37 on 4 and 8; 15 threads were slower than 8.
+const unsigned kMostThreadsForEntries = 8;
 const unsigned kMostThreads = 16;
 // What a file costs besides its bytes, when the entries are shared out.
 const std::uint64_t kEntryCost = 32 << 10;

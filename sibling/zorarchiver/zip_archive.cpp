@@ -84,8 +84,8 @@ EntryTimes timesOf(const ZipRecord& record)
 
 class ZipEntryData final : public EntryData {
 public:
-    ZipEntryData(const ZipDirectory& directory, const ReadAt& readAt)
-        : directory_(directory), data_(readAt)
+    ZipEntryData(const ZipDirectory& directory, const ReadAt& readAt, std::uint64_t archiveSize)
+        : directory_(directory), data_(readAt, archiveSize)
     {
     }
 
@@ -140,6 +140,7 @@ ZipArchive::ZipArchive(const ArchiveFile& file)
     : readAt_([&file](std::uint64_t offset, void* into, std::size_t size) {
           return file.readAt(offset, into, size);
       }),
+      archiveSize_(file.size()),
       directory_(readZipDirectory(file.size(), readAt_))
 {
 }
@@ -180,7 +181,7 @@ std::uint64_t ZipArchive::storedBytes(std::size_t index) const
 
 std::unique_ptr<EntryData> ZipArchive::data() const
 {
-    return std::unique_ptr<EntryData>(new ZipEntryData(directory_, readAt_));
+    return std::unique_ptr<EntryData>(new ZipEntryData(directory_, readAt_, archiveSize_));
 }
 
 }  // namespace zorarchiver

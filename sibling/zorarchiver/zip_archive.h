@@ -26,6 +26,7 @@ public:
 
 private:
     ReadAt readAt_;
+    std::uint64_t archiveSize_;
     ZipDirectory directory_;
 };
 

@@ -14,6 +14,8 @@ const std::uint16_t kDeflated = 8;
 // small entry takes one read.
 const std::size_t kInputBlock = 1 << 20;
 const std::size_t kOutputBlock = 1 << 20;
+// How far past a small entry one read goes: the next entries' spans, mostly.
+const std::size_t kReadAhead = 256 << 10;
 
 std::string plural(std::uint64_t count, const char* one, const char* many)
 {
@@ -44,7 +46,10 @@ std::string methodName(std::uint16_t method)
     }
 }
 
-ZipData::ZipData(const ReadAt& readAt) : readAt_(readAt) {}
+ZipData::ZipData(const ReadAt& readAt, std::uint64_t archiveSize)
+    : readAt_(readAt), archiveSize_(archiveSize)
+{
+}
 
 ZipData::~ZipData() = default;
 
@@ -77,19 +82,29 @@ ZipData::Block ZipData::fail(const std::string& reason)
     return Block::Failed;
 }
 
-// The next stretch of the span; a small entry's whole span at once.
+// The next stretch of the span, from the window when it lies there; a small entry's whole span
+// at once, and with it the spans of the small entries after it.
 bool ZipData::fillInput()
 {
-    const std::uint64_t left = record_->compressedSize - read_;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kInputBlock));
-    if (want > inputCapacity_) {
+    const std::uint64_t at = record_->dataAt + read_;
+    const std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(record_->compressedSize - read_, kInputBlock));
+    if (!input_)
         input_.reset(new unsigned char[kInputBlock]);
-        inputCapacity_ = kInputBlock;
-    }
-    if (want == 0 || !readAt_(record_->dataAt + read_, input_.get(), want))
+    if (want == 0)
         return false;
+    if (at < windowAt_ || at - windowAt_ > windowSize_ || want > windowSize_ - (at - windowAt_)) {
+        const std::size_t ahead = static_cast<std::size_t>(
+            std::min<std::uint64_t>(std::max(want, kReadAhead), archiveSize_ - at));
+        const std::size_t size = want < kReadAhead ? std::max(ahead, want) : want;
+        windowSize_ = 0;
+        if (size < want || !readAt_(at, input_.get(), size))
+            return false;
+        windowAt_ = at;
+        windowSize_ = size;
+    }
     read_ += want;
-    next_ = input_.get();
+    next_ = input_.get() + (at - windowAt_);
     available_ = want;
     return true;
 }
@@ -119,7 +134,7 @@ ZipData::Block ZipData::readBlock(const void*& data, std::size_t& size)
         produced_ += size;
         return Block::Data;
     }
-    if (outputCapacity_ == 0) {
+    if (outputCapacity_ == 0) {  // stored entries never need it
         output_.reset(new unsigned char[kOutputBlock]);
         outputCapacity_ = kOutputBlock;
     }

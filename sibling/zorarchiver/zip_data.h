@@ -17,7 +17,8 @@ class Inflater;
 
 class ZipData {
 public:
-    explicit ZipData(const ReadAt& readAt);
+    // archiveSize bounds the read-ahead.
+    ZipData(const ReadAt& readAt, std::uint64_t archiveSize);
     ~ZipData();
     ZipData(const ZipData&) = delete;
     ZipData& operator=(const ZipData&) = delete;
@@ -38,9 +39,13 @@ private:
     Block finish();
 
     const ReadAt& readAt_;
+    const std::uint64_t archiveSize_;
     const ZipRecord* record_ = nullptr;
+    // The archive's bytes from windowAt_: small entries that follow each other are read with
+    // one read, not one each.
     std::unique_ptr<unsigned char[]> input_;
-    std::size_t inputCapacity_ = 0;
+    std::uint64_t windowAt_ = 0;
+    std::size_t windowSize_ = 0;
     std::unique_ptr<unsigned char[]> output_;
     std::size_t outputCapacity_ = 0;
     std::unique_ptr<Inflater> inflater_;

@@ -6,6 +6,7 @@
 #include "zip_fixture.h"
 
 #include <zorarchiver/zip_directory.h>
+#include <zorarchiver/zip_fields.h>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -500,6 +501,18 @@ TEST(ZipDirectory, ReaderRefusesTheBombBeforeWritingAnything)
     EXPECT_TRUE(listTree(destination).empty());
     EXPECT_NE(capture.allErrors().find("refused as a possible zip bomb"), std::string::npos)
         << capture.allErrors();
+}
+
+}  // namespace
+
+namespace {
+
+// Whichever decoder the build has, its checksum is zip's.
+TEST(ZipDirectory, ChecksumsAreZipsCrc32)
+{
+    EXPECT_EQ(zorarchiver::crc32Of("123456789", 9), 0xcbf43926u);
+    EXPECT_EQ(zorarchiver::crc32Of("6789", 4, zorarchiver::crc32Of("12345", 5)), 0xcbf43926u);
+    EXPECT_EQ(zorarchiver::crc32Of("", 0), 0u);
 }
 
 }  // namespace
