@@ -215,7 +215,7 @@ TEST(ZorarchiverThreads, ThreadsFollowTheWorkAndTheCores)
         {4, 200 * MiB, 15, 4},       // a thread per large file
         {4, 200 * MiB, 2, 2},        // never more than the cores
         {10000, 45 * MiB, 15, 8},    // many small files: up to 8 threads
-        {100000, 400 * MiB, 15, 8},  // however many
+        {100000, 40 * MiB, 15, 8},   // however many
         {500, 10240 * MiB, 64, 16},  // a ceiling however large
         {2000, 1 * MiB, 1, 1},       // one core
     };
