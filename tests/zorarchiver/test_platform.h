@@ -27,6 +27,11 @@ int openForWriting(archive* writer, const fs::path& path);
 // false when that code page cannot hold it.
 bool narrowName(const fs::path& path, std::string& narrow);
 
+// The absolute path in a long-path form of Windows, as a narrow name: "\\?\C:\..." or, with unc,
+// "\\?\UNC\localhost\C$\..." (through the drive's administrative share). Empty with why set
+// where the system has no such form or the share is not there.
+std::string longPathForm(const fs::path& path, bool unc, std::string& why);
+
 // Whether extraction here follows Windows' rules for names (device names, trailing dots, case).
 bool windowsNames();
 // Whether files and folders have mode bits that extraction sets.

@@ -36,6 +36,12 @@ bool narrowName(const fs::path& path, std::string& narrow)
     return true;
 }
 
+std::string longPathForm(const fs::path&, bool, std::string& why)
+{
+    why = "paths here have no long-path forms";
+    return std::string();
+}
+
 int openForWriting(archive* writer, const fs::path& path)
 {
     return archive_write_open_filename(writer, path.c_str());

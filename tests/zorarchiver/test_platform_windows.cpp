@@ -173,6 +173,26 @@ std::string reasonFor(SystemFailure failure)
 
 std::string whyNoUnwritableFolder() { return "folders here have access lists, not mode bits"; }
 
+std::string longPathForm(const fs::path& path, bool unc, std::string& why)
+{
+    const std::wstring plain = fs::absolute(path).make_preferred().wstring();
+    if (plain.size() < 3 || plain[1] != L':' || plain[2] != L'\\') {
+        why = "the path is on no drive";
+        return std::string();
+    }
+    const std::wstring share = L"\\\\?\\UNC\\localhost\\" + plain.substr(0, 1) + L"$";
+    if (unc && ::GetFileAttributesW((share + L"\\").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        why = std::string("no administrative share \\\\localhost\\") + static_cast<char>(plain[0]) +
+              "$ here";
+        return std::string();
+    }
+    const std::wstring form = unc ? share + plain.substr(2) : L"\\\\?\\" + plain;
+    std::string narrow;
+    if (!zorcommon::toAnsiExactly(form, narrow))
+        why = "the code page here cannot spell the path";
+    return narrow;
+}
+
 // Windows has no limit on the size of a process's files.
 FileSizeLimit::FileSizeLimit(std::uint64_t) {}
 

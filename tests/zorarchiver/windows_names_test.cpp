@@ -279,6 +279,40 @@ TEST(ZorarchiverWindowsNames, NarrowPathsAreTheCallersCodePage)
                                                               u8"Grüße/ziel/f.txt", u8"café.zip"}));
 }
 
+// The long-path forms name the archive and the destination wherever a plain path works: an
+// existing destination, and a missing one made with its missing parents.
+void extractThroughLongPaths(bool unc)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "pack.zip";
+    writeZip(zip, {file("sub/f.txt", "f")});
+    fs::create_directories(tmp / "existing");
+    std::string why;
+    const std::string longZip = longPathForm(zip, unc, why);
+    if (longZip.empty())
+        GTEST_SKIP() << why;
+    for (const char* dest : {"existing", "missing/and/deeper"}) {
+        SCOPED_TRACE(dest);
+        const std::string longDest = longPathForm(tmp / dest, unc, why);
+        ASSERT_FALSE(longDest.empty()) << why;
+        Capture capture;
+        std::unique_ptr<ZorArchReader> reader(getZipReader());
+        ASSERT_EQ(reader->extractTo(longZip.c_str(), longDest.c_str()), 0) << capture.allErrors();
+        EXPECT_EQ(readAll(tmp / dest / "sub/f.txt"), "f");
+        EXPECT_EQ(listTree(tmp / dest), (std::vector<std::string>{"sub/", "sub/f.txt"}));
+        std::vector<ZorArchEntry> entries;
+        EXPECT_TRUE(listZipEntries(longZip.c_str(), entries)) << capture.allErrors();
+        EXPECT_EQ(entries.size(), 1u);
+    }
+}
+
+TEST(ZorarchiverWindowsNames, LongLocalPathsWorkWherePlainOnesDo)
+{
+    extractThroughLongPaths(false);
+}
+
+TEST(ZorarchiverWindowsNames, LongUncPathsWorkWherePlainOnesDo) { extractThroughLongPaths(true); }
+
 // No extraction and no listing keeps the archive open: it can be removed right after each.
 TEST(ZorarchiverWindowsNames, TheArchiveCanBeRemovedAfterEveryExtraction)
 {
