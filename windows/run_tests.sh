@@ -14,6 +14,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w  # the server wineboot started, gone, or the persistent one below cannot start
 fi
+# \\localhost\C$ reaches drive C:, as Windows' administrative share does: the tests of UNC paths
+# use it.
+mkdir -p "$WINEPREFIX/dosdevices/unc/localhost"
+ln -sfn ../../c: "$WINEPREFIX/dosdevices/unc/localhost/c\$"
 wineserver -p
 # The first program on a fresh wineserver leaves wine's own background processes behind, holding
 # its output open: start them here, not under ctest, whose discovery would wait for them.

@@ -1,7 +1,8 @@
 // The write seam: everything that touches the destination's file system. Every name is resolved
 // beneath one open descriptor of the destination, never through a path string from "/", so a
 // folder swapped for a symbolic link while the extraction runs is refused, not followed.
-// destination_posix.cpp holds it for POSIX systems, destination_windows.cpp for Windows.
+// destination.cpp holds what is the same everywhere; destination_posix.cpp the system calls of
+// POSIX systems, destination_windows.cpp those of Windows.
 #ifndef ZORARCHIVER_DESTINATION_H
 #define ZORARCHIVER_DESTINATION_H
 
@@ -66,10 +67,15 @@ public:
     WriteFailure place(unsigned mode, const EntryTimes& times);
 
     struct State;
+    // Each system's file defines State, so it deletes it too.
+    struct StateDeleter {
+        void operator()(State* state) const noexcept;
+    };
 
 private:
     friend class DestinationRoot;
-    std::unique_ptr<State> state_;
+    using StatePointer = std::unique_ptr<State, StateDeleter>;
+    StatePointer state_;
 };
 
 // One open destination folder. Not copyable; closes its descriptors when destroyed.
@@ -104,10 +110,14 @@ public:
     WriteFailure finishFolder(const std::string& name, unsigned mode, const EntryTimes& times);
 
     struct State;
+    struct StateDeleter {
+        void operator()(State* state) const noexcept;
+    };
 
 private:
-    explicit DestinationRoot(std::unique_ptr<State> state, unsigned umask);
-    std::unique_ptr<State> state_;
+    using StatePointer = std::unique_ptr<State, StateDeleter>;
+    explicit DestinationRoot(StatePointer state, unsigned umask);
+    StatePointer state_;
     unsigned umask_;
 };
 

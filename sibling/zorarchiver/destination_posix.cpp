@@ -1,9 +1,8 @@
-#include "destination.h"
-
+#include "destination_parts.h"
 #include "hidden_names.h"
 
-#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +10,14 @@
 #include <random>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
 #  include <linux/openat2.h>
+#  include <sys/random.h>
 #  include <sys/syscall.h>
 #endif
 
@@ -66,44 +68,11 @@ private:
 
 WriteFailure systemFailure(int error, WriteFailure::Step step = WriteFailure::Step::Write)
 {
-    WriteFailure failure;
-    failure.kind = WriteFailure::Kind::System;
-    failure.step = step;
-    failure.reason = std::strerror(error);
-    failure.error = error;
-    return failure;
+    return zorarchiver::systemFailure(error, std::strerror(error), step);
 }
 
-WriteFailure failureAt(WriteFailure::Kind kind, const std::string& where)
-{
-    WriteFailure failure;
-    failure.kind = kind;
-    failure.where = where;
-    return failure;
-}
-
-std::vector<std::string> componentsOf(const std::string& name)
-{
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    for (;;) {
-        const std::string::size_type end = name.find('/', start);
-        parts.push_back(name.substr(start, end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
-// Unique within this process and unlikely to exist: the name of an entry's file until it is
-// complete, or of a replacement until it is renamed over the old one.
-std::string hiddenName()
-{
-    static std::atomic<unsigned long> counter(0);
-    static const unsigned long salt = std::random_device()();
-    return ".zorarchiver-" + std::to_string(static_cast<long>(::getpid())) + "-" +
-           std::to_string(salt) + "-" + std::to_string(counter++) + ".part";
-}
+// For withFreshHiddenName: a call that failed because its name exists.
+bool nameTaken(int result) { return result != 0 && errno == EEXIST; }
 
 bool setTimes(int fd, const char* name, const EntryTimes& times, int flags)
 {
@@ -159,6 +128,77 @@ void removeHiddenFile(std::intptr_t folder, const std::string& name)
     ::unlinkat(static_cast<int>(folder), name.c_str(), 0);
 }
 
+void systemRandom(unsigned char* into, std::size_t size)
+{
+    while (size != 0) {
+#ifdef __linux__
+        const ssize_t got = ::getrandom(into, size, 0);
+#else
+        const ssize_t got = -1;
+#endif
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        into += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    if (size == 0)
+        return;
+    std::ifstream urandom("/dev/urandom", std::ios::binary);
+    if (urandom.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size)))
+        return;
+    std::random_device device;  // the last resort: names are still made exclusively
+    for (std::size_t i = 0; i < size; ++i)
+        into[i] = static_cast<unsigned char>(device());
+}
+
+std::uint64_t currentProcessId() { return static_cast<std::uint64_t>(::getpid()); }
+
+bool processLives(std::uint64_t pid)
+{
+    if (pid == 0 || pid > static_cast<std::uint64_t>(INT_MAX))
+        return true;  // no process number of this system: not ours to judge
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+// The machine's name, and on Linux the process-ID namespace: a container sharing the folder
+// counts processes apart.
+std::string processNamespace()
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::string text = host;
+    char space[64] = {};
+    if (::readlink("/proc/self/ns/pid", space, sizeof space - 1) > 0)
+        text += std::string("/") + space;
+    return text;
+}
+
+std::vector<std::string> namesIn(std::intptr_t folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    const int fd = ::openat(static_cast<int>(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (listing == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    while (const struct dirent* entry = ::readdir(listing))
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            names.push_back(entry->d_name);
+    ::closedir(listing);
+    return names;
+}
+
+bool isOwnFileOrLink(std::intptr_t folder, const std::string& name)
+{
+    struct stat st;
+    return ::fstatat(static_cast<int>(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && st.st_uid == ::geteuid();
+}
+
 const char* symbolicLinkRefusal() { return nullptr; }
 
 struct DestinationRoot::State {
@@ -166,13 +206,14 @@ struct DestinationRoot::State {
     bool resolveInOneCall = true;
     bool unnamedFiles = true;
     bool linkByEmptyPath = true;  // needs CAP_DAC_READ_SEARCH; /proc/self/fd otherwise
-    // The folder of the last entry: consecutive entries of one folder resolve it once.
-    std::string cachedName;
-    std::shared_ptr<Descriptor> cached;
+    FolderCache<Descriptor> cache;
+    std::shared_ptr<LeftoverSweep> sweep = std::make_shared<LeftoverSweep>();
 
-    WriteFailure openFolder(const std::string& folder, bool create, int finalFlags,
-                            Descriptor& out);
-    WriteFailure walk(const std::string& folder, bool create, int finalFlags, Descriptor& out);
+    // made, when given, says whether the last component was made by this call.
+    WriteFailure openFolder(const std::string& folder, bool create, int finalFlags, Descriptor& out,
+                            bool* made = nullptr);
+    WriteFailure walk(const std::string& folder, bool create, int finalFlags, Descriptor& out,
+                      bool* made);
     WriteFailure parentOf(const std::string& name, std::shared_ptr<Descriptor>& out);
     int folderFd(const std::shared_ptr<Descriptor>& folder) const
     {
@@ -197,8 +238,10 @@ struct NewFile::State {
 // The kernel resolves the whole name in one call and refuses any link on the way; where it
 // cannot, or the name is missing or refused, the walk decides and says which component it was.
 WriteFailure DestinationRoot::State::openFolder(const std::string& folder, bool create,
-                                                int finalFlags, Descriptor& out)
+                                                int finalFlags, Descriptor& out, bool* made)
 {
+    if (made != nullptr)
+        *made = false;
 #if defined(__linux__) && defined(SYS_openat2)
     if (resolveInOneCall) {
         struct open_how how;
@@ -214,11 +257,11 @@ WriteFailure DestinationRoot::State::openFolder(const std::string& folder, bool 
             resolveInOneCall = false;  // an older kernel or a filter: never again
     }
 #endif
-    return walk(folder, create, finalFlags, out);
+    return walk(folder, create, finalFlags, out, made);
 }
 
 WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create, int finalFlags,
-                                          Descriptor& out)
+                                          Descriptor& out, bool* made)
 {
     const std::vector<std::string> parts = componentsOf(folder);
     Descriptor current;
@@ -230,8 +273,11 @@ WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create
         prefix += (i == 0 ? "" : "/") + parts[i];
         Descriptor next(::openat(at, part, flags));
         if (!next.valid() && errno == ENOENT && create) {
-            if (::mkdirat(at, part, 0777) != 0 && errno != EEXIST)
+            const bool madeHere = ::mkdirat(at, part, 0777) == 0;
+            if (!madeHere && errno != EEXIST)
                 return systemFailure(errno);
+            if (made != nullptr && i + 1 == parts.size())
+                *made = madeHere;
             next.reset(::openat(at, part, flags));
         }
         // A folder again by the time it is looked at was swapped meanwhile: try it again.
@@ -261,23 +307,13 @@ WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create
 WriteFailure DestinationRoot::State::parentOf(const std::string& name,
                                               std::shared_ptr<Descriptor>& out)
 {
-    const std::string folder = folderOf(name);
-    if (folder.empty()) {
-        out.reset();
-        return WriteFailure();
-    }
-    if (cached && cachedName == folder) {
-        out = cached;
-        return WriteFailure();
-    }
-    Descriptor opened;
-    const WriteFailure failure = openFolder(folder, true, kFolderFlags, opened);
-    if (failure)
+    return cache.parentOf(name, out, [this](const std::string& folder, Descriptor& opened) {
+        bool made = false;
+        const WriteFailure failure = openFolder(folder, true, kFolderFlags, opened, &made);
+        if (!failure)
+            sweep->entered(folder, opened.get(), made);
         return failure;
-    cached = std::make_shared<Descriptor>(std::move(opened));
-    cachedName = folder;
-    out = cached;
-    return WriteFailure();
+    });
 }
 
 std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, std::string& error,
@@ -288,7 +324,7 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
         error = "cannot create the destination '" + path + "': " + made;
         return nullptr;
     }
-    std::unique_ptr<State> state(new State);
+    StatePointer state(new State);
     char* canonical = ::realpath(path.c_str(), nullptr);
     if (canonical != nullptr) {
         state->root.reset(::open(canonical, kFolderFlags));
@@ -300,25 +336,22 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
     }
     state->resolveInOneCall = options.resolveInOneCall;
     state->unnamedFiles = options.unnamedFiles;
+    state->sweep->entered("", state->root.get(), false);
     return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), readUmask()));
 }
 
-DestinationRoot::DestinationRoot(std::unique_ptr<State> state, unsigned umask)
-    : state_(std::move(state)), umask_(umask)
-{
-}
-
-DestinationRoot::~DestinationRoot() = default;
+void DestinationRoot::StateDeleter::operator()(State* state) const noexcept { delete state; }
 
 std::unique_ptr<DestinationRoot> DestinationRoot::another() const
 {
-    std::unique_ptr<State> state(new State);
+    StatePointer state(new State);
     state->root.reset(::fcntl(state_->root.get(), F_DUPFD_CLOEXEC, 0));
     if (!state->root.valid())
         return nullptr;
     state->resolveInOneCall = state_->resolveInOneCall;
     state->unnamedFiles = state_->unnamedFiles;
     state->linkByEmptyPath = state_->linkByEmptyPath;
+    state->sweep = state_->sweep;
     return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
 }
 
@@ -329,8 +362,10 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
         return failure;
     const int at = state_->folderFd(parent);
     const std::string leaf = leafOf(name);
-    if (::mkdirat(at, leaf.c_str(), 0777) == 0)
+    if (::mkdirat(at, leaf.c_str(), 0777) == 0) {
+        state_->sweep->entered(name, -1, true);
         return WriteFailure();
+    }
     if (errno != EEXIST)
         return systemFailure(errno);
     struct stat st;
@@ -347,7 +382,7 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
 
 WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
 {
-    std::unique_ptr<NewFile::State> state(new NewFile::State);
+    NewFile::StatePointer state(new NewFile::State);
     state->root = state_.get();
     if (const WriteFailure failure = state_->parentOf(name, state->folder))
         return failure;
@@ -367,9 +402,12 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
         const auto lock = hiddenNamesLock();
         if (hiddenNamesClosed())
             return systemFailure(ECANCELED);
-        const std::string hidden = hiddenName();
-        state->file.reset(::openat(at, hidden.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        std::string hidden;
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+        state->file.reset(withFreshHiddenName(
+            hidden,
+            [&](const std::string& name) { return ::openat(at, name.c_str(), flags, 0600); },
+            [](int fd) { return fd < 0 && errno == EEXIST; }));
         if (!state->file.valid())
             return systemFailure(errno);
         state->hidden = std::make_unique<HiddenName>(at, hidden);
@@ -396,12 +434,15 @@ WriteFailure DestinationRoot::makeSymbolicLink(const std::string& name, const st
     const auto lock = hiddenNamesLock();
     if (hiddenNamesClosed())
         return systemFailure(ECANCELED);
-    HiddenName hidden(at, hiddenName());
-    if (::symlinkat(target.c_str(), at, hidden.c_str()) != 0) {
-        const int error = errno;
-        hidden.keep();  // nothing was made under it
-        return systemFailure(error);
-    }
+    std::string made;
+    if (withFreshHiddenName(
+            made,
+            [&](const std::string& aside) {
+                return ::symlinkat(target.c_str(), at, aside.c_str());
+            },
+            nameTaken) != 0)
+        return systemFailure(errno);
+    HiddenName hidden(at, made);
     setTimes(at, hidden.c_str(), times, AT_SYMLINK_NOFOLLOW);
     if (::renameat(at, hidden.c_str(), at, leaf.c_str()) != 0)
         return systemFailure(errno, WriteFailure::Step::Place);
@@ -428,10 +469,7 @@ WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned mod
     return WriteFailure();
 }
 
-NewFile::NewFile() = default;
-NewFile::~NewFile() = default;
-NewFile::NewFile(NewFile&&) noexcept = default;
-NewFile& NewFile::operator=(NewFile&&) noexcept = default;
+void NewFile::StateDeleter::operator()(State* state) const noexcept { delete state; }
 
 WriteFailure NewFile::write(const void* data, std::size_t size, std::uint64_t offset)
 {
@@ -514,8 +552,10 @@ WriteFailure NewFile::place(unsigned mode, const EntryTimes& times)
         return systemFailure(ECANCELED, WriteFailure::Step::Place);
     if (!s.hidden) {
         // Replacing: the new file gets a hidden name beside the old one, then takes its place.
-        const std::string hidden = hiddenName();
-        if (s.linkUnnamed(hidden) != 0)
+        std::string hidden;
+        if (withFreshHiddenName(
+                hidden, [&s](const std::string& aside) { return s.linkUnnamed(aside); },
+                nameTaken) != 0)
             return systemFailure(errno, WriteFailure::Step::Place);
         s.hidden = std::make_unique<HiddenName>(at, hidden);
     }

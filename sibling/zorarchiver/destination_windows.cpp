@@ -1,8 +1,8 @@
-#include "destination.h"
-
+#include "destination_parts.h"
 #include "hidden_names.h"
 #include "text_windows.h"
 
+#include <process_token_windows.h>
 #include <unique_handle_windows.h>
 
 #define WIN32_NO_STATUS  // the NTSTATUS values come from ntstatus.h, whole
@@ -10,10 +10,11 @@
 #undef WIN32_NO_STATUS
 #include <ntstatus.h>
 #include <winternl.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <bcrypt.h>
 
-#include <atomic>
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace zorarchiver {
@@ -30,25 +31,12 @@ using zorcommon::UniqueHandle;
 
 WriteFailure systemFailure(DWORD error, WriteFailure::Step step = WriteFailure::Step::Write)
 {
-    WriteFailure failure;
-    failure.kind = WriteFailure::Kind::System;
-    failure.step = step;
-    failure.reason = systemReason(error);
-    failure.error = static_cast<int>(error);
-    return failure;
+    return zorarchiver::systemFailure(static_cast<int>(error), systemReason(error), step);
 }
 
 WriteFailure ntFailure(NTSTATUS status, WriteFailure::Step step = WriteFailure::Step::Write)
 {
     return systemFailure(::RtlNtStatusToDosError(status), step);
-}
-
-WriteFailure failureAt(WriteFailure::Kind kind, const std::string& where)
-{
-    WriteFailure failure;
-    failure.kind = kind;
-    failure.where = where;
-    return failure;
 }
 
 bool isMissing(const WriteFailure& failure)
@@ -57,24 +45,11 @@ bool isMissing(const WriteFailure& failure)
            (failure.error == ERROR_FILE_NOT_FOUND || failure.error == ERROR_PATH_NOT_FOUND);
 }
 
-std::vector<std::string> componentsOf(const std::string& name)
-{
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    for (;;) {
-        const std::string::size_type end = name.find('/', start);
-        parts.push_back(name.substr(start, end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
 // Opens name in folder itself, never what a reparse point (a symbolic link, a junction) there
 // leads to: the caller looks at what it got. Others may read, write and delete meanwhile, as
-// on POSIX systems.
+// on POSIX systems. created, when given, says whether the call made it.
 NTSTATUS openBeneath(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition,
-                     ULONG options, UniqueHandle& out)
+                     ULONG options, UniqueHandle& out, bool* created = nullptr)
 {
     UNICODE_STRING text;
     text.Buffer = const_cast<wchar_t*>(name.data());
@@ -90,6 +65,8 @@ NTSTATUS openBeneath(HANDLE folder, const std::wstring& name, ACCESS_MASK access
         options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
     if (NT_SUCCESS(result))
         out.reset(opened);
+    if (created != nullptr)
+        *created = NT_SUCCESS(result) && status.Information == FILE_CREATED;
     return result;
 }
 
@@ -133,16 +110,6 @@ NTSTATUS renameBeneath(HANDLE file, HANDLE folder, const std::wstring& leaf)
                                   FileRenameInformation);
 }
 
-// Unique within this process and unlikely to exist: the name of an entry's file until it is
-// complete.
-std::string hiddenName()
-{
-    static std::atomic<unsigned long> counter(0);
-    static const unsigned long salt = std::random_device()();
-    return ".zorarchiver-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(salt) +
-           "-" + std::to_string(counter++) + ".part";
-}
-
 bool fileTimeOf(bool set, std::int64_t seconds, long nanoseconds, FILETIME& out)
 {
     const std::int64_t kLimit = 900000000000LL;  // far beyond any FILETIME of use
@@ -168,21 +135,30 @@ bool setTimes(HANDLE handle, const EntryTimes& times)
                          hasModified ? &modified : nullptr) != 0;
 }
 
-// Where the components of path begin: after "C:\", "\\server\share\" or "\\?\C:\", which
-// exist or not but can never be made.
+// Where the components of path begin: after "C:\", "\\server\share\", "\\?\C:\" or
+// "\\?\UNC\server\share\" (or "\\.\" for "\\?\"), which exist or not but can never be made.
 std::size_t firstMadeComponent(const std::wstring& path)
 {
     const auto separator = [&path](std::size_t at) {
         return at < path.size() && (path[at] == L'\\' || path[at] == L'/');
     };
+    // Past count components and the separator after each.
+    const auto skip = [&](std::size_t at, int count) {
+        for (; count > 0 && at < path.size(); --count) {
+            while (at < path.size() && !separator(at))
+                ++at;
+            while (separator(at))
+                ++at;
+        }
+        return at;
+    };
     std::size_t at = 0;
     if (separator(0) && separator(1)) {
-        const bool device = path.size() > 2 && (path[2] == L'?' || path[2] == L'.');
-        for (int skipped = 0, wanted = device ? 2 : 3; at < path.size() && skipped < wanted;)
-            if (separator(at++))
-                ++skipped;
-        if (device && path.size() > at + 1 && path[at + 1] == L':')
-            at += 2;
+        const bool local = path.size() > 3 && (path[2] == L'?' || path[2] == L'.') && separator(3);
+        const bool unc = local && path.size() >= 8 &&
+                         ::_wcsnicmp(path.c_str() + 4, L"UNC", 3) == 0 && separator(7);
+        // The drive or volume after "\\?\"; the server and share of a UNC path.
+        at = !local ? skip(2, 2) : unc ? skip(8, 2) : skip(4, 1);
     } else if (path.size() >= 2 && path[1] == L':') {
         at = 2;
     }
@@ -222,6 +198,85 @@ void removeHiddenFile(std::intptr_t folder, const std::string& name)
         markForDeletion(file.get());
 }
 
+void systemRandom(unsigned char* into, std::size_t size)
+{
+    // Asked in pieces that a ULONG holds; the system's generator does not fail on them.
+    while (size != 0) {
+        const ULONG piece = size > (1u << 30) ? (1u << 30) : static_cast<ULONG>(size);
+        ::BCryptGenRandom(nullptr, into, piece, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        into += piece;
+        size -= piece;
+    }
+}
+
+std::uint64_t currentProcessId() { return ::GetCurrentProcessId(); }
+
+bool processLives(std::uint64_t pid)
+{
+    if (pid > 0xffffffffu)
+        return true;  // no process number of this system: not ours to judge
+    const UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
+                                             static_cast<DWORD>(pid)));
+    if (!process.valid())
+        return ::GetLastError() != ERROR_INVALID_PARAMETER;  // refused: it lives
+    return ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+// Process numbers are the machine's.
+std::string processNamespace()
+{
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    return ::GetComputerNameW(name, &size) ? utf8FromWide(name, size) : std::string();
+}
+
+std::vector<std::string> namesIn(std::intptr_t folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    const HANDLE handle = reinterpret_cast<HANDLE>(folder);
+    std::vector<unsigned char> buffer(64 * 1024);
+    for (FILE_INFO_BY_HANDLE_CLASS which = FileIdBothDirectoryRestartInfo;
+         ::GetFileInformationByHandleEx(handle, which, buffer.data(),
+                                        static_cast<DWORD>(buffer.size()));
+         which = FileIdBothDirectoryInfo) {
+        for (std::size_t at = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
+            const std::string name =
+                utf8FromWide(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+            if (name.compare(0, prefix.size(), prefix) == 0)
+                names.push_back(name);
+            if (entry->NextEntryOffset == 0)
+                break;
+            at += entry->NextEntryOffset;
+        }
+    }
+    return names;
+}
+
+bool isOwnFileOrLink(std::intptr_t folder, const std::string& name)
+{
+    UniqueHandle file;
+    if (!NT_SUCCESS(openBeneath(reinterpret_cast<HANDLE>(folder), wideFromUtf8(name),
+                                READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_OPEN,
+                                FILE_NON_DIRECTORY_FILE, file)))
+        return false;
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(file.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                          nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    const zorcommon::LocalPointer<> release(descriptor);  // owner points into it
+    // The user, or the default owner of new files (an elevated administrator's belong to the
+    // Administrators group).
+    std::vector<unsigned char> user = zorcommon::processTokenInformation(TokenUser);
+    const std::vector<unsigned char> defaultOwner = zorcommon::processTokenInformation(TokenOwner);
+    const PSID userSid = zorcommon::userSidOf(user);
+    return owner != nullptr &&
+           ((userSid != nullptr && ::EqualSid(owner, userSid)) ||
+            (!defaultOwner.empty() &&
+             ::EqualSid(owner, reinterpret_cast<const TOKEN_OWNER*>(defaultOwner.data())->Owner)));
+}
+
 const char* symbolicLinkRefusal()
 {
     return "it is a symbolic link; symbolic links are not extracted on Windows";
@@ -229,12 +284,12 @@ const char* symbolicLinkRefusal()
 
 struct DestinationRoot::State {
     UniqueHandle root;
-    // The folder of the last entry: consecutive entries of one folder resolve it once.
-    std::string cachedName;
-    std::shared_ptr<UniqueHandle> cached;
+    FolderCache<UniqueHandle> cache;
+    std::shared_ptr<LeftoverSweep> sweep = std::make_shared<LeftoverSweep>();
 
+    // made, when given, says whether the last component was made by this call.
     WriteFailure walk(const std::string& folder, bool create, ACCESS_MASK finalAccess,
-                      UniqueHandle& out);
+                      UniqueHandle& out, bool* made = nullptr);
     WriteFailure parentOf(const std::string& name, std::shared_ptr<UniqueHandle>& out);
     HANDLE folderHandle(const std::shared_ptr<UniqueHandle>& folder) const
     {
@@ -257,7 +312,7 @@ struct NewFile::State {
 // is reported, never followed. The handle held is the folder itself, whatever happens to its
 // name afterwards.
 WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create,
-                                          ACCESS_MASK finalAccess, UniqueHandle& out)
+                                          ACCESS_MASK finalAccess, UniqueHandle& out, bool* made)
 {
     const std::vector<std::string> parts = componentsOf(folder);
     UniqueHandle current;
@@ -271,7 +326,7 @@ WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create
         const ACCESS_MASK access = i + 1 == parts.size() ? finalAccess : kFolderAccess;
         UniqueHandle next;
         const NTSTATUS status = openBeneath(at, part, access, create ? FILE_OPEN_IF : FILE_OPEN,
-                                            FILE_DIRECTORY_FILE, next);
+                                            FILE_DIRECTORY_FILE, next, made);
         if (status == STATUS_NOT_A_DIRECTORY) {
             UniqueHandle other;
             if (NT_SUCCESS(openBeneath(at, part, FILE_READ_ATTRIBUTES, FILE_OPEN, 0, other)) &&
@@ -292,22 +347,13 @@ WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create
 WriteFailure DestinationRoot::State::parentOf(const std::string& name,
                                               std::shared_ptr<UniqueHandle>& out)
 {
-    const std::string folder = folderOf(name);
-    if (folder.empty()) {
-        out.reset();
-        return WriteFailure();
-    }
-    if (cached && cachedName == folder) {
-        out = cached;
-        return WriteFailure();
-    }
-    UniqueHandle opened;
-    if (const WriteFailure failure = walk(folder, true, kFolderAccess, opened))
+    return cache.parentOf(name, out, [this](const std::string& folder, UniqueHandle& opened) {
+        bool made = false;
+        const WriteFailure failure = walk(folder, true, kFolderAccess, opened, &made);
+        if (!failure)
+            sweep->entered(folder, reinterpret_cast<std::intptr_t>(opened.get()), made);
         return failure;
-    cached = std::make_shared<UniqueHandle>(std::move(opened));
-    cachedName = folder;
-    out = cached;
-    return WriteFailure();
+    });
 }
 
 std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, std::string& error,
@@ -323,7 +369,7 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
         error = "cannot create the destination '" + path + "': " + made;
         return nullptr;
     }
-    std::unique_ptr<State> state(new State);
+    StatePointer state(new State);
     state->root.reset(::CreateFileW(wide.c_str(), kFolderAccess | SYNCHRONIZE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -335,24 +381,21 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
         error = "cannot use the destination '" + path + "': " + systemReason(ERROR_DIRECTORY);
         return nullptr;
     }
+    state->sweep->entered("", reinterpret_cast<std::intptr_t>(state->root.get()), false);
     // Windows has no mode creation mask: new files take the folder's inherited permissions.
     return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), 0));
 }
 
-DestinationRoot::DestinationRoot(std::unique_ptr<State> state, unsigned umask)
-    : state_(std::move(state)), umask_(umask)
-{
-}
-
-DestinationRoot::~DestinationRoot() = default;
+void DestinationRoot::StateDeleter::operator()(State* state) const noexcept { delete state; }
 
 std::unique_ptr<DestinationRoot> DestinationRoot::another() const
 {
-    std::unique_ptr<State> state(new State);
+    StatePointer state(new State);
     const HANDLE process = ::GetCurrentProcess();
     if (!::DuplicateHandle(process, state_->root.get(), process, state->root.receive(), 0, FALSE,
                            DUPLICATE_SAME_ACCESS))
         return nullptr;
+    state->sweep = state_->sweep;
     return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
 }
 
@@ -368,6 +411,8 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
     UniqueHandle made;
     NTSTATUS status =
         openBeneath(at, leaf, FILE_READ_ATTRIBUTES, FILE_CREATE, FILE_DIRECTORY_FILE, made);
+    if (NT_SUCCESS(status))
+        state_->sweep->entered(name, -1, true);
     if (status != STATUS_OBJECT_NAME_COLLISION)
         return NT_SUCCESS(status) ? WriteFailure() : ntFailure(status);
     UniqueHandle existing;
@@ -388,7 +433,7 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
 
 WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
 {
-    std::unique_ptr<NewFile::State> state(new NewFile::State);
+    NewFile::StatePointer state(new NewFile::State);
     state->root = state_.get();
     if (const WriteFailure failure = state_->parentOf(name, state->folder))
         return failure;
@@ -399,9 +444,14 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
     const auto lock = hiddenNamesLock();
     if (hiddenNamesClosed())
         return systemFailure(ERROR_CANCELLED);
-    const std::string hidden = hiddenName();
-    const NTSTATUS status = openBeneath(at, wideFromUtf8(hidden), GENERIC_WRITE | DELETE,
-                                        FILE_CREATE, FILE_NON_DIRECTORY_FILE, state->file);
+    std::string hidden;
+    const NTSTATUS status = withFreshHiddenName(
+        hidden,
+        [&](const std::string& name) {
+            return openBeneath(at, wideFromUtf8(name), GENERIC_WRITE | DELETE, FILE_CREATE,
+                               FILE_NON_DIRECTORY_FILE, state->file);
+        },
+        [](NTSTATUS result) { return result == STATUS_OBJECT_NAME_COLLISION; });
     if (!NT_SUCCESS(status))
         return ntFailure(status);
     // Deleted when its last handle closes until place() takes that back: a process that is
@@ -442,10 +492,7 @@ WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned,
     return WriteFailure();
 }
 
-NewFile::NewFile() = default;
-NewFile::~NewFile() = default;
-NewFile::NewFile(NewFile&&) noexcept = default;
-NewFile& NewFile::operator=(NewFile&&) noexcept = default;
+void NewFile::StateDeleter::operator()(State* state) const noexcept { delete state; }
 
 WriteFailure NewFile::write(const void* data, std::size_t size, std::uint64_t offset)
 {

@@ -41,7 +41,8 @@ bool isBlankOrDot(char c) { return c == '.' || c == ' '; }
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// CON, PRN, AUX, NUL, COM1-9, LPT1-9, CONIN$, CONOUT$, in any case and with any extension:
+// CON, PRN, AUX, NUL, CONIN$, CONOUT$, and COM or LPT followed by one digit (0 to 9, or the
+// superscripts 1 to 3 that Windows counts as digits), in any case and with any extension:
 // Windows opens the device for them in every folder.
 bool isDeviceName(const std::string& part)
 {
@@ -54,8 +55,14 @@ bool isDeviceName(const std::string& part)
     for (const char* device : kDevices)
         if (base == device)
             return true;
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
+    if (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)
+        return false;
+    const std::string digit = base.substr(3);
+    static const char* const kSuperscripts[] = {"\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};  // UTF-8 ¹²³
+    for (const char* superscript : kSuperscripts)
+        if (digit == superscript)
+            return true;
+    return digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9';
 }
 
 // Why Windows would not write part under its own name; empty when it would.

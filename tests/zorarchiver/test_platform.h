@@ -27,6 +27,11 @@ int openForWriting(archive* writer, const fs::path& path);
 // false when that code page cannot hold it.
 bool narrowName(const fs::path& path, std::string& narrow);
 
+// The absolute path in a long-path form of Windows, as a narrow name: "\\?\C:\..." or, with unc,
+// "\\?\UNC\localhost\C$\..." (through the drive's administrative share). Empty with why set
+// where the system has no such form or the share is not there.
+std::string longPathForm(const fs::path& path, bool unc, std::string& why);
+
 // Whether extraction here follows Windows' rules for names (device names, trailing dots, case).
 bool windowsNames();
 // Whether files and folders have mode bits that extraction sets.
@@ -54,7 +59,7 @@ struct FileIdentity {
 FileIdentity identityOf(const fs::path& path);
 
 // The system's words for a failure, as extraction passes them on.
-enum class SystemFailure { NoSuchFile, NameTooLong };
+enum class SystemFailure { NoSuchFile, NameTooLong, NameTaken };
 std::string reasonFor(SystemFailure failure);
 
 // Why no destination can be made unwritable for this process; empty when one can.
@@ -77,6 +82,24 @@ private:
 // Extracts zip into dest in a process of its own and kills it (no chance to clean up) delay
 // after the extraction started; true when it was killed before it finished.
 bool extractKilledAfter(const fs::path& zip, const fs::path& dest, std::chrono::microseconds delay);
+
+// A process of this user that lives while the object does.
+class LivingProcess {
+public:
+    LivingProcess();
+    ~LivingProcess();
+    LivingProcess(const LivingProcess&) = delete;
+    LivingProcess& operator=(const LivingProcess&) = delete;
+    std::uint64_t id() const { return id_; }  // 0 when none could be started
+
+private:
+    std::uint64_t id_ = 0;
+    std::intptr_t handle_ = 0;
+};
+// The number of a process that has just ended; 0 when none could be started.
+std::uint64_t endedProcessId();
+// Makes path another user's; false when this process cannot.
+bool giveToAnotherUser(const fs::path& path);
 
 // Makes link a link to the folder target that extraction must not follow (a symbolic link, or a
 // junction on Windows); false with why set when none can be made here.

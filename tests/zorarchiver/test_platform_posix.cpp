@@ -36,6 +36,12 @@ bool narrowName(const fs::path& path, std::string& narrow)
     return true;
 }
 
+std::string longPathForm(const fs::path&, bool, std::string& why)
+{
+    why = "paths here have no long-path forms";
+    return std::string();
+}
+
 int openForWriting(archive* writer, const fs::path& path)
 {
     return archive_write_open_filename(writer, path.c_str());
@@ -82,7 +88,12 @@ FileIdentity identityOf(const fs::path& path)
 
 std::string reasonFor(SystemFailure failure)
 {
-    return std::strerror(failure == SystemFailure::NoSuchFile ? ENOENT : ENAMETOOLONG);
+    switch (failure) {
+    case SystemFailure::NoSuchFile: return std::strerror(ENOENT);
+    case SystemFailure::NameTooLong: return std::strerror(ENAMETOOLONG);
+    case SystemFailure::NameTaken: return std::strerror(EEXIST);
+    }
+    return std::string();
 }
 
 std::string whyNoUnwritableFolder() { return ::geteuid() == 0 ? "root may write anywhere" : ""; }
@@ -127,6 +138,40 @@ bool extractKilledAfter(const fs::path& zip, const fs::path& dest, std::chrono::
     if (::waitpid(child, &status, 0) != child)
         return false;
     return WIFSIGNALED(status);
+}
+
+LivingProcess::LivingProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        for (;;)
+            ::pause();
+    if (child > 0)
+        id_ = static_cast<std::uint64_t>(child);
+}
+
+LivingProcess::~LivingProcess()
+{
+    if (id_ == 0)
+        return;
+    ::kill(static_cast<pid_t>(id_), SIGKILL);
+    ::waitpid(static_cast<pid_t>(id_), nullptr, 0);
+}
+
+std::uint64_t endedProcessId()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    if (child < 0 || ::waitpid(child, nullptr, 0) != child)
+        return 0;
+    return static_cast<std::uint64_t>(child);
+}
+
+bool giveToAnotherUser(const fs::path& path)
+{
+    const uid_t nobody = 65534;
+    return ::geteuid() == 0 && ::lchown(path.c_str(), nobody, nobody) == 0;
 }
 
 bool makeFolderLink(const fs::path& link, const fs::path& target, std::string& why)

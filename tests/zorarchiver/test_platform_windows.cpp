@@ -53,6 +53,40 @@ struct ChildExtraction {
     }
 } const kChildExtraction;
 
+const wchar_t kWaitingVariable[] = L"ZORARCHIVER_TEST_WAITING_PROCESS";
+
+// The child of LivingProcess and endedProcessId: the test program started again with
+// kWaitingVariable set, which waits until it is ended, before any test runs.
+struct WaitingChild {
+    WaitingChild()
+    {
+        if (::GetEnvironmentVariableW(kWaitingVariable, nullptr, 0) != 0)
+            for (;;)
+                ::Sleep(INFINITE);
+    }
+} const kWaitingChild;
+
+// Starts the waiting child; its process handle, or none.
+HANDLE startWaitingChild(DWORD& id)
+{
+    wchar_t self[MAX_PATH];
+    if (::GetModuleFileNameW(nullptr, self, MAX_PATH) == 0)
+        return nullptr;
+    std::wstring command = L"\"" + std::wstring(self) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child = {};
+    ::SetEnvironmentVariableW(kWaitingVariable, L"1");
+    const BOOL started = ::CreateProcessW(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                          nullptr, &startup, &child);
+    ::SetEnvironmentVariableW(kWaitingVariable, nullptr);
+    if (!started)
+        return nullptr;
+    ::CloseHandle(child.hThread);
+    id = child.dwProcessId;
+    return child.hProcess;
+}
+
 // Ends the child as SIGKILL does: no code of it runs any more.
 const UINT kKilled = 137;
 
@@ -123,6 +157,8 @@ std::string reasonFor(SystemFailure failure)
 {
     if (failure == SystemFailure::NoSuchFile)
         return zorcommon::systemText(ERROR_FILE_NOT_FOUND);
+    if (failure == SystemFailure::NameTaken)
+        return zorcommon::systemText(ERROR_ALREADY_EXISTS);  // a name taken, to NtCreateFile
     // Which error a name longer than the file system takes gives depends on the file system
     // (and on wine's mapping): the system is asked.
     wchar_t folder[MAX_PATH + 1];
@@ -137,10 +173,61 @@ std::string reasonFor(SystemFailure failure)
 
 std::string whyNoUnwritableFolder() { return "folders here have access lists, not mode bits"; }
 
+std::string longPathForm(const fs::path& path, bool unc, std::string& why)
+{
+    const std::wstring plain = fs::absolute(path).make_preferred().wstring();
+    if (plain.size() < 3 || plain[1] != L':' || plain[2] != L'\\') {
+        why = "the path is on no drive";
+        return std::string();
+    }
+    const std::wstring share = L"\\\\?\\UNC\\localhost\\" + plain.substr(0, 1) + L"$";
+    if (unc && ::GetFileAttributesW((share + L"\\").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        why = std::string("no administrative share \\\\localhost\\") + static_cast<char>(plain[0]) +
+              "$ here";
+        return std::string();
+    }
+    const std::wstring form = unc ? share + plain.substr(2) : L"\\\\?\\" + plain;
+    std::string narrow;
+    if (!zorcommon::toAnsiExactly(form, narrow))
+        why = "the code page here cannot spell the path";
+    return narrow;
+}
+
 // Windows has no limit on the size of a process's files.
 FileSizeLimit::FileSizeLimit(std::uint64_t) {}
 
 FileSizeLimit::~FileSizeLimit() {}
+
+LivingProcess::LivingProcess()
+{
+    DWORD id = 0;
+    handle_ = reinterpret_cast<std::intptr_t>(startWaitingChild(id));
+    if (handle_ != 0)
+        id_ = id;
+}
+
+LivingProcess::~LivingProcess()
+{
+    if (handle_ == 0)
+        return;
+    const UniqueHandle process(reinterpret_cast<HANDLE>(handle_));
+    ::TerminateProcess(process.get(), 1);
+    ::WaitForSingleObject(process.get(), INFINITE);
+}
+
+std::uint64_t endedProcessId()
+{
+    DWORD id = 0;
+    const UniqueHandle process(startWaitingChild(id));
+    if (!process.valid())
+        return 0;
+    ::TerminateProcess(process.get(), 1);
+    ::WaitForSingleObject(process.get(), INFINITE);
+    return id;  // its number is free once this last handle closes
+}
+
+// Taking ownership for another user needs a privilege that tests do not have.
+bool giveToAnotherUser(const fs::path&) { return false; }
 
 bool extractKilledAfter(const fs::path& zip, const fs::path& dest, std::chrono::microseconds delay)
 {

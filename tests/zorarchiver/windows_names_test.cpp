@@ -41,6 +41,13 @@ const NameCase kNames[] = {
     {"aux.tar.gz", "'aux.tar.gz' is a device name"},
     {"prn .txt", "'prn .txt' is a device name"},
     {"conout$", "'conout$' is a device name"},
+    // Windows counts the superscripts 1 to 3 as digits too, and reserves 0 as well.
+    {u8"COM¹", u8"'COM¹' is a device name"},
+    {u8"com².log", u8"'com².log' is a device name"},
+    {u8"LPT³.txt", u8"'LPT³.txt' is a device name"},
+    {u8"d/lPt¹.tar.gz", u8"'lPt¹.tar.gz' is a device name"},
+    {"COM0", "'COM0' is a device name"},
+    {"lpt0.txt", "'lpt0.txt' is a device name"},
     {"notes.txt:hidden", "the character ':'"},
     {"what?", "the character '?'"},
     {"star*", "the character '*'"},
@@ -52,7 +59,8 @@ const NameCase kNames[] = {
     // Names that look alike but are ordinary files on Windows too.
     {"console.txt", nullptr},
     {"com10", nullptr},
-    {"lpt0.txt", nullptr},
+    {u8"com⁴.txt", nullptr},  // no other superscript is a digit to Windows
+    {u8"LPT¹0", nullptr},
     {"nul_/x", nullptr},
     {".hidden", nullptr},
     {"a..b", nullptr},
@@ -142,10 +150,10 @@ TEST(ZorarchiverWindowsNames, RefusedNamesAreReportedAndTheRestExtracts)
         EXPECT_EQ(message.find('\n'), message.size() - 1) << message;  // escaped, one line
     }
     EXPECT_EQ(listTree(tmp / "dest"),
-              (std::vector<std::string>{".hidden", u8"Grüße/", u8"Grüße/日本語.txt", "a..b",
-                                        "com10", "console.txt", "lpt0.txt", "my file.txt", "nul_/",
-                                        "nul_/x", "ok.txt"}));
-    EXPECT_EQ(listTree(tmp.path()).size(), 13u);  // nothing beside the destination
+              (std::vector<std::string>{".hidden", u8"Grüße/", u8"Grüße/日本語.txt", u8"LPT¹0",
+                                        "a..b", "com10", u8"com⁴.txt", "console.txt", "my file.txt",
+                                        "nul_/", "nul_/x", "ok.txt"}));
+    EXPECT_EQ(listTree(tmp.path()).size(), 14u);  // nothing beside the destination
 }
 
 TEST(ZorarchiverWindowsNames, ASecondNameOfAnotherCaseIsRefusedAndTheFirstKept)
@@ -270,6 +278,40 @@ TEST(ZorarchiverWindowsNames, NarrowPathsAreTheCallersCodePage)
     EXPECT_EQ(listTree(tmp.path()), (std::vector<std::string>{u8"Grüße/", u8"Grüße/ziel/",
                                                               u8"Grüße/ziel/f.txt", u8"café.zip"}));
 }
+
+// The long-path forms name the archive and the destination wherever a plain path works: an
+// existing destination, and a missing one made with its missing parents.
+void extractThroughLongPaths(bool unc)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "pack.zip";
+    writeZip(zip, {file("sub/f.txt", "f")});
+    fs::create_directories(tmp / "existing");
+    std::string why;
+    const std::string longZip = longPathForm(zip, unc, why);
+    if (longZip.empty())
+        GTEST_SKIP() << why;
+    for (const char* dest : {"existing", "missing/and/deeper"}) {
+        SCOPED_TRACE(dest);
+        const std::string longDest = longPathForm(tmp / dest, unc, why);
+        ASSERT_FALSE(longDest.empty()) << why;
+        Capture capture;
+        std::unique_ptr<ZorArchReader> reader(getZipReader());
+        ASSERT_EQ(reader->extractTo(longZip.c_str(), longDest.c_str()), 0) << capture.allErrors();
+        EXPECT_EQ(readAll(tmp / dest / "sub/f.txt"), "f");
+        EXPECT_EQ(listTree(tmp / dest), (std::vector<std::string>{"sub/", "sub/f.txt"}));
+        std::vector<ZorArchEntry> entries;
+        EXPECT_TRUE(listZipEntries(longZip.c_str(), entries)) << capture.allErrors();
+        EXPECT_EQ(entries.size(), 1u);
+    }
+}
+
+TEST(ZorarchiverWindowsNames, LongLocalPathsWorkWherePlainOnesDo)
+{
+    extractThroughLongPaths(false);
+}
+
+TEST(ZorarchiverWindowsNames, LongUncPathsWorkWherePlainOnesDo) { extractThroughLongPaths(true); }
 
 // No extraction and no listing keeps the archive open: it can be removed right after each.
 TEST(ZorarchiverWindowsNames, TheArchiveCanBeRemovedAfterEveryExtraction)

@@ -1,0 +1,75 @@
+// What the two system files of the write seam share, in destination.cpp: how failures are told,
+// how a checked name splits, the cache of the last folder, and the sweep of what killed
+// extractions left in the folders an extraction enters.
+#ifndef ZORARCHIVER_DESTINATION_PARTS_H
+#define ZORARCHIVER_DESTINATION_PARTS_H
+
+#include "destination.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorarchiver {
+
+// The system refused a step; reason is its text for error.
+WriteFailure systemFailure(int error, std::string reason,
+                           WriteFailure::Step step = WriteFailure::Step::Write);
+// A component of the entry's folder is a link or not a folder: where names it.
+WriteFailure failureAt(WriteFailure::Kind kind, const std::string& where);
+
+// The components of a checked, '/'-separated name: "a/b/c" gives "a", "b", "c".
+std::vector<std::string> componentsOf(const std::string& name);
+
+// The folder of the last entry, so that consecutive entries of one folder resolve it once.
+// Folder is the system's owner of an open folder.
+template <class Folder>
+class FolderCache {
+public:
+    // The open folder that holds name, null for the destination itself: the cached one when it
+    // is the same, else what open(folder, opened) opens, which is then cached.
+    template <class Open>
+    WriteFailure parentOf(const std::string& name, std::shared_ptr<Folder>& out, Open&& open)
+    {
+        const std::string folder = folderOf(name);
+        if (folder.empty()) {
+            out.reset();
+            return WriteFailure();
+        }
+        if (!cached_ || cachedName_ != folder) {
+            Folder opened;
+            if (const WriteFailure failure = open(folder, opened))
+                return failure;
+            cached_ = std::make_shared<Folder>(std::move(opened));
+            cachedName_ = folder;
+        }
+        out = cached_;
+        return WriteFailure();
+    }
+
+private:
+    std::string cachedName_;
+    std::shared_ptr<Folder> cached_;
+};
+
+// The folders of one destination in which an extraction has looked for the hidden names that
+// killed extractions of this user left, shared by its threads so that each folder is looked in
+// once. A folder that the extraction made itself holds none.
+class LeftoverSweep {
+public:
+    // folder (relative to the destination, "" for itself) was entered through the descriptor or
+    // HANDLE open; made says that this extraction made it.
+    void entered(const std::string& folder, std::intptr_t open, bool made);
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> seen_;
+};
+
+}  // namespace zorarchiver
+
+#endif  // ZORARCHIVER_DESTINATION_PARTS_H
