@@ -37,6 +37,7 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/zorrtConfig.cmake"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zorrt COMPONENT development)
 
 file(RELATIVE_PATH ZORRT_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" ZORRT_PC_TO_PREFIX "${ZORRT_PC_TO_PREFIX}")  # no "//" in the paths
 configure_file(cmake/zorrt.pc.in "${CMAKE_CURRENT_BINARY_DIR}/zorrt.pc" @ONLY)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/zorrt.pc"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
