@@ -50,28 +50,31 @@ synopses=$(for deb in "$runtime" "$dev" "$tool"; do field "$deb" Description | h
 
 # The runtime's dependencies are read from its libraries; the others depend on exactly this
 # runtime, and the headers need Boost's.
-depends=$(field "$runtime" Depends)
-for package in libarchive13 libgcrypt20 libstdc++6 libc6; do
-    echo "$depends" | grep -q "\\b$package\\b" || fail "libzorrt1 does not depend on $package: $depends"
+depends_on() {
+    field "$1" Depends | tr ',' '\n' | sed 's/^ *//' | grep -Eq "^$2( |\$)" ||
+        fail "$1 does not depend on $2: $(field "$1" Depends)"
+}
+for package in libarchive13 libgcrypt20 'libstdc\+\+6' libc6; do
+    depends_on "$runtime" "$package"
 done
-for deb in "$dev" "$tool"; do
-    echo "$(field "$deb" Depends)" | grep -qF "libzorrt1 (= $version)" ||
-        fail "$deb does not depend on libzorrt1 (= $version): $(field "$deb" Depends)"
-done
-echo "$(field "$dev" Depends)" | grep -q '\blibboost-dev\b' || fail "libzorrt-dev without libboost-dev"
-echo "$(field "$tool" Depends)" | grep -q '\blibstdc++6\b' || fail "zorrt's dependencies not computed"
+depends_on "$dev" "libzorrt1 \(= $version\)"
+depends_on "$dev" libboost-dev
+depends_on "$tool" "libzorrt1 \(= $version\)"
+depends_on "$tool" 'libstdc\+\+6'
 # Whatever links the libraries gets its dependency on libzorrt1 from the shlibs file.
 dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./shlibs >"$work/shlibs" 2>/dev/null ||
     fail "libzorrt1 has no shlibs file"
 for library in libzorrt libvq libzorrtcrypto libzorarchiver; do
-    grep -qx "$library 1 libzorrt1 (>= $version)" "$work/shlibs" || { cat "$work/shlibs"; fail "shlibs: $library"; }
+    grep -qx "$library 1 libzorrt1 (>= $version)" "$work/shlibs" ||
+        { cat "$work/shlibs"; fail "shlibs: $library"; }
 done
 
 # The loader's cache follows the libraries through dpkg's trigger; no maintainer script runs.
 dpkg-deb --ctrl-tarfile "$runtime" | tar -t >"$work/control.txt"
-dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./triggers 2>/dev/null | grep -qx 'activate-noawait ldconfig' ||
-    fail "libzorrt1 has no ldconfig trigger"
-! grep -Eq 'post|pre' "$work/control.txt" || { cat "$work/control.txt"; fail "libzorrt1 has maintainer scripts"; }
+dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./triggers 2>/dev/null |
+    grep -qx 'activate-noawait ldconfig' || fail "libzorrt1 has no ldconfig trigger"
+! grep -Eq 'post|pre' "$work/control.txt" ||
+    { cat "$work/control.txt"; fail "libzorrt1 has maintainer scripts"; }
 
 # What each package holds: every pattern must match one of its files, and none of another's.
 dpkg-deb -c "$runtime" | awk '{print $6 ($7 ? " " $7 " " $8 : "")}' >"$work/runtime.txt"
@@ -81,18 +84,21 @@ holds() {
     list=$1
     shift
     for pattern in "$@"; do
-        grep -Eq "$pattern" "$work/$list.txt" || { cat "$work/$list.txt"; fail "$list lacks $pattern"; }
+        grep -Eq "$pattern" "$work/$list.txt" ||
+            { cat "$work/$list.txt"; fail "$list lacks $pattern"; }
     done
 }
 lacks() {
     list=$1
     shift
     for pattern in "$@"; do
-        ! grep -Eq "$pattern" "$work/$list.txt" || { cat "$work/$list.txt"; fail "$list holds $pattern"; }
+        ! grep -Eq "$pattern" "$work/$list.txt" ||
+            { cat "$work/$list.txt"; fail "$list holds $pattern"; }
     done
 }
 for library in libzorrt libvq libzorrtcrypto libzorarchiver; do
-    holds runtime "/$library\\.so\\.1 -> $library\\.so\\.1\\.[0-9.]+\$" "/$library\\.so\\.1\\.[0-9.]+\$"
+    holds runtime "/$library\\.so\\.1 -> $library\\.so\\.1\\.[0-9.]+\$" \
+        "/$library\\.so\\.1\\.[0-9.]+\$"
     holds dev "/$library\\.so -> $library\\.so\\.1\$"
 done
 doc=/share/doc
@@ -106,7 +112,8 @@ holds tool '/bin/zorrt$' '/share/man/man1/zorrt\.1\.gz$' '/bash-completion/compl
     '/zsh/vendor-completions/_zorrt$' "$doc/zorrt/copyright\$" "$doc/zorrt/changelog\\.gz\$"
 lacks tool '\.so' '/include/'
 # dpkg refuses to install two packages that hold the same file.
-cat "$work"/runtime.txt "$work"/dev.txt "$work"/tool.txt | grep -v '/$' | sort | uniq -d >"$work/twice"
+cat "$work"/runtime.txt "$work"/dev.txt "$work"/tool.txt | grep -v '/$' | sort | uniq -d \
+    >"$work/twice"
 [ ! -s "$work/twice" ] || { cat "$work/twice"; fail "files in two packages"; }
 
 # The manual page is the project's version's.
@@ -150,9 +157,13 @@ pc=$(find "$work/devroot" -name zorrt.pc)
 export PKG_CONFIG_PATH="$(dirname "$pc")"
 unset PKG_CONFIG_LIBDIR PKG_CONFIG_SYSROOT_DIR
 devlib=$(pkg-config --variable=libdir zorrt)
-case $devlib in "$work/devroot"/*) ;; *) fail "pkg-config's libdir is outside the root: $devlib" ;; esac
+case $devlib in
+"$work/devroot"/*) ;;
+*) fail "pkg-config's libdir is outside the root: $devlib" ;;
+esac
 # shellcheck disable=SC2046  # the flags are words
-c++ -std=c++17 $flags -o pkg-consumer "$consumer" $(pkg-config --cflags --libs zorrt) -Wl,-rpath,"$devlib"
+c++ -std=c++17 $flags -o pkg-consumer "$consumer" $(pkg-config --cflags --libs zorrt) \
+    -Wl,-rpath,"$devlib"
 env -u LD_LIBRARY_PATH ./pkg-consumer clear.txt >pkg-out.txt
 cmp clear.txt pkg-out.txt || fail "the pkg-config consumer gave other bytes"
 env -u LD_LIBRARY_PATH ./pkg-consumer notes.m my.key >pkg-decoded.txt
@@ -165,7 +176,8 @@ prefix=$(dirname "$(dirname "$(find "$work/devroot" -name zorrt.h)")")
     { cat cmake.log; fail "find_package(zorrt) failed"; }
 grep -q "zorrt_DIR:PATH=$work/devroot/" cmake-consumer/CMakeCache.txt ||
     { grep zorrt_DIR cmake-consumer/CMakeCache.txt; fail "found another zorrt"; }
-"$cmake" --build cmake-consumer >>cmake.log 2>&1 || { cat cmake.log; fail "the CMake consumer did not build"; }
+"$cmake" --build cmake-consumer >>cmake.log 2>&1 ||
+    { cat cmake.log; fail "the CMake consumer did not build"; }
 # CMake gives the programs of its build tree the run path of their libraries.
 env -u LD_LIBRARY_PATH ./cmake-consumer/consumer notes.m my.key >cmake-out.txt
 cmp clear.txt cmake-out.txt || fail "the CMake consumer did not decode"
