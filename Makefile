@@ -89,17 +89,30 @@ check-format:
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
-# A Debian package (.deb) for /usr in $(PACKAGE_BUILD)/, made by CPack; dpkg-shlibdeps (from
-# dpkg-dev) computes its dependencies.
+# The Debian packages of /usr in $(PACKAGE_BUILD)/, made by CPack as Debian ships a library: the
+# runtime libzorrt1, the development package libzorrt-dev and the tool zorrt. Compiled with all
+# of Debian's hardening flags (dpkg-buildflags), then checked: the package test on the three, and
+# lintian, which fails on an error.
+# MAINTAINER="Name <address>" sets the packages' maintainer.
 PACKAGE_BUILD ?= build-package
-PACKAGE_PACKAGES = dpkg-dev
+PACKAGE_PACKAGES = dpkg-dev lintian
+MAINTAINER ?=
+BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
 package: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGE_PACKAGES)"
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DZORRT_BUILD_TESTS=OFF
+	  -DZORRT_BUILD_TESTS=OFF \
+	  -DCMAKE_C_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)" \
+	  -DCMAKE_SHARED_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)" \
+	  $(if $(MAINTAINER),-DZORRT_PACKAGE_MAINTAINER="$(MAINTAINER)")
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS)
+	rm -f $(PACKAGE_BUILD)/*.deb
 	cd $(PACKAGE_BUILD) && cpack -G DEB
+	sh tests/package/check_package.sh $(PACKAGE_BUILD) $(CURDIR)/examples/read_file.cpp
+	lintian --fail-on error --tag-display-limit 0 $(PACKAGE_BUILD)/*.deb
 	@ls $(PACKAGE_BUILD)/*.deb
 
 # 64-bit Windows, cross-built with mingw-w64: the four DLLs and zorrt.exe, packed with the runtime

@@ -1,15 +1,31 @@
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/gzip.cmake)
 
-install(FILES include/zorrt.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# Three install components, as Debian ships a library (cmake/package.cmake makes a package of
+# each): "runtime" holds the shared libraries under their sonames, "development" what building
+# against them needs (headers, CMake package, pkg-config file, the unversioned links), and "tool"
+# the program with its manual page and completions (tools/CMakeLists.txt).
+set(ZORRT_RUNTIME_PACKAGE libzorrt${PROJECT_VERSION_MAJOR})
+set(ZORRT_DEVELOPMENT_PACKAGE libzorrt-dev)
+set(ZORRT_TOOL_PACKAGE zorrt)
+
+# Installed programs find the libraries through CMAKE_INSTALL_RPATH; each library finds its
+# siblings beside itself, so that the four load together from wherever they were installed or
+# unpacked, and a program linked with a run path to their folder needs nothing more.
+set_target_properties(zorrt vq zorrtcrypto zorarchiver PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+install(FILES include/zorrt.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(FILES sibling/libvq.h sibling/zorrtcrypto.h sibling/zorarchiver.h
-        DESTINATION ${ZORRT_SIBLING_INCLUDEDIR})
+        DESTINATION ${ZORRT_SIBLING_INCLUDEDIR} COMPONENT development)
 
 install(TARGETS zorrt vq zorrtcrypto zorarchiver zorrt_headers zorrt_sibling_headers
         EXPORT zorrtTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(EXPORT zorrtTargets NAMESPACE zorrt:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zorrt)
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
+                NAMELINK_COMPONENT development
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+install(EXPORT zorrtTargets NAMESPACE zorrt:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zorrt
+        COMPONENT development)
 
 configure_package_config_file(cmake/zorrtConfig.cmake.in
   "${CMAKE_CURRENT_BINARY_DIR}/zorrtConfig.cmake"
@@ -18,11 +34,43 @@ write_basic_package_version_file("${CMAKE_CURRENT_BINARY_DIR}/zorrtConfigVersion
   COMPATIBILITY SameMajorVersion)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/zorrtConfig.cmake"
               "${CMAKE_CURRENT_BINARY_DIR}/zorrtConfigVersion.cmake"
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zorrt)
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zorrt COMPONENT development)
 
 file(RELATIVE_PATH ZORRT_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" ZORRT_PC_TO_PREFIX "${ZORRT_PC_TO_PREFIX}")  # no "//" in the paths
 configure_file(cmake/zorrt.pc.in "${CMAKE_CURRENT_BINARY_DIR}/zorrt.pc" @ONLY)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/zorrt.pc"
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+
+# Whoever builds the packages answers for them: Debian's DEBFULLNAME and DEBEMAIL (as dch reads
+# them) give the default, -DZORRT_PACKAGE_MAINTAINER="Name <address>" another.
+if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+  set(maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(maintainer "zorrt maintainers <zorrt-maintainers@example.org>")
+endif()
+set(ZORRT_PACKAGE_MAINTAINER "${maintainer}"
+    CACHE STRING "Maintainer of the Debian packages, as \"Name <address>\"")
+if(NOT ZORRT_PACKAGE_MAINTAINER MATCHES "^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "ZORRT_PACKAGE_MAINTAINER must read \"Name <address>\", not "
+                      "\"${ZORRT_PACKAGE_MAINTAINER}\"")
+endif()
+
+# Each package carries its copyright notice and the changelog of the release, dated by
+# SOURCE_DATE_EPOCH when it is set so that a rebuild gives the same bytes.
+string(TIMESTAMP ZORRT_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(cmake/debian/changelog.in "${CMAKE_CURRENT_BINARY_DIR}/debian/changelog" @ONLY)
+zorrt_gzip("${CMAKE_CURRENT_BINARY_DIR}/debian/changelog"
+           "${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz")
+set(packaged_components runtime development)
+if(TARGET zorrt_tool)
+  list(APPEND packaged_components tool)
+endif()
+foreach(component IN LISTS packaged_components)
+  string(TOUPPER ${component} upper)
+  install(FILES cmake/debian/copyright "${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz"
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZORRT_${upper}_PACKAGE}
+          COMPONENT ${component})
+endforeach()
 
 include(cmake/package.cmake)

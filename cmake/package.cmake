@@ -1,27 +1,77 @@
-# A Debian package of everything that is installed: the libraries with their sonames, the tool,
-# the headers, the CMake package, the pkg-config file, the manual page and the completions.
-# `make package` configures with the prefix /usr; dependencies come from dpkg-shlibdeps.
+# Debian packages, one per install component, as Debian ships a library: the runtime package
+# named after the soname, the development package that depends on exactly that runtime, and the
+# tool. `make package` configures with the prefix /usr and runs lintian on the result.
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL runtime development)
+if(TARGET zorrt_tool)
+  list(APPEND CPACK_COMPONENTS_ALL tool)
+endif()
 set(CPACK_PACKAGE_NAME zorrt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "libzorrt and its sibling libraries libvq, libzorrtcrypto and libzorarchiver, with the zorrt
-command-line tool: safe extraction and listing of Zor (zip) archives, reading and writing of
-files encoded with AES-256-GCM, and the headers, CMake package and pkg-config file to build
-against them.")
-set(CPACK_PACKAGE_CONTACT "zorrt maintainers <zorrt@localhost>")
+# Each package has a synopsis of its own, the first line of its description below; CPack puts
+# the summary before it unless the summary is CPack's default one.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+set(CPACK_PACKAGE_CONTACT "${ZORRT_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZORRT_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_SOURCE zorrt)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # As Debian ships binaries: without their debugging information.
 set(CPACK_STRIP_FILES ON)
-# Run-time dependencies (libarchive, libgcrypt, libstdc++...) are read from the binaries.
+# Debian's modes for what is installed, whatever the umask of the build.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Run-time dependencies (libarchive, libgcrypt, libstdc++...) are read from the binaries. Our own
+# libraries are found in the build, and each package that links them depends on the runtime
+# package of the same version (the component dependencies below).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Our own libraries are in the package: dpkg-shlibdeps finds them there, not in another one.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
     "${CMAKE_BINARY_DIR}/src" "${CMAKE_BINARY_DIR}/sibling/libvq"
     "${CMAKE_BINARY_DIR}/sibling/zorrtcrypto" "${CMAKE_BINARY_DIR}/sibling/zorarchiver")
-# The headers need Boost's to be used; the libraries do not.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libboost-dev, pkg-config")
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
+set(CPACK_COMPONENT_TOOL_DEPENDS runtime)
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${ZORRT_RUNTIME_PACKAGE})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+# A shlibs file for the runtime (the only package with libraries), so that whatever links them
+# depends on it.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The loader's cache is refreshed by dpkg's ldconfig trigger, as Debian's libraries do, not by
+# maintainer scripts: naming postinst and postrm here (files that do not exist, so nothing is
+# added) keeps CPack from writing its own scripts that call ldconfig.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/cmake/debian/triggers"
+    "${PROJECT_BINARY_DIR}/debian/no-maintainer-scripts/postinst"
+    "${PROJECT_BINARY_DIR}/debian/no-maintainer-scripts/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "${PROJECT_DESCRIPTION} (shared libraries)
+libzorrt extracts Zor (zip) archives safely, reads files whole and decodes
+those stored encoded with AES-256-GCM. This package holds it with its sibling
+libraries libvq (messages and temporary files), libzorrtcrypto (keys and the
+encoding) and libzorarchiver (extraction).")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME ${ZORRT_DEVELOPMENT_PACKAGE})
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+# zorrt.h declares its handler type with Boost.Function.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS libboost-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS pkg-config)
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "${PROJECT_DESCRIPTION} (development files)
+The headers of libzorrt and its sibling libraries, the CMake package
+(find_package of zorrt, targets zorrt::zorrt and the siblings), the pkg-config
+file and the links that the linker looks for, to build programs against
+libzorrt.")
+
+set(CPACK_DEBIAN_TOOL_PACKAGE_NAME ${ZORRT_TOOL_PACKAGE})
+set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_TOOL_DESCRIPTION "command-line tool for Zor archives and encoded files
+zorrt lists and safely extracts Zor (zip) archives, reads files whole and
+decodes those stored encoded, writes encoded files and key files, and prints
+the version banner of encoded files, through libzorrt. With its manual page
+and completions for bash and zsh.")
+
 include(CPack)

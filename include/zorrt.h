@@ -28,7 +28,9 @@
 #  define ZORRT_API __attribute__((visibility("default")))
 #endif
 
-// The caller's opaque context; only the crypto library looks inside it.
+// The caller's opaque context; only the crypto library looks inside it. It comes from that
+// library (zorrtcrypto.h): zorrtcryptoContextFromKeyFile, zorrtcryptoContextFromKey or
+// zorrtcryptoContextWithoutKey, and goes back with zorrtcryptoDestroyContext.
 struct ZorContext;
 
 // Receives one zero-terminated text, valid only during the call. Returning -1 refuses the text
@@ -136,13 +138,15 @@ ZORRT_API bool zorrtExtractZor(const char* archivePath, const char* destination)
 ZORRT_API bool zorrtExtractZor(std::istream* archive, const char* destination);
 
 // Reads the whole file into array, decoding files named *.m, *.p and *.auth (any case) with the
-// transform that the crypto library makes for context and mode. On success array was reset and
-// owns a copy of at least one byte; on failure array is untouched and a message was printed.
+// transform that the crypto library makes for context (see ZorContext) and mode. On success
+// array was reset and owns a copy of at least one byte; on failure array is untouched and a
+// message was printed.
 ZORRT_API bool zorrtReadQolFile(const char* path, ZorContext& context, ZorByteArray& array,
                                 int mode);
 
-// Prints the version banner of an encoded file (*.m, *.p, *.qol). True when the banner was
-// printed, and for a file of another kind (after a notice); false on every error.
+// Prints the version banner of an encoded file (*.m, *.p, *.qol). The banner, like the notice
+// and every error, arrives on the error handler: the output handler receives nothing. True when
+// the banner was printed, and for a file of another kind (after a notice); false on every error.
 ZORRT_API bool zorrtPrintQolFileInfo(const char* path);
 
 #endif  // ZORRT_H

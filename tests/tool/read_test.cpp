@@ -84,6 +84,47 @@ TEST_F(Read, WrongOrMissingKeyFailsWithTheReasonAndTheEmptyMessage)
     EXPECT_NE(badKeyFile.err.find("zorrtcrypto: "), std::string::npos) << badKeyFile.err;
 }
 
+// Without a key the tool says how to give one, after the libraries' lines, but only where a key
+// was missing: an encoded kind that could be opened and is not empty.
+TEST_F(Read, MissingKeyIsFollowedByHowToGiveOne)
+{
+    const std::string advice =
+        "zorrt: to decode it, give the key file with --key-file KEY or ZORRT_KEY_FILE=KEY\n";
+    encodeFile("data.m", "secret");
+    writeFile(path("DATA.Auth"), readFile(path("data.m")));
+    writeFile(path("empty.txt"), "");
+    ASSERT_EQ(run({"keygen", "other.key"}).status, 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string stdinFile;
+        std::map<std::string, std::string> environment;
+        bool advised;
+    } cases[] = {
+        {{"read", "data.m"}, "", {}, true},
+        {{"read", "DATA.Auth", "-o", "out"}, "", {}, true},
+        {{"read", "-", "--type", "m"}, "data.m", {}, true},
+        {{"read", "data.m", "--key-file", "other.key"}, "", {}, false},
+        {{"read", "data.m"}, "", {{"ZORRT_KEY_FILE", "other.key"}}, false},
+        {{"read", "absent.m"}, "", {}, false},
+        {{"read", "empty.txt"}, "", {}, false},
+        {{"read", "-", "--type", "m"}, "empty.txt", {}, false},
+    };
+    for (const auto& c : cases) {
+        const ToolResult result = run(c.args, c.stdinFile, c.environment);
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        SCOPED_TRACE(shown + (c.environment.empty() ? "" : "with ZORRT_KEY_FILE"));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        const std::string::size_type at = result.err.find(advice);
+        EXPECT_EQ(at != std::string::npos, c.advised) << result.err;
+        if (c.advised) {
+            EXPECT_EQ(at + advice.size(), result.err.size()) << "not the last line: " << result.err;
+        }
+    }
+}
+
 TEST_F(Read, EmptyFileIsAFailedRead)
 {
     writeFile(path("empty.txt"), "");

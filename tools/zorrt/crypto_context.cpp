@@ -5,6 +5,8 @@
 #include "platform.h"
 #include "shown_name.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 
 namespace zorrt_tool {
@@ -27,6 +29,19 @@ void warnIfExposed(const std::string& path, Console& console)
     }
 }
 
+// The kinds the library decodes, told as it tells them: by the extension after the last full
+// stop of the whole path, in any letter case.
+bool isDecodedKind(const std::string& path)
+{
+    const std::string::size_type dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "m" || extension == "p" || extension == "auth";
+}
+
 }  // namespace
 
 std::string keyFilePath(const ParsedArguments& arguments)
@@ -47,5 +62,14 @@ ContextPointer contextFromKeyFile(const std::string& path, Console& console)
 }
 
 ContextPointer contextWithoutKey() { return ContextPointer(zorrtcryptoContextWithoutKey()); }
+
+void adviseKeyOption(const ParsedArguments& arguments, const std::string& path, Console& console)
+{
+    // A file that could not be opened, or is empty, failed before any key mattered.
+    std::uint64_t size = 0;
+    if (keyFilePath(arguments).empty() && isDecodedKind(path) && platform::fileSize(path, size) &&
+        size > 0)
+        console.error("to decode it, give the key file with --key-file KEY or ZORRT_KEY_FILE=KEY");
+}
 
 }  // namespace zorrt_tool

@@ -27,6 +27,10 @@ ContextPointer contextFromKeyFile(const std::string& path, Console& console);
 // A context without key: decoding with it fails with a message saying so.
 ContextPointer contextWithoutKey();
 
+// After a failed read of path: when no key was given and path is of a kind that is decoded, says
+// how to give one (the libraries' messages only say that there was none).
+void adviseKeyOption(const ParsedArguments& arguments, const std::string& path, Console& console);
+
 }  // namespace zorrt_tool
 
 #endif  // ZORRT_TOOL_CRYPTO_CONTEXT_H

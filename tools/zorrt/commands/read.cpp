@@ -92,8 +92,10 @@ int run(const ParsedArguments& arguments, Console& console)
     progress.startPhase("reading " + (input ? std::string("standard input") : quotedName(path)),
                         size, false);
     ZorByteArray contents;
-    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode))
+    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) {
+        adviseKeyOption(arguments, path, console);
         return kFailure;
+    }
     if (!arguments.has("output")) {
         progress.finish();
         return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
