@@ -4,6 +4,8 @@
 #include "fixed_key.h"
 #include "platform.h"
 
+#include <raw_zip.h>
+
 #include <zorrt.h>
 #include <zorrtcrypto.h>
 
@@ -163,6 +165,21 @@ void writeLyingZips(const fs::path& place)
     writeZip(place / "overlapping.zip", {makeFile("a.bin", zeros), makeFile("b.bin", zeros)});
     pointSecondEntryAtFirst(place / "overlapping.zip");
     writeZip(place / "folder-with-data.zip", {makeFile("dir/", "data in a folder entry\n")});
+    // Records that disagree with each other, crafted byte by byte.
+    const std::pair<const char*, std::string (*)()> lies[] = {
+        {"central-size-zero.zip", zortest::centralSizeZero},
+        {"local-size-all-ones.zip", zortest::localSizeAllOnes},
+        {"two-zip64-fields.zip", zortest::twoZip64Fields},
+        {"local-name-differs.zip", zortest::localNameDiffers},
+        {"prefixed.zip", zortest::withPrefix},
+        {"second-end-record.zip", zortest::secondEndRecordInTheComment},
+        {"zip64-narrow-descriptor.zip", zortest::zip64LocalWithNarrowDescriptor},
+        {"descriptor-disagrees.zip", zortest::descriptorDisagrees},
+        {"lying-zip64-locator.zip", zortest::lyingZip64Locator},
+        {"central-zero-bomb.zip", zortest::centralZeroBomb},
+    };
+    for (const auto& [name, make] : lies)
+        writeFile(place / name, make());
 }
 
 // A name longer than the file system allows fails only when the finished file is named.

@@ -112,4 +112,180 @@ std::string sharedDataBomb(std::size_t entries, std::size_t kernelSize)
     return zip.finish();
 }
 
+namespace {
+
+const std::string kAlpha = "alpha";
+const std::string kBravo = "bravo";
+
+// The pieces of the two-file archive, for a lie to change before they are joined.
+struct TwoFiles {
+    RawZip zip;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::uint32_t crcA = crc32Of(kAlpha, 0, kAlpha.size());
+    std::uint32_t crcB = crc32Of(kBravo, 0, kBravo.size());
+
+    TwoFiles()
+    {
+        a = zip.addFile("a", kAlpha);
+        b = zip.addFile("b", kBravo);
+    }
+    void listB() { zip.addCentral("b", b, 5, crcB); }
+};
+
+}  // namespace
+
+std::string centralSizeZero()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", files.a, 0, files.crcA);
+    files.listB();
+    return files.zip.finish();
+}
+
+// The local header of a says all ones without a zip64 field.
+std::string localSizeAllOnes()
+{
+    TwoFiles files;
+    patch32(files.zip.bytes, files.a + 18, 0xffffffff);
+    files.zip.addCentral("a", files.a, 5, files.crcA);
+    files.listB();
+    return files.zip.finish();
+}
+
+std::string centralSizeAllOnesWithoutZip64()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", files.a, 0xffffffff, files.crcA);
+    files.listB();
+    return files.zip.finish();
+}
+
+std::string twoZip64Fields()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", 0xffffffff, 0xffffffff, files.crcA, 0,
+                         zip64Extra(5, 5, files.a) + zip64Extra(5, 5, files.b));
+    files.listB();
+    return files.zip.finish();
+}
+
+std::string localNameDiffers()
+{
+    TwoFiles files;
+    files.zip.addCentral("x", files.a, 5, files.crcA);
+    files.listB();
+    return files.zip.finish();
+}
+
+std::string wrongCentralCrc()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", files.a, 5, files.crcA ^ 1);
+    files.listB();
+    return files.zip.finish();
+}
+
+std::string withPrefix()
+{
+    const std::string prefix = "#!/bin/sh\nexit 0\n";
+    TwoFiles files;
+    files.zip.bytes.insert(0, prefix);
+    files.zip.addCentral("a", files.a, 5, files.crcA);
+    files.listB();
+    return files.zip.finish(prefix.size());
+}
+
+// A second end record inside the comment of the real one, pointing at a directory that lists
+// only b under the name "evil".
+std::string secondEndRecordInTheComment()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", files.a, 5, files.crcA);
+    files.listB();
+    std::string zip = files.zip.finish();
+    const std::size_t directoryAt = zip.find("PK\1\2");
+    std::string fake = "PK\1\2" + zip.substr(directoryAt + 4, 42);
+    fake += "b";
+    std::string fakeEnd = "PK\5\6";
+    put16(fakeEnd, 0);
+    put16(fakeEnd, 0);
+    put16(fakeEnd, 1);
+    put16(fakeEnd, 1);
+    put32(fakeEnd, 0);
+    put32(fakeEnd, directoryAt);
+    put16(fakeEnd, 0);
+    const std::string comment = fake + fakeEnd;
+    zip.replace(zip.size() - 2, 2, std::string(1, static_cast<char>(comment.size())) +
+                                       static_cast<char>(comment.size() >> 8));
+    return zip + comment;
+}
+
+// A data descriptor (flag bit 3) with 32-bit sizes after an entry whose local header has a
+// zip64 field, as some writers make them: the next header follows the 16 bytes at once.
+std::string zip64LocalWithNarrowDescriptor()
+{
+    RawZip zip;
+    std::string extra;
+    put16(extra, 0x0001);
+    put16(extra, 16);
+    put64(extra, 0);
+    put64(extra, 0);
+    const std::uint64_t a = zip.addLocal({"a", 0, 0, 1 << 3, extra});
+    zip.bytes += kAlpha;
+    std::string descriptor = "PK\7\x08";
+    put32(descriptor, crc32Of(kAlpha, 0, 5));
+    put32(descriptor, 5);
+    put32(descriptor, 5);
+    zip.bytes += descriptor;
+    const std::uint64_t b = zip.addFile("b", kBravo);
+    zip.addCentral("a", a, 5, crc32Of(kAlpha, 0, 5), 1 << 3);
+    zip.addCentral("b", b, 5, crc32Of(kBravo, 0, 5));
+    return zip.finish();
+}
+
+std::string descriptorDisagrees()
+{
+    RawZip zip;
+    const std::uint64_t a = zip.addLocal({"a", 0, 0, 1 << 3, ""});
+    zip.bytes += kAlpha;
+    std::string descriptor = "PK\7\x08";
+    put32(descriptor, 0x12345678);
+    put32(descriptor, 5);
+    put32(descriptor, 5);
+    zip.bytes += descriptor;
+    const std::uint64_t b = zip.addFile("b", kBravo);
+    zip.addCentral("a", a, 5, crc32Of(kAlpha, 0, 5), 1 << 3);
+    zip.addCentral("b", b, 5, crc32Of(kBravo, 0, 5));
+    return zip.finish();
+}
+
+// The zip64 locator points at a zip64 end record elsewhere than right before it.
+std::string lyingZip64Locator()
+{
+    TwoFiles files;
+    files.zip.addCentral("a", files.a, 5, files.crcA);
+    files.listB();
+    std::string zip = files.zip.finish();
+    std::string locator = "PK\6\7";
+    put32(locator, 0);
+    put64(locator, 0);
+    put32(locator, 1);
+    zip.insert(zip.size() - 22, locator);
+    return zip;
+}
+
+// The bomb of one stretch of data that every local header claims, while the central
+// directory says each entry holds nothing.
+std::string centralZeroBomb()
+{
+    std::string zip = overlappingBomb(20, 10000);
+    for (std::size_t at = zip.find("PK\1\2"); at != std::string::npos;
+         at = zip.find("PK\1\2", at + 4)) {
+        patch32(zip, at + 20, 0);
+        patch32(zip, at + 24, 0);
+    }
+    return zip;
+}
+
 }  // namespace zortest

@@ -127,6 +127,23 @@ std::string overlappingBomb(std::size_t entries, std::size_t kernelSize,
 // and every header's extra field ends where the one shared stretch of data begins.
 std::string sharedDataBomb(std::size_t entries, std::size_t kernelSize);
 
+// Two stored files, "a" ("alpha") and "b" ("bravo"), whose records lie: the archives of the
+// lying-archive tests and seeds of the extraction fuzzer.
+std::string centralSizeZero();                 // the central directory says a holds 0 bytes
+std::string localSizeAllOnes();                // a's local header says all ones, without zip64
+std::string centralSizeAllOnesWithoutZip64();  // so does its central record
+std::string twoZip64Fields();                  // a's central record holds two
+std::string localNameDiffers();                // the central directory names a "x"
+std::string wrongCentralCrc();
+std::string withPrefix();                      // a self-extractor's stub before the zip
+std::string secondEndRecordInTheComment();     // listing only b, as "evil"
+std::string zip64LocalWithNarrowDescriptor();  // a zip64 header, then a 16-byte descriptor
+std::string descriptorDisagrees();             // a's data descriptor has another CRC
+std::string lyingZip64Locator();               // pointing elsewhere than before it
+// The bomb of one stretch of data that every local header claims, while the central directory
+// says each entry holds nothing.
+std::string centralZeroBomb();
+
 }  // namespace zortest
 
 #endif  // ZORARCHIVER_TESTS_RAW_ZIP_H
