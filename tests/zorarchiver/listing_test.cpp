@@ -211,8 +211,9 @@ TEST(Listing, AcceptsWhatExtractionWrites)
             EXPECT_TRUE(fs::exists(fs::symlink_status(tmp / "dest" / entry.name))) << entry.name;
             // A link that stays is listed with the target it is written with.
             if (entry.type == ZorArchEntry::Type::SymbolicLink &&
-                fs::is_symlink(tmp / "dest" / entry.name))
+                fs::is_symlink(tmp / "dest" / entry.name)) {
                 EXPECT_EQ(entry.linkTarget, fs::read_symlink(tmp / "dest" / entry.name).string());
+            }
         }
     }
 }
