@@ -76,6 +76,25 @@ ZORARCHIVER_API const char* zorarchiverLibarchiveVersion();
 // hold in their destinations, and makes their further steps fail, so nothing hidden remains.
 ZORARCHIVER_API void zorarchiverRemoveTemporaries();
 
+// What an extraction reports as it goes, beside its messages, for a progress display and for
+// telling the lines about single entries from the rest without reading them.
+struct ZorArchEvent {
+    enum class Kind {
+        Started,    // entries and bytes: what the extraction is about to write
+        EntryDone,  // entry index was written; its line on the output handler follows at once
+    };
+    Kind kind = Kind::Started;
+    std::uint64_t index = 0;    // EntryDone: the entry's place in the archive, from 0
+    std::uint64_t entries = 0;  // Started: the entries that will be written
+    std::uint64_t bytes = 0;    // Started: the bytes they declare; EntryDone: the bytes written
+};
+
+// The handler of extraction events: called on the thread that called extractTo, in archive
+// order, interleaved with the messages as they are delivered. Safe from any thread; never
+// throws (a handler that throws or cannot be copied loses its events).
+ZORARCHIVER_API void set_zorarchiver_event_handler(
+    const boost::function1<void, const ZorArchEvent&>& handler);
+
 // The handlers that receive the library's messages, one text per call, on the calling thread.
 // Safe from any thread, and from inside a handler. Never throws: a handler that cannot be
 // copied leaves its channel silent, so nothing reaches the handler it was meant to replace.

@@ -91,6 +91,11 @@ void EntryWriter::write(std::size_t index, const Verdict& verdict, MessageSink& 
         return;
     ++totals_.entries;
     totals_.bytes += bytes;
+    ZorArchEvent done;
+    done.kind = ZorArchEvent::Kind::EntryDone;
+    done.index = index;
+    done.bytes = bytes;
+    sink.event(done);
     const std::string shown = printableName(verdict.name);
     sink.output(entry.type == EntryType::Folder ? "   creating: " + shown + "/\n"
                 : entry.type == EntryType::SymbolicLink

@@ -1,5 +1,6 @@
 #include "extraction.h"
 
+#include "events.h"
 #include "handlers.h"
 #include "parallel_extraction.h"
 
@@ -60,6 +61,10 @@ int Extraction::run(const ArchiveEntries& archive)
     if ((archive.count() == 0 && errors_ != 0) || !openDestination())
         return 1;
     const Plan plan = planOf(archive);
+    ZorArchEvent started;
+    started.entries = plan.acceptedEntries;
+    started.bytes = plan.declaredBytes;
+    reportEvent(started);
     EntryWriter writer(archive, *root_, archive_);
     WriteTotals totals;
     std::vector<FolderToFinish> folders;

@@ -1,5 +1,6 @@
 #include "message_sink.h"
 
+#include "events.h"
 #include "handlers.h"
 
 namespace zorarchiver {
@@ -15,9 +16,12 @@ void DirectSink::error(const std::string& line) { reportError(line); }
 
 void DirectSink::output(const std::string& line) { reportOutput(line); }
 
-void HeldSink::hold(bool error, const std::string& line)
+void DirectSink::event(const ZorArchEvent& event) { reportEvent(event); }
+
+void HeldSink::hold(HeldMessage message)
 {
-    batch_.push_back(HeldMessage{error, line});
+    const bool error = message.kind == HeldMessage::Kind::Error;
+    batch_.push_back(std::move(message));
     // An error is handed over at once: it may be the last line before a long wait.
     if (batch_.size() >= kBatch || error)
         flush();
@@ -48,8 +52,13 @@ bool HeldSink::take(std::vector<HeldMessage>& into)
 
 void deliver(const std::vector<HeldMessage>& messages)
 {
-    for (const HeldMessage& message : messages)
-        (message.error ? reportError : reportOutput)(message.text);
+    for (const HeldMessage& message : messages) {
+        switch (message.kind) {
+        case HeldMessage::Kind::Error: reportError(message.text); break;
+        case HeldMessage::Kind::Output: reportOutput(message.text); break;
+        case HeldMessage::Kind::Event: reportEvent(message.event); break;
+        }
+    }
 }
 
 }  // namespace zorarchiver

@@ -3,6 +3,8 @@
 #ifndef ZORARCHIVER_MESSAGE_SINK_H
 #define ZORARCHIVER_MESSAGE_SINK_H
 
+#include <zorarchiver.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -16,25 +18,39 @@ public:
     // One finished line each, with its line feed.
     virtual void error(const std::string& line) = 0;
     virtual void output(const std::string& line) = 0;
+    virtual void event(const ZorArchEvent& event) = 0;
 };
 
 class DirectSink final : public MessageSink {
 public:
     void error(const std::string& line) override;
     void output(const std::string& line) override;
+    void event(const ZorArchEvent& event) override;
 };
 
 struct HeldMessage {
-    bool error = false;
+    enum class Kind { Error, Output, Event };
+    Kind kind = Kind::Output;
     std::string text;
+    ZorArchEvent event;
 };
 
 // The messages of one share of the entries, written by one thread and taken by another.
 // The writer hands them over in batches, so the lock is taken once per batch, not per line.
 class HeldSink final : public MessageSink {
 public:
-    void error(const std::string& line) override { hold(true, line); }
-    void output(const std::string& line) override { hold(false, line); }
+    void error(const std::string& line) override
+    {
+        hold(HeldMessage{HeldMessage::Kind::Error, line, {}});
+    }
+    void output(const std::string& line) override
+    {
+        hold(HeldMessage{HeldMessage::Kind::Output, line, {}});
+    }
+    void event(const ZorArchEvent& event) override
+    {
+        hold(HeldMessage{HeldMessage::Kind::Event, std::string(), event});
+    }
 
     // Hands over what is held; with last, nothing more comes.
     void flush(bool last = false);
@@ -42,7 +58,7 @@ public:
     bool take(std::vector<HeldMessage>& into);
 
 private:
-    void hold(bool error, const std::string& line);
+    void hold(HeldMessage message);
 
     std::vector<HeldMessage> batch_;  // the writer's own, unlocked
     std::mutex mutex_;

@@ -216,6 +216,8 @@ Plan planOf(const ArchiveEntries& archive)
             plan.independent = false;
         if (verdict.kind != Verdict::Kind::Accept)
             continue;
+        ++plan.acceptedEntries;
+        plan.declaredBytes += entry.size;
         if (isFolder(entry)) {
             folders.insert(verdict.name);
             continue;

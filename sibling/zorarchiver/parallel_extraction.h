@@ -31,6 +31,8 @@ struct Plan {
     bool independent = true;        // entries may be written in any order
     std::uint64_t dataEntries = 0;  // accepted entries that are not folders
     std::uint64_t storedBytes = 0;  // the archive's bytes they take
+    std::uint64_t acceptedEntries = 0;
+    std::uint64_t declaredBytes = 0;  // what the accepted entries say they hold
 };
 
 // Judges every entry of archive in order.

@@ -146,6 +146,50 @@ TEST(ZorarchiverThreads, APlantedObstacleGivesOneResultOnAnyThreads)
     }
 }
 
+// The events: the totals first, then each written entry's event right before its line, in
+// archive order, on one thread and on several alike.
+TEST(ZorarchiverThreads, EventsComeRightBeforeTheLinesTheyAnnounce)
+{
+    TempFolder tmp;
+    std::vector<ZipEntry> entries = {folder("d/")};
+    for (int i = 0; i < 30; ++i)
+        entries.push_back(file("d/f" + std::to_string(i), std::string(100 + i, 'x')));
+    entries.push_back(file("../refused", "x"));
+    writeZip(tmp / "events.zip", entries);
+    std::vector<std::vector<std::string>> runs;
+    for (const char* threads : {"1", "4"}) {
+        ThreadsScope scope(threads);
+        std::vector<std::string> seen;
+        set_zorarchiver_event_handler([&seen](const ZorArchEvent& event) {
+            seen.push_back(event.kind == ZorArchEvent::Kind::Started
+                               ? "started " + std::to_string(event.entries) + " " +
+                                     std::to_string(event.bytes)
+                               : "entry " + std::to_string(event.index) + " " +
+                                     std::to_string(event.bytes));
+        });
+        set_zorarchiver_output_handler([&seen](const char* text) {
+            seen.push_back(text);
+            return 0;
+        });
+        std::unique_ptr<ZorArchReader> reader(getZipReader());
+        EXPECT_NE(reader->extractTo((tmp / "events.zip").string().c_str(),
+                                    (tmp / threads).string().c_str()),
+                  0);
+        set_zorarchiver_event_handler(boost::function1<void, const ZorArchEvent&>());
+        set_zorarchiver_output_handler(boost::function1<int, const char*>());
+        runs.push_back(seen);
+    }
+    const std::vector<std::string>& seen = runs[0];
+    ASSERT_EQ(seen.size(), 1 + 2 * 31 + 1u);
+    EXPECT_EQ(seen[0], "started 31 " + std::to_string(30 * 100 + 29 * 30 / 2));
+    EXPECT_EQ(seen[1], "entry 0 0");
+    EXPECT_EQ(seen[2], "   creating: d/\n");
+    EXPECT_EQ(seen[3], "entry 1 100");
+    EXPECT_EQ(seen[4], "  inflating: d/f0\n");
+    EXPECT_EQ(seen[61], "entry 30 129");
+    EXPECT_EQ(runs[1], runs[0]);
+}
+
 TEST(ZorarchiverThreads, LinksTakeTheOrderedPassWhateverTheThreads)
 {
     if (!extractsSymbolicLinks())

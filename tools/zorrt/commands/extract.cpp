@@ -8,7 +8,6 @@
 #include <zorarchiver.h>
 #include <zorrt.h>
 
-#include <map>
 #include <memory>
 
 namespace zorrt_tool {
@@ -35,54 +34,49 @@ const char kHelp[] =
     "  --lang en|ja           message language\n"
     "  -h, --help             show this help\n";
 
-// The archive library indents its lines about single entries ("  inflating: a.txt"); the
-// summary and the errors start at the margin.
-bool isEntryLine(const std::string& line) { return !line.empty() && line[0] == ' '; }
-
-// The entry's name as the library's entry lines show it, after "  inflating: ".
-std::string entryNameOf(const std::string& line)
-{
-    const auto colon = line.find(": ");
-    std::string name = colon == std::string::npos ? "" : line.substr(colon + 2);
-    if (!name.empty() && name.back() == '\n')
-        name.pop_back();
-    return name;
-}
-
-// The bytes and entries an extraction will write, learnt from the listing, so the progress
-// line can say how far it has come.
-class ExtractionProgress {
+// The archive library's events while it extracts: the totals and each entry for the progress
+// line, and which output line is about a single entry (the one right after its event), so
+// that -v and -q never depend on the wording of the lines.
+class ExtractionEvents {
 public:
-    ExtractionProgress(ProgressLine& progress, const std::string& archive,
-                       const std::string& shownArchive, Console& console)
-        : progress_(progress)
-    {
-        std::vector<ZorArchEntry> entries;
-        // The extraction reports a damaged archive itself; the listing stays silent.
-        console.errors().startCapture();
-        listZipEntries(archive.c_str(), entries);
-        console.errors().takeCaptured();
-        std::uint64_t total = 0;
-        std::size_t count = 0;
-        for (const ZorArchEntry& entry : entries) {
-            if (!entry.refusal.empty())
-                continue;
-            ++count;
-            total += entry.size;
-            sizes_[zorcommon::printableName(entry.name)] = entry.size;
-        }
-        progress_.startPhase("extracting " + shownArchive, total, true, count);
-    }
+    typedef boost::function1<void, const ZorArchEvent&> Handler;
 
-    void entryDone(const std::string& line)
+    ExtractionEvents(ProgressLine* progress, std::string shownArchive)
+        : progress_(progress), shownArchive_(std::move(shownArchive))
     {
-        const auto found = sizes_.find(entryNameOf(line));
-        progress_.addEntry(found != sizes_.end() ? found->second : 0);
+        set_zorarchiver_event_handler([this](const ZorArchEvent& event) { take(event); });
+    }
+    ~ExtractionEvents() { set_zorarchiver_event_handler(Handler()); }
+    ExtractionEvents(const ExtractionEvents&) = delete;
+    ExtractionEvents& operator=(const ExtractionEvents&) = delete;
+
+    void setArchive(std::string shown) { shownArchive_ = std::move(shown); }
+
+    // Whether the output line being shown is the one about the entry just written.
+    bool takeEntryLine()
+    {
+        const bool entryLine = entryLineNext_;
+        entryLineNext_ = false;
+        return entryLine;
     }
 
 private:
-    ProgressLine& progress_;
-    std::map<std::string, std::uint64_t> sizes_;
+    void take(const ZorArchEvent& event)
+    {
+        if (event.kind == ZorArchEvent::Kind::Started) {
+            if (progress_ != nullptr)
+                progress_->startPhase("extracting " + shownArchive_, event.bytes, true,
+                                      static_cast<std::size_t>(event.entries));
+            return;
+        }
+        entryLineNext_ = true;
+        if (progress_ != nullptr)
+            progress_->addEntry(event.bytes);
+    }
+
+    ProgressLine* progress_;
+    std::string shownArchive_;
+    bool entryLineNext_ = false;
 };
 
 // A filter that sees the progress of this command only: the one left behind outlives it.
@@ -106,22 +100,16 @@ private:
 // Standard input is copied first, so that the library's messages about the copy can be told
 // apart and shown as "standard input".
 bool extract(const std::string& archive, const ParsedArguments& arguments, Console& console,
-             std::unique_ptr<ExtractionProgress>& progress)
+             ExtractionEvents& events)
 {
     const std::string destination = arguments.value("directory");
-    ProgressLine* line = console.progress();
     if (archive == "-") {
         const std::unique_ptr<TemporaryFile> copy = copyStandardInput("", console);
         if (!copy)
             return false;
-        if (line != nullptr)
-            progress = std::make_unique<ExtractionProgress>(*line, copy->path(), "standard input",
-                                                            console);
+        events.setArchive("standard input");
         return zorrtExtractZor(copy->path().c_str(), destination.c_str());
     }
-    if (line != nullptr)
-        progress =
-            std::make_unique<ExtractionProgress>(*line, archive, quotedName(archive), console);
     if (!arguments.has("directory"))
         return zorrtExtractZor(archive.c_str());
     return zorrtExtractZor(archive.c_str(), destination.c_str());
@@ -137,20 +125,17 @@ int run(const ParsedArguments& arguments, Console& console)
         throw UsageError("extracting standard input ('-') needs -C DEST");
 
     ProgressLine line(console, showsProgress(arguments));
-    std::unique_ptr<ExtractionProgress> progress;
+    ExtractionEvents events(console.progress(), quotedName(archive));
     const bool verbose = arguments.has("verbose");
     const bool quiet = arguments.has("quiet");
-    const LineChannel::LineFilter shown = [verbose, quiet](const std::string& text) {
-        return isEntryLine(text) ? verbose : !quiet;
-    };
-    const ScopedFilter filter(console.output(), shown, [&progress, shown](const std::string& text) {
-        if (progress && isEntryLine(text))
-            progress->entryDone(text);
-        return shown(text);
-    });
+    const ScopedFilter filter(
+        console.output(), [quiet](const std::string&) { return !quiet; },
+        [&events, verbose, quiet](const std::string&) {
+            return events.takeEntryLine() ? verbose : !quiet;
+        });
 
     const std::size_t errorsBefore = console.errorsShown();
-    if (extract(archive, arguments, console, progress))
+    if (extract(archive, arguments, console, events))
         return kSuccess;
     if (console.errorsShown() == errorsBefore)
         console.error("cannot extract " +
