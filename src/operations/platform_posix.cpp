@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 #include <string>
 
@@ -52,11 +53,31 @@ bool isFreshFileOfOurs(int descriptor)
 
 }  // namespace
 
+namespace {
+
+// The descriptor of the file under path for writing, or -1. A name that holds nothing is created
+// exclusively (O_EXCL makes no file through a link) for the owner alone; O_NONBLOCK keeps a FIFO
+// planted under the name from blocking the open of what exists.
+int openOrCreate(const char* path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int existing = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (existing >= 0 || errno != ENOENT)
+            return existing;
+        const int made =
+            ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+        if (made >= 0 || errno != EEXIST)
+            return made;
+        // Something came under the name meanwhile: it is judged like a file that was there.
+    }
+    return -1;
+}
+
+}  // namespace
+
 FileHandle openFreshTemporary(const char* path)
 {
-    // O_NONBLOCK keeps a FIFO planted under the name from blocking the open; it is cleared
-    // before any write.
-    const int descriptor = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int descriptor = openOrCreate(path);
     if (descriptor < 0)
         return nullptr;
     const int flags = ::fcntl(descriptor, F_GETFL);

@@ -2,6 +2,8 @@
 #ifndef ZORRT_TESTS_FAKES_FAKE_ARCHIVER_H
 #define ZORRT_TESTS_FAKES_FAKE_ARCHIVER_H
 
+#include <boost/function.hpp>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,10 @@ namespace fakes {
 struct ArchiverBehaviour {
     bool noReader = false;
     int result = 0;
+    // Threads that extractTo starts and joins, as a real one's workers: each hands this many
+    // texts "worker N text M\n" to the error handler the fake was given.
+    int printingThreads = 0;
+    int textsPerThread = 0;
 };
 
 struct ArchiverRecord {
@@ -21,6 +27,8 @@ struct ArchiverRecord {
 };
 
 ArchiverBehaviour& archiverBehaviour();
+// The error handler zorrt gave the fake, kept as a real archive library keeps it.
+boost::function1<int, const char*>& archiverErrorHandler();
 ArchiverRecord& archiverRecord();
 void resetArchiver();
 
