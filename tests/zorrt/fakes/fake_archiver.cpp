@@ -93,6 +93,8 @@ private:
         archive = path;
         std::ifstream in(path, std::ios::binary);
         archiverRecord().archiveBytes.assign(std::istreambuf_iterator<char>(in), {});
+        if (archiverBehaviour().onExtract)
+            archiverBehaviour().onExtract(archive);
     }
 
     std::string archive;

@@ -4,6 +4,7 @@
 
 #include <boost/function.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct ArchiverBehaviour {
     // texts "worker N text M\n" to the error handler the fake was given.
     int printingThreads = 0;
     int textsPerThread = 0;
+    // Runs with the archive's path when extraction is called.
+    std::function<void(const std::string& archive)> onExtract;
 };
 
 struct ArchiverRecord {
