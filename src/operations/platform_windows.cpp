@@ -1,6 +1,7 @@
 #include "operations/platform.h"
 
 #include <owner_only_security_windows.h>
+#include <printable_name.h>
 #include <process_token_windows.h>
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
@@ -73,8 +74,10 @@ std::unique_ptr<std::ifstream> openBinaryInput(const char* path)
 
 void reportUnopenable(const char* path)
 {
-    // One write, so that lines from several threads do not interleave.
-    const std::string line = std::string("\nCOULD NOT OPEN FILE: ") + path + "!\n";
+    // One write, so that lines from several threads do not interleave. No handler stands
+    // between this line and a terminal, so the name is escaped here.
+    const std::string line =
+        std::string("\nCOULD NOT OPEN FILE: ") + zorcommon::printableName(path) + "!\n";
     std::cerr << line << std::flush;
 }
 

@@ -89,6 +89,7 @@ int runCommand(const Command& command, const std::vector<std::string>& args, Con
         return kSuccess;
     }
     chooseLanguage(arguments);
+    console.escapeInLibraryTexts(arguments.operands());
     return command.run(arguments, console);
 }
 
