@@ -88,10 +88,9 @@ bool SerialisedDiagnostics::mustQueue(StateLock& lock)
 // delivered: the line grows meanwhile.
 void SerialisedDiagnostics::deliverWaiting(StateLock& lock) noexcept
 {
-    while (!waiting.empty()) {
+    for (std::size_t next = 0; next < waiting.size();) {
         {
-            const WaitingLine line = std::move(waiting.front());
-            waiting.pop_front();
+            const WaitingLine line = std::move(waiting[next++]);
             lock.unlock();
             if (line.stream != nullptr) {
                 *line.stream << line.text << std::flush;
@@ -106,7 +105,9 @@ void SerialisedDiagnostics::deliverWaiting(StateLock& lock) noexcept
         }  // the line, and perhaps the last hold on a replaced handler, go before the lock
         lock.lock();
     }
-    std::deque<WaitingLine>().swap(waiting);  // nothing stays allocated between messages
+    // Nothing stays allocated between messages: the storage of this object outlives the library
+    // (it is never destroyed), and what it held then would be lost.
+    std::vector<WaitingLine>().swap(waiting);
 }
 
 void SerialisedDiagnostics::print(MessagePrinter& printer, std::ostream& stream, int id,

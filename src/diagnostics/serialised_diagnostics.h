@@ -9,12 +9,12 @@
 
 #include <condition_variable>
 #include <cstdarg>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zorrt {
 
@@ -85,8 +85,8 @@ private:
     std::thread::id owner;  // the thread that holds the lock; none when it is free
     unsigned depth = 0;     // how often the owner entered
     bool delivering = false;
-    unsigned waitedFor = 0;  // WaitingForOthers alive on the owner's thread
-    std::deque<WaitingLine> waiting;
+    unsigned waitedFor = 0;            // WaitingForOthers alive on the owner's thread
+    std::vector<WaitingLine> waiting;  // delivered in order by the owner alone
     HeldHandler errorHandler;
     HeldHandler outputHandler;
 };
