@@ -9,8 +9,8 @@ PACKAGES = cmake g++ make pkg-config libboost-dev libboost-iostreams-dev libarch
            libgcrypt20-dev libgtest-dev libgmock-dev libbenchmark-dev \
            dpkg-dev groff-base
 
-.PHONY: all deps configure build test demo sanitize bench install clean fuzz format check-format \
-        package windows windows-test
+.PHONY: all deps configure build test demo sanitize tsan bench install clean fuzz format \
+        check-format package windows windows-test
 
 all: build
 
@@ -46,6 +46,20 @@ sanitize: deps
 	cmake --build $(SANITIZED_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZED_BUILD) --output-on-failure -j$(JOBS)
+
+# The tests of handlers and threads under ThreadSanitizer: every message of the three libraries
+# reaches a handler one call at a time, from any thread, and a handler that calls back in
+# neither races nor deadlocks. Only these tests: the rest of the suite runs under ASan above.
+TSAN_BUILD ?= build-tsan
+TSAN_TARGETS = handler_slot_test zorrt_unit_tests zorrt_thread_tests zorarchiver_handlers_test \
+               zorarchiver_through_zorrt_test zorrtcrypto_unit_tests zorrtcrypto_integration_tests
+TSAN_TESTS = common\.(HandlerSlot|LibraryChannels)|zorrt\.(Threads|SiblingMessages|Channels)|zorarchiver_handlers|through_zorrt|zorrtcrypto_(ErrorHandler|StatefulHandler)
+
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORRT_SANITIZE_THREAD=ON
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(TSAN_TARGETS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath tests/tsan.supp) \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
 
 # The library against its least work, then the tool against bsdtar, cat and a plain encoder.
 BENCH_PACKAGES = libarchive-tools
@@ -136,4 +150,4 @@ windows-test: windows
 	bash windows/run_tests.sh $(WINDOWS_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZED_BUILD) build-bench $(PACKAGE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(SANITIZED_BUILD) $(TSAN_BUILD) build-bench $(PACKAGE_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -4,10 +4,13 @@
 // forwards them to its sibling libraries, so one call routes the messages of all three.
 //
 // Threads: every function may be called from several threads at once. Messages and handler
-// changes are serialised, so each message reaches a handler whole and exactly once. A handler
-// runs on the thread whose call printed the message, under the library's lock, and may call back
-// into the library (print, or install a handler); a message printed from inside a handler
-// arrives right after the one being delivered.
+// changes are serialised, for the messages of all three libraries: one handler call runs at a
+// time, always on the handler object installed (not a copy), so each message reaches it whole and
+// exactly once. A handler runs under the library's lock, on the thread whose call printed the
+// message, and may call back into the library (print, extract, or install a handler); what is
+// printed meanwhile, by that thread or by the archive library's workers it waits for, waits in
+// line and arrives right after the message being delivered, on that thread. A handler must not
+// wait for another thread that prints through the libraries.
 #ifndef ZORRT_H
 #define ZORRT_H
 

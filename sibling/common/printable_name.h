@@ -1,5 +1,7 @@
-// A name from an archive or a user, made safe to print: control characters and bytes that are
-// not UTF-8 are escaped, so a name can neither forge a line nor reach the terminal as a command.
+// A name from an archive or a user, made safe to print: control characters, bytes that are not
+// UTF-8 and the invisible characters that reorder or break a shown line (bidirectional
+// overrides and isolates, line and paragraph separators, zero-width marks) are escaped, so a
+// name can neither forge a line, nor reach the terminal as a command, nor show as another name.
 // Header-only, compiled into each program that prints names; the bytes on disk stay as they are.
 #ifndef ZOR_COMMON_PRINTABLE_NAME_H
 #define ZOR_COMMON_PRINTABLE_NAME_H
@@ -52,10 +54,42 @@ inline std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
     return length;
 }
 
+// The code point of the well-formed sequence of length bytes at text[at].
+inline char32_t utf8CodePoint(std::string_view text, std::size_t at, std::size_t length)
+{
+    static const unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t point = static_cast<unsigned char>(text[at]) & kLeadBits[length];
+    for (std::size_t i = 1; i < length; ++i)
+        point = point << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    return point;
+}
+
+// Format and separator characters that change how a line reads without showing themselves:
+// the bidirectional marks, embeddings, overrides and isolates, the line and paragraph
+// separators, zero-width spaces and the byte order mark. The joiners (U+200C, U+200D) stay:
+// Persian, the Indic scripts and emoji need them, and they move nothing.
+inline bool isHiddenFormat(char32_t point)
+{
+    return point == 0x061C || point == 0x180E || point == 0x200B || point == 0x200E ||
+           point == 0x200F || (point >= 0x2028 && point <= 0x202E) ||
+           (point >= 0x2060 && point <= 0x206F) || point == 0xFEFF ||
+           (point >= 0xFFF9 && point <= 0xFFFB);
+}
+
+inline void appendCodePointEscape(std::string& out, char32_t point)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += kDigits[(point >> shift) & 0xF];
+}
+
 }  // namespace detail
 
-// "a\nb" becomes "a\\nb", ESC becomes "\\x1b", a stray 0xFF byte "\\xff", and the C1 controls
-// (U+0080 to U+009F) are escaped byte by byte. Printable text, UTF-8 included, is unchanged.
+// "a\nb" becomes "a\\nb", ESC becomes "\\x1b", a stray 0xFF byte "\\xff", the C1 controls
+// (U+0080 to U+009F) are escaped byte by byte, and a hidden format character such as U+202E
+// becomes "\\u202e". Other printable text, UTF-8 included, is unchanged, and a backslash stays
+// as it is, so escaping twice changes nothing more.
 inline std::string printableName(std::string_view name)
 {
     std::string out;
@@ -91,7 +125,11 @@ inline std::string printableName(std::string_view name)
             at += c1Control ? 2 : 1;
             continue;
         }
-        out.append(name.substr(at, length));
+        const char32_t point = detail::utf8CodePoint(name, at, length);
+        if (detail::isHiddenFormat(point))
+            detail::appendCodePointEscape(out, point);
+        else
+            out.append(name.substr(at, length));
         at += length;
     }
     return out;

@@ -2,38 +2,32 @@
 
 #include <zorarchiver.h>
 
-#include <handler_slot.h>
-
 namespace zorarchiver {
 namespace {
 
-// Function-local statics, so that a handler installed from another library's static
-// initialisation finds its slot built.
-zorcommon::HandlerSlot& errorSlot()
+// A function-local static, so that a handler installed from another library's static
+// initialisation finds its channels built.
+zorcommon::LibraryChannels& ownChannels()
 {
-    static zorcommon::HandlerSlot slot;
-    return slot;
-}
-
-zorcommon::HandlerSlot& outputSlot()
-{
-    static zorcommon::HandlerSlot slot;
-    return slot;
+    static zorcommon::LibraryChannels channels("zorarchiver");
+    return channels;
 }
 
 }  // namespace
 
-void reportError(const std::string& text) { errorSlot().deliver(text.c_str()); }
-void reportOutput(const std::string& text) { outputSlot().deliver(text.c_str()); }
+const zorcommon::LibraryChannels& channels() { return ownChannels(); }
+
+void reportError(const std::string& text) noexcept { ownChannels().errorText(text); }
+void reportOutput(const std::string& text) noexcept { ownChannels().output(text); }
 
 }  // namespace zorarchiver
 
 void set_zorarchiver_error_handler(const boost::function1<int, const char*>& handler)
 {
-    zorarchiver::errorSlot().install(handler);
+    zorarchiver::ownChannels().installErrorHandler(handler);
 }
 
 void set_zorarchiver_output_handler(const boost::function1<int, const char*>& handler)
 {
-    zorarchiver::outputSlot().install(handler);
+    zorarchiver::ownChannels().installOutputHandler(handler);
 }

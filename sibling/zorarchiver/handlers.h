@@ -2,14 +2,19 @@
 #ifndef ZORARCHIVER_HANDLERS_H
 #define ZORARCHIVER_HANDLERS_H
 
+#include <library_channels.h>
+
 #include <string>
 
 namespace zorarchiver {
 
-// Each call is one text for the handler; nothing is buffered. Never throws: a missing, empty or
-// refusing (-1) handler simply drops the text.
-void reportError(const std::string& text);
-void reportOutput(const std::string& text);
+// Lines "zorarchiver: <subject>: <reason>\n" and the output texts. Never throws: a missing,
+// empty or refusing (-1) handler simply drops the text.
+const zorcommon::LibraryChannels& channels();
+
+// Each call is one finished text for the handler, as it is; nothing is buffered. Never throws.
+void reportError(const std::string& text) noexcept;
+void reportOutput(const std::string& text) noexcept;
 
 }  // namespace zorarchiver
 

@@ -14,7 +14,7 @@ ZorContext* newContext()
 {
     ZorContext* context = new (std::nothrow) ZorContext;
     if (context == nullptr)
-        zorrtcrypto::reportError("cannot make a context: out of memory");
+        zorrtcrypto::channels().error("cannot make a context: out of memory");
     return context;
 }
 
@@ -23,7 +23,7 @@ ZorContext* newContext()
 ZorContext* zorrtcryptoContextFromKey(const unsigned char* key)
 {
     if (key == nullptr) {
-        zorrtcrypto::reportError("cannot make a context: no key was given");
+        zorrtcrypto::channels().error("cannot make a context: no key was given");
         return nullptr;
     }
     ZorContext* context = newContext();
@@ -47,7 +47,7 @@ ZorContext* zorrtcryptoContextFromKeyFile(const char* path)
         message = "cannot read key file: out of memory";
     }
     if (!read) {
-        zorrtcrypto::reportError(message);
+        zorrtcrypto::channels().error(message);
         delete context;
         return nullptr;
     }
@@ -69,6 +69,6 @@ bool zorrtcryptoWriteKeyFile(const char* path)
         message = "cannot write key file: out of memory";
     }
     if (!written)
-        zorrtcrypto::reportError(message);
+        zorrtcrypto::channels().error(message);
     return written;
 }

@@ -28,7 +28,7 @@ void routeLog(void*, int level, const char* format, va_list args)
                      std::min<std::size_t>(static_cast<std::size_t>(length), sizeof text - 1));
     while (!line.empty() && line.back() == '\n')
         line.pop_back();
-    reportError("libgcrypt: " + line);
+    channels().error("libgcrypt: " + line);
 }
 
 bool initialise()
@@ -37,8 +37,8 @@ bool initialise()
     // checked then.
     bool alreadyDone = gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P) != 0;
     if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
-        reportError(std::string("libgcrypt ") + gcry_check_version(nullptr) +
-                    " is older than version " + GCRYPT_VERSION + " that zorrtcrypto needs");
+        channels().error(std::string("libgcrypt ") + gcry_check_version(nullptr) +
+                         " is older than version " + GCRYPT_VERSION + " that zorrtcrypto needs");
         return false;
     }
     if (alreadyDone)

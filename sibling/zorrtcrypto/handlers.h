@@ -1,14 +1,14 @@
-// The crypto library's two handler slots; only the error slot receives text.
+// The crypto library's two channels; only the error channel receives text.
 #ifndef ZORRTCRYPTO_HANDLERS_H
 #define ZORRTCRYPTO_HANDLERS_H
 
-#include <string>
+#include <library_channels.h>
 
 namespace zorrtcrypto {
 
-// Hands "zorrtcrypto: <reason>\n" to the installed error handler as one text. Never throws; with
-// no handler, an empty one or one that fails, the text is dropped.
-void reportError(const std::string& reason) noexcept;
+// Lines "zorrtcrypto: <reason>\n", one text per message. Never throws; with no handler, an empty
+// one or one that fails, the text is dropped.
+const zorcommon::LibraryChannels& channels();
 
 }  // namespace zorrtcrypto
 

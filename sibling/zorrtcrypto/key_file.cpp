@@ -5,6 +5,7 @@
 #include "zorrtcrypto.h"
 
 #include <gcrypt.h>
+#include <printable_name.h>
 
 #include <cstddef>
 
@@ -72,7 +73,9 @@ bool parseKey(const unsigned char* text, std::size_t length, unsigned char* key,
     return true;
 }
 
-std::string quoted(const char* path) { return std::string("'") + path + "'"; }
+// A path in a message: escaped, so that a name can neither forge a line nor reach a terminal
+// as a command.
+std::string quoted(const char* path) { return zorcommon::quotedName(path); }
 
 }  // namespace
 

@@ -17,7 +17,7 @@ namespace {
 // note's builder with array delete).
 void fail(TransformNote* note, const std::string& reason)
 {
-    reportError(reason);
+    channels().error(reason);
     if (note == nullptr)
         return;
     char* text = new (std::nothrow) char[reason.size() + 1];
@@ -148,11 +148,11 @@ bool zorrtcryptoEncode(ZorContext& context, const unsigned char* clear, std::siz
     using namespace zorrtcrypto;
     out.reset();
     if (clear == nullptr && size != 0) {
-        reportError("cannot encode: no clear text was given");
+        channels().error("cannot encode: no clear text was given");
         return false;
     }
     if (!context.hasKey) {
-        reportError("cannot encode: no key was given (the context has no key)");
+        channels().error("cannot encode: no key was given (the context has no key)");
         return false;
     }
     std::string reason;
@@ -163,6 +163,6 @@ bool zorrtcryptoEncode(ZorContext& context, const unsigned char* clear, std::siz
     } catch (const std::bad_alloc&) {
         reason = "cannot encode: out of memory";
     }
-    reportError(reason);
+    channels().error(reason);
     return false;
 }

@@ -12,7 +12,7 @@ namespace zorrt {
 
 // Registers the catalogue with libvq; always 0, whatever libvq answered.
 int registerMessages();
-// Removes the primary table from libvq; always 0. Nothing in the library calls it.
+// Removes the primary table from libvq; always 0. Called at unload, once messages were printed.
 int unregisterMessages();
 
 struct MessagePrinter {

@@ -21,12 +21,12 @@ public:
 
     // Delivers all n characters or throws: an empty handler throws boost::bad_function_call,
     // and a handler returning -1 makes the write fail so that the stream enters its failed state.
+    // The handler held here runs, not a copy of it, so a handler that keeps state keeps it; one
+    // that can be replaced while it runs keeps itself alive (zorrt installs such a handler).
     std::streamsize write(const Ch* s, std::streamsize n)
     {
         const std::basic_string<Ch> text(s, static_cast<std::size_t>(n));
-        // A copy runs, so that the handler may install another in its place from inside.
-        const handler_type current = handler;
-        if (current(text.c_str()) == -1)
+        if (handler(text.c_str()) == -1)
             throw std::ios_base::failure("puts_fn_device: user-defined function returned EOF");
         return n;
     }

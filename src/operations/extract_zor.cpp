@@ -1,3 +1,4 @@
+#include "diagnostics/serialised_diagnostics.h"
 #include "operations/platform.h"
 
 #include <libvq.h>
@@ -10,6 +11,16 @@
 namespace {
 
 typedef std::unique_ptr<ZorArchReader> ArchiveReader;
+
+// Runs an extraction. From inside a handler this thread holds the lock over the messages while
+// the archive library's threads print: their messages then wait in line behind the handler
+// instead of waiting for a lock that would never be let go.
+template <typename Extraction>
+bool extracted(Extraction extraction)
+{
+    const zorrt::SerialisedDiagnostics::WaitingForOthers waiting(zorrt::serialisedDiagnostics());
+    return extraction() == 0;
+}
 
 // A temporary file made by libvq, removed with its owner, also when an exception passes.
 class TemporaryFile {
@@ -26,7 +37,8 @@ public:
     bool exists() const { return named; }
     const char* path() const { return name; }
 
-    // Null when the name no longer holds the empty file libvq made. The name is then left as it
+    // Null when the name no longer holds the empty file libvq made (or that we made, when libvq
+    // only named it). The name is then left as it
     // was found: whatever stands there now was put or changed by someone else and is not ours to
     // remove; at worst an empty file of ours, with another link to it, stays behind.
     zorrt::platform::FileHandle openForWriting()
@@ -77,13 +89,13 @@ bool writeCopy(std::istream& in, TemporaryFile& copy)
 bool zorrtExtractZor(const char* archivePath)
 {
     const ArchiveReader reader(getZipReader());
-    return reader && reader->extract(archivePath) == 0;
+    return reader && extracted([&] { return reader->extract(archivePath); });
 }
 
 bool zorrtExtractZor(const char* archivePath, const char* destination)
 {
     const ArchiveReader reader(getZipReader());
-    return reader && reader->extractTo(archivePath, destination) == 0;
+    return reader && extracted([&] { return reader->extractTo(archivePath, destination); });
 }
 
 bool zorrtExtractZor(std::istream* archive, const char* destination)
@@ -95,5 +107,5 @@ bool zorrtExtractZor(std::istream* archive, const char* destination)
         return false;
     // Declared after the copy, so the reader is gone before the copy is removed.
     ArchiveReader reader(getZipReader());
-    return reader && reader->extractTo(copy.path(), destination) == 0;
+    return reader && extracted([&] { return reader->extractTo(copy.path(), destination); });
 }

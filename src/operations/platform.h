@@ -29,9 +29,10 @@ typedef std::unique_ptr<std::FILE, FileCloser> FileHandle;
 // fopen in binary mode ("rb" or "wb").
 FileHandle openFile(const char* path, const char* mode);
 
-// Opens for binary writing the file that vqTmpnam has just created under path, without
-// following a link, creating or truncating anything. Null unless the name still holds an empty
-// regular file of the effective user with one link: anything else was put there by someone else.
+// Opens for binary writing the file that vqTmpnam has just named, without following a link or
+// truncating anything. A libvq may name a file without making it: a name that holds nothing is
+// created exclusively, for the owner alone. Null unless the name then holds an empty regular
+// file of the effective user with one link: anything else was put there by someone else.
 FileHandle openFreshTemporary(const char* path);
 
 // Closes the file; false when pending data could not be written.

@@ -1,11 +1,13 @@
 #include "operations/platform.h"
 
 #include <huge_pages_posix.h>
+#include <printable_name.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 #include <string>
 
@@ -31,8 +33,10 @@ std::unique_ptr<std::ifstream> openBinaryInput(const char* path)
 
 void reportUnopenable(const char* path)
 {
-    // One write, so that lines from several threads do not interleave.
-    const std::string line = std::string("\nCOULD NOT OPEN FILE: ") + path + "!\n";
+    // One write, so that lines from several threads do not interleave. No handler stands
+    // between this line and a terminal, so the name is escaped here.
+    const std::string line =
+        std::string("\nCOULD NOT OPEN FILE: ") + zorcommon::printableName(path) + "!\n";
     std::cerr << line << std::flush;
 }
 
@@ -52,11 +56,31 @@ bool isFreshFileOfOurs(int descriptor)
 
 }  // namespace
 
+namespace {
+
+// The descriptor of the file under path for writing, or -1. A name that holds nothing is created
+// exclusively (O_EXCL makes no file through a link) for the owner alone; O_NONBLOCK keeps a FIFO
+// planted under the name from blocking the open of what exists.
+int openOrCreate(const char* path)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int existing = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (existing >= 0 || errno != ENOENT)
+            return existing;
+        const int made =
+            ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+        if (made >= 0 || errno != EEXIST)
+            return made;
+        // Something came under the name meanwhile: it is judged like a file that was there.
+    }
+    return -1;
+}
+
+}  // namespace
+
 FileHandle openFreshTemporary(const char* path)
 {
-    // O_NONBLOCK keeps a FIFO planted under the name from blocking the open; it is cleared
-    // before any write.
-    const int descriptor = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int descriptor = openOrCreate(path);
     if (descriptor < 0)
         return nullptr;
     const int flags = ::fcntl(descriptor, F_GETFL);

@@ -1,5 +1,7 @@
 #include "operations/platform.h"
 
+#include <owner_only_security_windows.h>
+#include <printable_name.h>
 #include <process_token_windows.h>
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
@@ -72,8 +74,10 @@ std::unique_ptr<std::ifstream> openBinaryInput(const char* path)
 
 void reportUnopenable(const char* path)
 {
-    // One write, so that lines from several threads do not interleave.
-    const std::string line = std::string("\nCOULD NOT OPEN FILE: ") + path + "!\n";
+    // One write, so that lines from several threads do not interleave. No handler stands
+    // between this line and a terminal, so the name is escaped here.
+    const std::string line =
+        std::string("\nCOULD NOT OPEN FILE: ") + zorcommon::printableName(path) + "!\n";
     std::cerr << line << std::flush;
 }
 
@@ -136,16 +140,42 @@ bool isFreshFileOfOurs(HANDLE file)
 
 }  // namespace
 
+namespace {
+
+// The file under the name for writing, or an invalid handle. A name that holds nothing is
+// created new for the owner alone; OPEN_EXISTING neither creates nor truncates, and
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction planted under the name instead of its
+// target (CREATE_NEW makes nothing through one), so the checks refuse it.
+zorcommon::UniqueHandle openOrCreate(const std::wstring& name)
+{
+    const DWORD access = GENERIC_WRITE | READ_CONTROL;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        zorcommon::UniqueHandle existing(::CreateFileW(name.c_str(), access, FILE_SHARE_READ,
+                                                       nullptr, OPEN_EXISTING, flags, nullptr));
+        if (existing.valid() || ::GetLastError() != ERROR_FILE_NOT_FOUND)
+            return existing;
+        zorcommon::OwnerOnlySecurity security;
+        if (security.attributes() == nullptr)
+            return zorcommon::UniqueHandle();
+        zorcommon::UniqueHandle made(::CreateFileW(name.c_str(), access, FILE_SHARE_READ,
+                                                   security.attributes(), CREATE_NEW, flags,
+                                                   nullptr));
+        if (made.valid() || ::GetLastError() != ERROR_FILE_EXISTS)
+            return made;
+        // Something came under the name meanwhile: it is judged like a file that was there.
+    }
+    return zorcommon::UniqueHandle();
+}
+
+}  // namespace
+
 FileHandle openFreshTemporary(const char* path)
 {
     const std::wstring wide = wideName(path);
     if (wide.empty())
         return nullptr;
-    // OPEN_EXISTING neither creates nor truncates; FILE_FLAG_OPEN_REPARSE_POINT opens a link or
-    // junction planted under the name instead of its target, and the checks refuse it.
-    zorcommon::UniqueHandle file(::CreateFileW(
-        wide.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    zorcommon::UniqueHandle file = openOrCreate(wide);
     if (!file.valid() || !isFreshFileOfOurs(file.get()))
         return nullptr;
     const int descriptor =

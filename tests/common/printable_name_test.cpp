@@ -35,4 +35,31 @@ TEST(PrintableName, EscapesControlsAndStrayBytesOnly)
         EXPECT_EQ(zorcommon::printableName(c.name), c.shown) << c.shown;
 }
 
+// What would show a name reversed, on two lines, or as another name is escaped; the joiners
+// that scripts and emoji need are not.
+TEST(PrintableName, EscapesHiddenFormatCharacters)
+{
+    const Case cases[] = {
+        {"bidi\xe2\x80\xae"
+         "evil.txt",
+         "bidi\\u202eevil.txt"},  // right-to-left override
+        {"lre\xe2\x80\xaa pdf\xe2\x80\xac", "lre\\u202a pdf\\u202c"},
+        {"isolate\xe2\x81\xa7 pdi\xe2\x81\xa9", "isolate\\u2067 pdi\\u2069"},
+        {"rlm\xe2\x80\x8f lrm\xe2\x80\x8e alm\xd8\x9c", "rlm\\u200f lrm\\u200e alm\\u061c"},
+        {"line\xe2\x80\xa8para\xe2\x80\xa9", "line\\u2028para\\u2029"},
+        {"\xef\xbb\xbf"
+         "bom",
+         "\\ufeffbom"},
+        {"zero\xe2\x80\x8bwidth word\xe2\x81\xa0joiner", "zero\\u200bwidth word\\u2060joiner"},
+        {"family \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7",
+         "family \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7"},  // ZWJ stays
+        {"\xe2\x80\x90 hyphen \xe2\x80\xaf nnbsp", "\xe2\x80\x90 hyphen \xe2\x80\xaf nnbsp"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = zorcommon::printableName(c.name);
+        EXPECT_EQ(shown, c.shown) << c.shown;
+        EXPECT_EQ(zorcommon::printableName(shown), shown) << "escaped twice: " << c.shown;
+    }
+}
+
 }  // namespace

@@ -54,6 +54,8 @@ private:
 std::vector<std::string> currentEnvironment();
 // Where to start a program of the build from (its path as the build wrote it).
 std::string programPath(const std::string& built);
+// The id of the test program's own process.
+unsigned long testProcessId();
 // True when signals can be sent to the tool, which ends by them.
 bool signalsReachTheTool();
 // What a program writing text to a standard stream in the C library's text mode leaves there:

@@ -179,6 +179,8 @@ std::vector<std::string> currentEnvironment()
 
 std::string programPath(const std::string& built) { return built; }
 
+unsigned long testProcessId() { return static_cast<unsigned long>(getpid()); }
+
 bool signalsReachTheTool() { return true; }
 
 std::string throughTextMode(const std::string& text) { return text; }

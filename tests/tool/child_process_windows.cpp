@@ -237,6 +237,8 @@ std::string programPath(const std::string& built)
     return zorcommon::fromWideReplacing(beside.wstring(), CP_ACP);
 }
 
+unsigned long testProcessId() { return GetCurrentProcessId(); }
+
 bool signalsReachTheTool() { return false; }
 
 std::string throughTextMode(const std::string& text)

@@ -3,6 +3,7 @@
 #ifndef ZORRT_TESTS_TOOL_FILE_ACCESS_H
 #define ZORRT_TESTS_TOOL_FILE_ACCESS_H
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,21 @@ bool makeFifo(const std::filesystem::path& file);
 std::string nullDevice();
 // True when file names may hold control characters (POSIX, not Windows).
 bool namesTakeControlCharacters();
+// Holds folder in use, as a running tool holds its private folder (a shared lock on POSIX, an
+// open handle on Windows), while it lives.
+class FolderInUse {
+public:
+    explicit FolderInUse(const std::filesystem::path& folder);
+    ~FolderInUse();
+    FolderInUse(const FolderInUse&) = delete;
+    FolderInUse& operator=(const FolderInUse&) = delete;
+    bool held() const { return held_; }
+
+private:
+    std::intptr_t handle_ = -1;
+    bool held_ = false;
+};
+
 // True when extraction follows Windows' rules: no symbolic links, and no names that Windows
 // forbids (control characters, '"').
 bool windowsExtractionRules();

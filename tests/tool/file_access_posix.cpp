@@ -1,6 +1,9 @@
 #include "file_access.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -27,6 +30,18 @@ unsigned permissionBitsOf(const std::filesystem::path& file)
 bool makeFifo(const std::filesystem::path& file) { return mkfifo(file.c_str(), 0644) == 0; }
 
 std::string nullDevice() { return "/dev/null"; }
+
+FolderInUse::FolderInUse(const std::filesystem::path& folder)
+    : handle_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    held_ = handle_ >= 0 && flock(static_cast<int>(handle_), LOCK_SH | LOCK_NB) == 0;
+}
+
+FolderInUse::~FolderInUse()
+{
+    if (handle_ >= 0)
+        close(static_cast<int>(handle_));
+}
 
 bool namesTakeControlCharacters() { return true; }
 

@@ -60,6 +60,21 @@ bool makeFifo(const std::filesystem::path&) { return false; }
 
 std::string nullDevice() { return "NUL"; }
 
+FolderInUse::FolderInUse(const std::filesystem::path& folder)
+    : handle_(reinterpret_cast<std::intptr_t>(
+          CreateFileW(folder.wstring().c_str(), FILE_LIST_DIRECTORY,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)))
+{
+    held_ = reinterpret_cast<HANDLE>(handle_) != INVALID_HANDLE_VALUE;
+}
+
+FolderInUse::~FolderInUse()
+{
+    if (held_)
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
 bool namesTakeControlCharacters() { return false; }
 
 bool windowsExtractionRules() { return true; }

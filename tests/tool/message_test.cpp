@@ -70,6 +70,44 @@ TEST_F(Messages, NamesAreEscapedInTheToolsOwnMessages)
     }
 }
 
+// zorrt's catalogued texts carry a name as it was given; the tool escapes it where it shows them,
+// on a terminal or in a file, and zorrtcrypto escapes the names in its own messages.
+TEST_F(Messages, NamesAreEscapedInTheLibrariesMessagesAsShown)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* expected;
+    } cases[] = {
+        {{"read", "evil\nFailed to open file 'forged'.\x1b[31m.txt"},
+         "Failed to open file 'evil\\nFailed to open file 'forged'.\\x1b[31m.txt'.\n"},
+        {{"read",
+          "bidi\xe2\x80\xae"
+          "txt.exe"},
+         "Failed to open file 'bidi\\u202etxt.exe'.\n"},
+        {{"read", "line\xe2\x80\xa8sep\xe2\x80\xa9para\xef\xbb\xbf"},
+         "Failed to open file 'line\\u2028sep\\u2029para\\ufeff'.\n"},
+        {{"info", "tab\there.m"}, "Could not open: tab\\there.m\n"},
+        {{"read", "data.m", "--key-file", "k\ney\x1b[2J"},
+         "zorrtcrypto: cannot read key file 'k\\ney\\x1b[2J': "},
+        {{"--lang", "ja", "read", "evil\nname"}, "'evil\\nname'"},
+    };
+    writeFile(path("data.m"), "not really encoded");
+    for (const auto& c : cases) {
+        const ToolResult result = run(c.args);
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.status, 1) << shown;
+        EXPECT_NE(result.err.find(c.expected), std::string::npos) << shown << "\n" << result.err;
+        std::istringstream lines(result.err);
+        for (std::string line; std::getline(lines, line);) {
+            for (const char c : line)
+                EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                    << shown << ": a control character in " << line;
+            EXPECT_EQ(line.find("\xe2\x80"), std::string::npos) << shown << ": " << line;
+            EXPECT_NE(line.rfind("Failed to open file 'forged'", 0), 0u) << shown << ": forged";
+        }
+    }
+}
+
 TEST_F(Messages, RunningOutOfMemoryIsSaidPlainly)
 {
 #ifdef TOOL_UNDER_SANITIZERS

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using testing_support::HandlerLog;
 using testing_support::inChildProcess;
 
@@ -136,4 +138,27 @@ TEST(Channels, OutputHandlerReceivesNothingFromThisLibrary)
         return std::to_string(errors.texts.size()) + std::to_string(output.texts.size());
     });
     EXPECT_EQ(seen, "10");
+}
+
+TEST(Channels, TheInstalledHandlerObjectItselfIsCalled)
+{
+    const std::string seen = inChildProcess([] {
+        // Refuses its second text: a copy per delivery would never get that far.
+        struct RefusingSecond {
+            std::shared_ptr<int> calls;
+            int own = 0;
+            int operator()(const char*)
+            {
+                ++*calls;
+                return ++own == 2 ? -1 : 0;
+            }
+        };
+        const auto calls = std::make_shared<int>(0);
+        set_zorrt_error_handler(RefusingSecond{calls});
+        printBadName("a");
+        printBadName("b");
+        printBadName("c");
+        return std::to_string(*calls) + (zorrt::errorStream().good() ? " good" : " failed");
+    });
+    EXPECT_EQ(seen, "2 failed");
 }

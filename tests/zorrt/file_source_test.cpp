@@ -74,6 +74,18 @@ TEST_F(Sources, ExistingPathThatCannotBeReadIsReportedOnStandardError)
     }
 }
 
+// The line goes straight to standard error, past every handler: the name in it is escaped.
+TEST_F(Sources, UnopenableLineShowsTheNameEscaped)
+{
+    const std::string fifo = folder.path("evil\nCOULD NOT OPEN FILE: forged\x1b[2J.m");
+    if (!testing_support::makeFifo(fifo))
+        GTEST_SKIP() << "no FIFO, or no such name, on this system";
+    FileSource source;
+    EXPECT_EQ(capturedStandardError([&] { source.open(fifo.c_str()); }),
+              "\nCOULD NOT OPEN FILE: " +
+                  folder.path("evil\\nCOULD NOT OPEN FILE: forged\\x1b[2J.m") + "!\n");
+}
+
 TEST_F(Sources, ExtensionIsTakenFromTheLastFullStopOfTheWholePath)
 {
     ZorTransform* const transform = newTransform();

@@ -2,6 +2,7 @@
 // puts under its name in between.
 #include "fakes/fake_archiver.h"
 #include "fakes/fake_vq.h"
+#include "file_checks.h"
 #include "support.h"
 #include "test_platform.h"
 
@@ -45,6 +46,14 @@ bool hardLink(const std::string& existing, const std::string& link)
     std::error_code error;
     fs::create_hard_link(existing, link, error);
     return !error;
+}
+
+// A link made and there to see: some systems (wine) report success for a link they never make.
+bool madeSymlink(const std::string& target, const std::string& link)
+{
+    std::error_code error;
+    return testing_support::makeSymlink(target, link) &&
+           fs::exists(fs::symlink_status(link, error));
 }
 
 // A folder with the temporary name and two files another user would like to see overwritten.
@@ -96,8 +105,7 @@ TEST(TemporaryCopy, AnythingButTheFreshFileFailsLikeNoFileAndStaysAsFound)
 {
     // Links and FIFOs only where the system and the account can make them.
     const TemporaryFolder probe;
-    const bool symlinks =
-        testing_support::makeSymlink(probe.write("target", ""), probe.path("link"));
+    const bool symlinks = madeSymlink(probe.write("target", ""), probe.path("link"));
     const bool fifos = testing_support::makeFifo(probe.path("fifo"));
     std::filesystem::create_directory(probe / "folder");
     const bool folderLinks =
@@ -109,9 +117,9 @@ TEST(TemporaryCopy, AnythingButTheFreshFileFailsLikeNoFileAndStaysAsFound)
         std::function<bool(const Attack&)> make;
     } cases[] = {
         {"a link to a file with data", symlinks, true,
-         [](const Attack& a) { return testing_support::makeSymlink(a.victim, a.name); }},
+         [](const Attack& a) { return madeSymlink(a.victim, a.name); }},
         {"a link to a missing file", symlinks, true,
-         [](const Attack& a) { return testing_support::makeSymlink(a.absent, a.name); }},
+         [](const Attack& a) { return madeSymlink(a.absent, a.name); }},
         {"a hard link to an empty file", true, true,
          [](const Attack& a) { return hardLink(a.emptyVictim, a.name); }},
         {"a hard link to a file with data", true, true,
@@ -184,4 +192,59 @@ TEST(TemporaryCopy, FileOfAnotherOwnerIsNotWritten)
     EXPECT_FALSE(extracted);
     EXPECT_EQ(stream.tellg(), 0);
     EXPECT_EQ(attack.state(), attack.found);
+}
+
+// A libvq may name a file without making it: zorrt then makes it, for its owner alone, and
+// still writes through nothing that someone put under the name instead.
+TEST(TemporaryCopy, NamedButUnmadeFileIsCreatedPrivately)
+{
+    Attack attack;
+    fakes::temporaryNameBehaviour().creates = false;
+    const zor_test::GenerousDefaults generous(attack.folder.path().string());
+    std::string problem = "not extracted";
+    fakes::archiverBehaviour().onExtract = [&problem](const std::string& archive) {
+        problem = zor_test::privateFileProblem(archive);
+    };
+    std::istringstream stream("zip bytes");
+    EXPECT_TRUE(zorrtExtractZor(&stream, "dest"));
+    EXPECT_EQ(fakes::archiverRecord().archiveBytes, "zip bytes");
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(described(attack.name), "nothing");
+}
+
+TEST(TemporaryCopy, WhatComesUnderAnUnmadeNameIsLeftAsFound)
+{
+    const TemporaryFolder probe;
+    const bool symlinks = madeSymlink(probe.write("target", ""), probe.path("link"));
+    const bool fifos = testing_support::makeFifo(probe.path("fifo"));
+    const struct {
+        const char* what;
+        bool possible;
+        std::function<bool(const Attack&)> make;
+    } cases[] = {
+        {"a link to a missing file", symlinks,
+         [](const Attack& a) { return madeSymlink(a.absent, a.name); }},
+        {"a link to a file with data", symlinks,
+         [](const Attack& a) { return madeSymlink(a.victim, a.name); }},
+        {"a hard link to an empty file", true,
+         [](const Attack& a) { return hardLink(a.emptyVictim, a.name); }},
+        {"a FIFO", fifos, [](const Attack& a) { return testing_support::makeFifo(a.name); }},
+        {"a folder", true, [](const Attack& a) { return fs::create_directory(a.name); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.possible) {
+            std::cout << "not made on this system: " << c.what << "\n";
+            continue;
+        }
+        Attack attack;
+        fakes::temporaryNameBehaviour().creates = false;
+        attack.swap = [&] { ASSERT_TRUE(c.make(attack)); };
+        std::istringstream stream("zip bytes");
+        EXPECT_FALSE(zorrtExtractZor(&stream, "dest"));
+        EXPECT_EQ(stream.tellg(), 0) << "the stream was read";
+        EXPECT_EQ(fakes::archiverRecord().made, 0);
+        ASSERT_FALSE(attack.found.empty()) << "the swap did not run";
+        EXPECT_EQ(attack.state(), attack.found);
+    }
 }

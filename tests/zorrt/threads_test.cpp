@@ -1,5 +1,6 @@
 // The real libzorrt called from several threads, and from inside its own handlers.
 #include "temporary_folder.h"
+#include "watchdog.h"
 
 #include <libvq.h>
 #include <zorrt.h>
@@ -9,9 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,38 +19,9 @@
 #include <vector>
 
 using testing_support::TemporaryFolder;
+using testing_support::Watchdog;
 
 namespace {
-
-// Ends the process when a test body has not finished in time: a deadlock fails, not hangs.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : watcher([this, limit] {
-              std::unique_lock<std::mutex> lock(mutex);
-              if (!condition.wait_for(lock, limit, [this] { return finished; })) {
-                  std::fputs("Watchdog: the test did not finish in time (deadlock?)\n", stderr);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-        }
-        condition.notify_one();
-        watcher.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable condition;
-    bool finished = false;
-    std::thread watcher;
-};
 
 struct ContextDestroyer {
     void operator()(ZorContext* context) const { zorrtcryptoDestroyContext(context); }

@@ -3,6 +3,7 @@
 
 #include <libvq.h>
 #include <zorrt.h>
+#include <zorrtcrypto.h>
 
 #include <gtest/gtest.h>
 
@@ -68,4 +69,27 @@ TEST(Unload, FailedMessageIsOfferedOnceMoreToTheHandlerInstalledThen)
 
     // libvq, loaded by this test too, outlives zorrt and no longer knows its messages.
     EXPECT_LT(format(0x3A0003, "x"), 1);
+}
+
+// The siblings were handed handlers whose code is zorrt's: when zorrt goes, they get the
+// caller's own handlers back, so their messages still arrive and nothing calls into the void.
+TEST(Unload, SiblingsKeepTheCallersHandlerWhenZorrtGoes)
+{
+    testing_support::LoadedLibrary library(ZORRT_LIBRARY_PATH);
+    ASSERT_TRUE(library.loaded()) << library.error();
+    auto* const setErrorHandler =
+        symbol<SetHandler>(library, "_Z23set_zorrt_error_handlerRKN5boost9function1IiPKcEE");
+    ASSERT_NE(setErrorHandler, nullptr);
+    static std::vector<std::string> received;
+    setErrorHandler([](const char* text) {
+        received.emplace_back(text);
+        return 0;
+    });
+    EXPECT_EQ(zorrtcryptoContextFromKey(nullptr), nullptr);
+    ASSERT_TRUE(library.unload());
+    EXPECT_FALSE(testing_support::LoadedLibrary::isLoaded(ZORRT_LIBRARY_PATH)) << "still loaded";
+    EXPECT_EQ(zorrtcryptoContextFromKey(nullptr), nullptr);
+    const std::string message = "zorrtcrypto: cannot make a context: no key was given\n";
+    EXPECT_EQ(received, std::vector<std::string>(2, message));
+    set_zorrtcrypto_error_handler(boost::function1<int, const char*>());
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace zorrtcrypto_test;
 
@@ -190,6 +192,51 @@ TEST_F(ThroughZorrt, VersionBannerOfAnEncodedFile)
     EXPECT_TRUE(zorrtPrintQolFileInfo(path.c_str()));
     EXPECT_TRUE(messages.contains("KPB VERSION: 4.0.0.0")) << messages.all();
     EXPECT_TRUE(messages.contains(path));
+}
+
+// The handler installed through zorrt is the one object every message reaches, not a copy per
+// message: a handler that keeps state keeps it.
+TEST(StatefulHandlerThroughZorrt, KeepsItsState)
+{
+    struct Counter {
+        std::shared_ptr<int> total = std::make_shared<int>(0);
+        int own = 0;
+        int operator()(const char*)
+        {
+            *total = ++own;
+            return 0;
+        }
+    };
+    Counter counter;
+    const std::shared_ptr<int> total = counter.total;
+    set_zorrt_error_handler(counter);
+    // The messages of both libraries, in turn.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(zorrtcryptoContextFromKey(nullptr), nullptr);
+        EXPECT_FALSE(zorrtPrintQolFileInfo(""));
+    }
+    set_zorrt_error_handler(ZorHandler());
+    EXPECT_EQ(*total, 6);
+}
+
+TEST(StatefulHandlerThroughZorrt, RefusesAfterItsFirstText)
+{
+    struct RefusingAfterOne {
+        std::shared_ptr<std::vector<int>> results = std::make_shared<std::vector<int>>();
+        int calls = 0;
+        int operator()(const char*)
+        {
+            results->push_back(++calls == 1 ? 0 : -1);
+            return results->back();
+        }
+    };
+    RefusingAfterOne handler;
+    const auto results = handler.results;
+    set_zorrt_error_handler(handler);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(zorrtcryptoContextFromKey(nullptr), nullptr);
+    set_zorrt_error_handler(ZorHandler());
+    EXPECT_EQ(*results, (std::vector<int>{0, -1, -1}));
 }
 
 }  // namespace

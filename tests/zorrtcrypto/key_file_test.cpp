@@ -144,6 +144,22 @@ TEST(MissingKeyFile, GivesNoContextAndNamesThePath)
               "zorrtcrypto: cannot read key file '" + path + "': No such file or directory\n");
 }
 
+// A name cannot forge a line of its own or reach a terminal as a command.
+TEST(MissingKeyFile, NameIsShownEscaped)
+{
+    CapturedMessages messages;
+    TempDir dir;
+    const std::string path = dir.path("evil\nzorrtcrypto: forged\x1b[31m\xe2\x80\xae.key");
+    EXPECT_EQ(zorrtcryptoContextFromKeyFile(path.c_str()), nullptr);
+    const std::string shown = dir.path("evil\\nzorrtcrypto: forged\\x1b[31m\\u202e.key");
+    ASSERT_EQ(messages.texts().size(), 1u);
+    const std::string message = messages.texts()[0];
+    EXPECT_EQ(message.rfind("zorrtcrypto: cannot read key file '" + shown + "': ", 0), 0u)
+        << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+    EXPECT_EQ(message.find('\x1b'), std::string::npos) << message;
+}
+
 TEST(MissingKeyFile, DirectoryDeviceAndNullPathAreRefused)
 {
     CapturedMessages messages;

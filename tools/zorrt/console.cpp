@@ -1,9 +1,11 @@
 #include "console.h"
 
 #include "platform.h"
+#include "shown_name.h"
 
 #include <zorrt.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -56,10 +58,34 @@ Console::~Console()
     set_zorrt_output_handler(&writeToStandardOutput);
 }
 
+void Console::escapeInLibraryTexts(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        std::string escaped = zorcommon::printableName(name);
+        if (escaped != name)
+            escapedNames_.emplace_back(name, std::move(escaped));
+    }
+    std::sort(escapedNames_.begin(), escapedNames_.end(),
+              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+}
+
 int Console::receive(LineChannel& channel, const char* text)
 {
     try {
-        channel.receive(text);
+        if (escapedNames_.empty() || text == nullptr) {
+            channel.receive(text);
+            return 0;
+        }
+        // The text's own line end stays, whatever the names hold.
+        std::string shown = text;
+        const bool ended = !shown.empty() && shown.back() == '\n';
+        if (ended)
+            shown.pop_back();
+        for (const auto& [name, escaped] : escapedNames_)
+            for (auto at = shown.find(name); at != std::string::npos;
+                 at = shown.find(name, at + escaped.size()))
+                shown.replace(at, name.size(), escaped);
+        channel.receive((ended ? shown + "\n" : shown).c_str());
         return 0;
     } catch (const std::bad_alloc&) {
         outOfMemory_ = true;

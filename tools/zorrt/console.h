@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorrt_tool {
 
@@ -32,6 +34,12 @@ public:
 
     void flush();
 
+    // Names the command hands to the libraries (its operands). zorrt's catalogued texts are fixed
+    // and carry a name as it was given, so the handlers escape each of these names in them
+    // before the text is cut into lines: a line end or an escape sequence in a name can then
+    // neither forge a line nor reach the terminal.
+    void escapeInLibraryTexts(const std::vector<std::string>& names);
+
     // The progress line that both channels print above, or null.
     void setProgress(ProgressLine* progress);
     ProgressLine* progress() const { return progress_; }
@@ -43,6 +51,9 @@ public:
 private:
     int receive(LineChannel& channel, const char* text);
 
+    // Each name that escaping changes, with its escaped form; longest first, so that a name
+    // inside another does not cut it.
+    std::vector<std::pair<std::string, std::string>> escapedNames_;
     std::unique_ptr<Cp932ToUtf8> converter_;
     LineChannel errors_;
     LineChannel output_;

@@ -1,5 +1,6 @@
 #include "interrupt_cleanup.h"
 
+#include "private_folder.h"
 #include "progress_line.h"
 #include "temporary_file.h"
 #include "temporary_registry.h"
@@ -23,13 +24,17 @@ void removeEverythingTemporary()
 InterruptCleanup::InterruptCleanup()
 {
     // The folder is registered before any interrupt is let through, so none can leave it.
+    const std::string parent = temporaryFolder();
     std::string reason;
-    const std::string folder = platform::makePrivateFolder(temporaryFolder(), "zorrt-", reason);
+    const std::string folder = newPrivateFolder(parent, reason);
     if (!folder.empty()) {
         temporaryRegistry().setPrivateFolder(folder);
         platform::setTemporaryFolder(folder);
     }
     watcher_.start(&removeEverythingTemporary);
+    // What killed runs left: interrupts are let through meanwhile, and what one cuts short the
+    // next run finishes.
+    removeAbandonedPrivateFolders(parent);
 }
 
 InterruptCleanup::~InterruptCleanup()

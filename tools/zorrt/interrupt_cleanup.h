@@ -11,8 +11,8 @@ namespace zorrt_tool {
 class InterruptCleanup final {
 public:
     // Holds the interrupts back, points TMPDIR at a new private folder inside it (kept as it
-    // was when none can be made), and starts watching for them. Make it before any other
-    // thread.
+    // was when none can be made), starts watching for them, and then removes the private
+    // folders that killed runs of this user left in TMPDIR. Make it before any other thread.
     InterruptCleanup();
     // Removes the private folder and every registered temporary file, then stops watching.
     ~InterruptCleanup();

@@ -4,7 +4,36 @@
 #include "platform.h"
 #include "progress_line.h"
 
+#include <printable_name.h>
+
 namespace zorrt_tool {
+namespace {
+
+// A line as it may reach a terminal or a file. zorrt's catalogued texts are fixed, so a name in
+// them arrives as it was given; the whole line is escaped here instead, but for its line end.
+// Escaping an escaped name again changes nothing. A line that is no UTF-8 (a Japanese message
+// for a terminal of another code page) keeps its bytes above 0x7F, which are its characters,
+// and loses only the controls, which no code page uses for text.
+std::string shownLine(const std::string& line)
+{
+    const bool ended = !line.empty() && line.back() == '\n';
+    const std::string body = line.substr(0, line.size() - (ended ? 1 : 0));
+    std::string shown;
+    if (isUtf8(body)) {
+        shown = zorcommon::printableName(body);
+    } else {
+        for (const char c : body) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7F)
+                shown += zorcommon::printableName(std::string(1, c));
+            else
+                shown += c;
+        }
+    }
+    return ended ? shown + "\n" : shown;
+}
+
+}  // namespace
 
 void LineChannel::receive(const char* text)
 {
@@ -43,7 +72,7 @@ void LineChannel::handOn(const std::string& received)
     ++linesShown_;
     // Texts in UTF-8 already (English messages, names from the archive) pass unchanged.
     const std::string shown =
-        converter_ != nullptr && !isUtf8(line) ? converter_->convert(line) : line;
+        shownLine(converter_ != nullptr && !isUtf8(line) ? converter_->convert(line) : line);
     if (capturing_)
         captured_ += shown;
     else if (progress_ != nullptr)

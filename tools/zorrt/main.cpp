@@ -59,8 +59,9 @@ std::string overview()
         "Interrupts: on SIGINT, SIGTERM or SIGHUP the tool removes every temporary file of the\n"
         "operation in progress, its own and the libraries', then ends by that signal (a shell\n"
         "shows 128 + its number). A file is never left half-written under its final name. After\n"
-        "SIGKILL a private folder zorrt-XXXXXX in TMPDIR and a file OUT.XXXXXX beside OUT may\n"
-        "remain. On Windows, Ctrl+C, Ctrl+Break and closing the console clean up the same way.\n"
+        "SIGKILL a private folder zorrt-PID-XXXXXX in TMPDIR (the next run removes it) and a file\n"
+        "OUT.XXXXXX beside OUT may remain. On Windows, Ctrl+C, Ctrl+Break and closing the console\n"
+        "clean up the same way.\n"
         "Run 'zorrt COMMAND --help' for the details of a command; the manual page is zorrt(1).\n";
     return text;
 }
@@ -89,6 +90,7 @@ int runCommand(const Command& command, const std::vector<std::string>& args, Con
         return kSuccess;
     }
     chooseLanguage(arguments);
+    console.escapeInLibraryTexts(arguments.operands());
     return command.run(arguments, console);
 }
 

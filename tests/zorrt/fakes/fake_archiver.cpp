@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace fakes {
 
@@ -20,6 +21,12 @@ ArchiverRecord& archiverRecord()
 {
     static ArchiverRecord record;
     return record;
+}
+
+boost::function1<int, const char*>& archiverErrorHandler()
+{
+    static boost::function1<int, const char*> handler;
+    return handler;
 }
 
 void resetArchiver()
@@ -51,6 +58,7 @@ public:
     {
         record(path);
         archiverRecord().calls.push_back("extractTo " + archive + " " + destination);
+        printOnThreads();
         return archiverBehaviour().result;
     }
 
@@ -62,11 +70,31 @@ public:
     }
 
 private:
+    static void printOnThreads()
+    {
+        const ArchiverBehaviour behaviour = archiverBehaviour();
+        const boost::function1<int, const char*> handler = archiverErrorHandler();
+        std::vector<std::thread> workers;
+        for (int t = 0; t < behaviour.printingThreads; ++t)
+            workers.emplace_back([&handler, &behaviour, t] {
+                for (int m = 0; m < behaviour.textsPerThread; ++m) {
+                    const std::string text =
+                        "worker " + std::to_string(t) + " text " + std::to_string(m) + "\n";
+                    if (!handler.empty())
+                        handler(text.c_str());
+                }
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+
     void record(const char* path)
     {
         archive = path;
         std::ifstream in(path, std::ios::binary);
         archiverRecord().archiveBytes.assign(std::istreambuf_iterator<char>(in), {});
+        if (archiverBehaviour().onExtract)
+            archiverBehaviour().onExtract(archive);
     }
 
     std::string archive;
@@ -82,9 +110,10 @@ ZorArchReader* getZipReader()
     return new fakes::FakeReader();
 }
 
-void set_zorarchiver_error_handler(const boost::function1<int, const char*>&)
+void set_zorarchiver_error_handler(const boost::function1<int, const char*>& handler)
 {
     fakes::callLog().push_back("archiver error");
+    fakes::archiverErrorHandler() = handler;
 }
 
 void set_zorarchiver_output_handler(const boost::function1<int, const char*>&)

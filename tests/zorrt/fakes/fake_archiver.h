@@ -2,6 +2,9 @@
 #ifndef ZORRT_TESTS_FAKES_FAKE_ARCHIVER_H
 #define ZORRT_TESTS_FAKES_FAKE_ARCHIVER_H
 
+#include <boost/function.hpp>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,12 @@ namespace fakes {
 struct ArchiverBehaviour {
     bool noReader = false;
     int result = 0;
+    // Threads that extractTo starts and joins, as a real one's workers: each hands this many
+    // texts "worker N text M\n" to the error handler the fake was given.
+    int printingThreads = 0;
+    int textsPerThread = 0;
+    // Runs with the archive's path when extraction is called.
+    std::function<void(const std::string& archive)> onExtract;
 };
 
 struct ArchiverRecord {
@@ -21,6 +30,8 @@ struct ArchiverRecord {
 };
 
 ArchiverBehaviour& archiverBehaviour();
+// The error handler zorrt gave the fake, kept as a real archive library keeps it.
+boost::function1<int, const char*>& archiverErrorHandler();
 ArchiverRecord& archiverRecord();
 void resetArchiver();
 

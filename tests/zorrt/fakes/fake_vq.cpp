@@ -66,7 +66,7 @@ char* vqTmpnam(char* buffer, size_t size)
         buffer[0] = '\0';
     if (behaviour.name.empty() || behaviour.name.size() >= size)
         return nullptr;
-    if (!testing_support::createPrivateFile(behaviour.name))
+    if (behaviour.creates && !testing_support::createPrivateFile(behaviour.name))
         return nullptr;
     if (behaviour.afterCreation)
         behaviour.afterCreation(behaviour.name);
