@@ -22,7 +22,7 @@ bool usableStem(const std::string& stem)
 
 void reportStopped(const std::string& archive, const std::string& why)
 {
-    reportError("zorarchiver: " + zorcommon::printableName(archive) + ": " + why + "\n");
+    channels().error(archive, why);
 }
 
 }  // namespace

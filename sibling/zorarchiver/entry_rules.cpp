@@ -240,7 +240,8 @@ Verdict EntryJudge::judge(const Entry& entry)
     if (entry.encrypted)
         return verdictOf(Kind::Fail, Rule::Encrypted, "is encrypted and no key was given");
     if (!entry.unsupported.empty() && entry.type != EntryType::Folder)
-        return verdictOf(Kind::Fail, Rule::Unsupported, "cannot be extracted: " + entry.unsupported);
+        return verdictOf(Kind::Fail, Rule::Unsupported,
+                         "cannot be extracted: " + entry.unsupported);
     Verdict verdict;
     verdict.name = check.name;
     if (entry.type == EntryType::SymbolicLink) {

@@ -65,10 +65,10 @@ std::string entryRefusal(const Entry& entry, const std::string& name,
 // What is done with one entry.
 struct Verdict {
     enum class Kind {
-        Accept,   // written under name
-        Skip,     // nothing to do ("./": the destination itself), nothing said
-        Refuse,   // a rule refuses it: "entry 'x' refused: " + reason
-        Fail,     // it cannot be extracted: "entry 'x' " + reason
+        Accept,  // written under name
+        Skip,    // nothing to do ("./": the destination itself), nothing said
+        Refuse,  // a rule refuses it: "entry 'x' refused: " + reason
+        Fail,    // it cannot be extracted: "entry 'x' " + reason
     };
     // Which rule decided, for the callers' control flow; text is for people.
     enum class Rule {

@@ -38,16 +38,15 @@ WriteTotals& WriteTotals::operator+=(const WriteTotals& other)
     return *this;
 }
 
-EntryWriter::EntryWriter(const ArchiveEntries& archive, DestinationRoot& root,
-                         const std::string& archiveShown)
-    : archive_(archive), root_(root), data_(archive.data()), archiveShown_(archiveShown)
+EntryWriter::EntryWriter(const ArchiveEntries& archive, DestinationRoot& root)
+    : archive_(archive), root_(root), data_(archive.data())
 {
 }
 
 void EntryWriter::fail(const std::string& reason)
 {
     ++totals_.errors;
-    sink_->error("zorarchiver: " + archiveShown_ + ": " + reason + "\n");
+    sink_->error(reason);
 }
 
 void EntryWriter::reportWriteFailure(const std::string& raw, const WriteFailure& failure)

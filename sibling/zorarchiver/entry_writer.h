@@ -33,9 +33,7 @@ struct WriteTotals {
 
 class EntryWriter {
 public:
-    // archiveShown is the archive's name as messages print it.
-    EntryWriter(const ArchiveEntries& archive, DestinationRoot& root,
-                const std::string& archiveShown);
+    EntryWriter(const ArchiveEntries& archive, DestinationRoot& root);
 
     // Writes entry index as verdict decided, reporting to sink.
     void write(std::size_t index, const Verdict& verdict, MessageSink& sink);
@@ -58,7 +56,6 @@ private:
     const ArchiveEntries& archive_;
     DestinationRoot& root_;
     std::unique_ptr<EntryData> data_;
-    const std::string& archiveShown_;
     MessageSink* sink_ = nullptr;  // of the entry being written
     WriteTotals totals_;
     std::vector<FolderToFinish> folders_;

@@ -23,7 +23,7 @@ std::string plural(std::uint64_t count, const char* one, const char* many)
 
 Extraction::Extraction(const std::string& archivePath, const std::string& destination,
                        const DestinationOptions& options)
-    : archive_(printableName(archivePath)), destination_(destination), options_(options)
+    : archive_(archivePath), destination_(destination), options_(options)
 {
 }
 
@@ -32,7 +32,7 @@ Extraction::~Extraction() = default;
 void Extraction::fail(const std::string& reason)
 {
     ++errors_;
-    reportError("zorarchiver: " + archive_ + ": " + reason + "\n");
+    channels().error(archive_, reason);
 }
 
 bool Extraction::openDestination()
@@ -65,7 +65,7 @@ int Extraction::run(const ArchiveEntries& archive)
     started.entries = plan.acceptedEntries;
     started.bytes = plan.declaredBytes;
     reportEvent(started);
-    EntryWriter writer(archive, *root_, archive_);
+    EntryWriter writer(archive, *root_);
     WriteTotals totals;
     std::vector<FolderToFinish> folders;
     writeEntries(archive, plan, writer, archive_, totals, folders);

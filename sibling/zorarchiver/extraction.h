@@ -35,7 +35,7 @@ private:
     void finishFolders(std::vector<FolderToFinish>& folders);
     std::string summary(const WriteTotals& totals) const;
 
-    const std::string archive_;      // as printed
+    const std::string archive_;      // as given; messages escape it
     const std::string destination_;  // as given
     const DestinationOptions options_;
     std::unique_ptr<DestinationRoot> root_;

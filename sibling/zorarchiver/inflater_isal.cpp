@@ -14,9 +14,9 @@ namespace {
 
 std::uint32_t limited(std::size_t size)
 {
-    return static_cast<std::uint32_t>(
-        size < std::numeric_limits<std::uint32_t>::max() ? size
-                                                         : std::numeric_limits<std::uint32_t>::max());
+    return static_cast<std::uint32_t>(size < std::numeric_limits<std::uint32_t>::max()
+                                          ? size
+                                          : std::numeric_limits<std::uint32_t>::max());
 }
 
 class IsalInflater final : public Inflater {

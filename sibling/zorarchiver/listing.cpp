@@ -38,10 +38,7 @@ ZorArchEntry listed(const Entry& from, const Verdict& verdict)
     return entry;
 }
 
-void reportFailure(const char* path, const std::string& reason)
-{
-    reportError("zorarchiver: " + zorcommon::printableName(path) + ": " + reason + "\n");
-}
+void reportFailure(const char* path, const std::string& reason) { channels().error(path, reason); }
 
 }  // namespace
 }  // namespace zorarchiver
@@ -65,8 +62,9 @@ bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
     for (const std::string& damage : archive.damage())
         reportFailure(path, damage);
     // Overlapping entries make extraction refuse the archive whole: listing says so at each.
-    const std::string wholeRefusal =
-        archive.refusal().empty() ? std::string() : "the whole archive is refused: " + archive.refusal();
+    const std::string wholeRefusal = archive.refusal().empty()
+                                         ? std::string()
+                                         : "the whole archive is refused: " + archive.refusal();
     std::unique_ptr<EntryData> data = archive.data();
     EntryJudge judge;
     entries.reserve(archive.count());

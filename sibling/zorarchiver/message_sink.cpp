@@ -12,7 +12,7 @@ const std::size_t kBatch = 64;
 
 }  // namespace
 
-void DirectSink::error(const std::string& line) { reportError(line); }
+void DirectSink::error(const std::string& reason) { channels().error(archive_, reason); }
 
 void DirectSink::output(const std::string& line) { reportOutput(line); }
 
@@ -50,11 +50,11 @@ bool HeldSink::take(std::vector<HeldMessage>& into)
     return !into.empty() || !done_;
 }
 
-void deliver(const std::vector<HeldMessage>& messages)
+void deliver(const std::string& archive, const std::vector<HeldMessage>& messages)
 {
     for (const HeldMessage& message : messages) {
         switch (message.kind) {
-        case HeldMessage::Kind::Error: reportError(message.text); break;
+        case HeldMessage::Kind::Error: channels().error(archive, message.text); break;
         case HeldMessage::Kind::Output: reportOutput(message.text); break;
         case HeldMessage::Kind::Event: reportEvent(message.event); break;
         }

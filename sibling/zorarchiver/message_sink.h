@@ -15,17 +15,22 @@ namespace zorarchiver {
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
-    // One finished line each, with its line feed.
-    virtual void error(const std::string& line) = 0;
+    // An error about the archive: "zorarchiver: ARCHIVE: reason".
+    virtual void error(const std::string& reason) = 0;
+    // One finished line, with its line feed.
     virtual void output(const std::string& line) = 0;
     virtual void event(const ZorArchEvent& event) = 0;
 };
 
 class DirectSink final : public MessageSink {
 public:
-    void error(const std::string& line) override;
+    explicit DirectSink(const std::string& archive) : archive_(archive) {}
+    void error(const std::string& reason) override;
     void output(const std::string& line) override;
     void event(const ZorArchEvent& event) override;
+
+private:
+    const std::string& archive_;
 };
 
 struct HeldMessage {
@@ -67,8 +72,8 @@ private:
     bool done_ = false;
 };
 
-// Delivers held messages to the handlers, in their order.
-void deliver(const std::vector<HeldMessage>& messages);
+// Delivers held messages about archive to the handlers, in their order.
+void deliver(const std::string& archive, const std::vector<HeldMessage>& messages);
 
 }  // namespace zorarchiver
 

@@ -91,9 +91,9 @@ unsigned threadsOf(const ArchiveEntries& archive, const Plan& plan, DestinationR
     return static_cast<unsigned>(std::min<std::uint64_t>(threads, plan.dataEntries));
 }
 
-void writeInOrder(const Plan& plan, EntryWriter& writer)
+void writeInOrder(const Plan& plan, EntryWriter& writer, const std::string& archive)
 {
-    DirectSink sink;
+    DirectSink sink(archive);
     for (std::size_t i = 0; i < plan.verdicts.size(); ++i)
         writer.write(i, plan.verdicts[i], sink);
 }
@@ -106,8 +106,7 @@ struct Worker {
     std::uint64_t stopped = 0;  // 1 when an exception ended the share
 };
 
-void runShare(const Plan& plan, Share share, Worker& worker, std::atomic<bool>& stop,
-              const std::string& archiveShown)
+void runShare(const Plan& plan, Share share, Worker& worker, std::atomic<bool>& stop)
 {
     try {
         for (std::size_t i = share.begin; i < share.end && !stop; ++i)
@@ -116,8 +115,7 @@ void runShare(const Plan& plan, Share share, Worker& worker, std::atomic<bool>& 
         stop = true;
         worker.stopped = 1;
         try {
-            worker.sink.error("zorarchiver: " + archiveShown + ": extraction stopped: " +
-                              e.what() + "\n");
+            worker.sink.error(std::string("extraction stopped: ") + e.what());
         } catch (...) {
         }
     }
@@ -127,13 +125,13 @@ void runShare(const Plan& plan, Share share, Worker& worker, std::atomic<bool>& 
 // Every share on a thread of its own; the calling thread hands their messages to the handlers,
 // share after share, as they come.
 void writeOnThreads(const Plan& plan, const std::vector<Share>& shares,
-                    std::vector<std::unique_ptr<Worker>>& workers, const std::string& archiveShown)
+                    std::vector<std::unique_ptr<Worker>>& workers, const std::string& archivePath)
 {
     std::atomic<bool> stop(false);
     std::vector<std::thread> running;
     running.reserve(shares.size());
     for (std::size_t i = 0; i < shares.size(); ++i) {
-        const auto work = [&, i] { runShare(plan, shares[i], *workers[i], stop, archiveShown); };
+        const auto work = [&, i] { runShare(plan, shares[i], *workers[i], stop); };
         try {
             running.emplace_back(work);
         } catch (const std::exception&) {
@@ -143,7 +141,7 @@ void writeOnThreads(const Plan& plan, const std::vector<Share>& shares,
     std::vector<HeldMessage> batch;
     for (std::size_t i = 0; i < shares.size(); ++i)
         while (workers[i]->sink.take(batch))
-            deliver(batch);
+            deliver(archivePath, batch);
     for (std::thread& thread : running)
         thread.join();
 }
@@ -233,8 +231,8 @@ Plan planOf(const ArchiveEntries& archive)
             break;
         if (folders.count(file) != 0)
             plan.independent = false;
-        for (std::string::size_type at = file.find('/'); plan.independent && at != std::string::npos;
-             at = file.find('/', at + 1))
+        for (std::string::size_type at = file.find('/');
+             plan.independent && at != std::string::npos; at = file.find('/', at + 1))
             if (files.count(file.substr(0, at)) != 0)
                 plan.independent = false;
     }
@@ -242,7 +240,7 @@ Plan planOf(const ArchiveEntries& archive)
 }
 
 void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& first,
-                  const std::string& archiveShown, WriteTotals& totals,
+                  const std::string& archivePath, WriteTotals& totals,
                   std::vector<FolderToFinish>& folders)
 {
     const unsigned threads = threadsOf(archive, plan, first.root());
@@ -254,15 +252,15 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
         worker->root = first.root().another();
         if (!worker->root)
             break;  // out of descriptors: fewer threads
-        worker->own.reset(new EntryWriter(archive, *worker->root, archiveShown));
+        worker->own.reset(new EntryWriter(archive, *worker->root));
         worker->writer = worker->own.get();
         workers.push_back(std::move(worker));
     }
     if (workers.size() == 1)
-        writeInOrder(plan, first);
+        writeInOrder(plan, first, archivePath);
     else
         writeOnThreads(plan, shareOut(archive, plan, static_cast<unsigned>(workers.size())),
-                       workers, archiveShown);
+                       workers, archivePath);
     for (const std::unique_ptr<Worker>& worker : workers) {
         totals += worker->writer->totals();
         totals.errors += worker->stopped;

@@ -42,7 +42,7 @@ Plan planOf(const ArchiveEntries& archive);
 // first writer's root is the destination. Messages reach the handlers in archive order from the
 // calling thread; the totals and the folders to finish are those of all writers.
 void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& first,
-                  const std::string& archiveShown, WriteTotals& totals,
+                  const std::string& archivePath, WriteTotals& totals,
                   std::vector<FolderToFinish>& folders);
 
 }  // namespace zorarchiver

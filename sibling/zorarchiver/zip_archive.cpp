@@ -126,8 +126,8 @@ bool readLinkTarget(EntryData& data, std::size_t index, std::string& target, std
             return false;
         }
         if (size > kLongestLinkTarget - target.size()) {
-            reason = "its link target is longer than " + std::to_string(kLongestLinkTarget) +
-                     " bytes";
+            reason =
+                "its link target is longer than " + std::to_string(kLongestLinkTarget) + " bytes";
             return false;
         }
         target.append(static_cast<const char*>(piece), size);

@@ -122,7 +122,8 @@ bool readZip64End(const ArchiveBytes& bytes, std::uint64_t locatorAt, DirectoryP
         unreadable = "its zip64 end locator points past the zip64 end record";
         return false;
     }
-    if (le32(record + 16) != 0 || le32(record + 20) != 0 || le64(record + 24) != le64(record + 32)) {
+    if (le32(record + 16) != 0 || le32(record + 20) != 0 ||
+        le64(record + 24) != le64(record + 32)) {
         unreadable = "it spans several disks";
         return false;
     }
@@ -192,8 +193,9 @@ EndSearch findEnd(const ArchiveBytes& bytes)
             continue;
         // An earlier record whose comment reaches the end holds the later one in its comment.
         if (chosen)
-            search.damage = "a second end record lies inside the comment of its end record; the "
-                            "comment's is ignored";
+            search.damage =
+                "a second end record lies inside the comment of its end record; the "
+                "comment's is ignored";
         chosen = endAt;
     }
     if (!chosen) {
@@ -313,8 +315,8 @@ std::string zip64Trouble(const Extras& extras)
 }
 
 // One central directory record at p (length bytes available); 0 when it is not one.
-std::size_t readCentralRecord(const unsigned char* p, std::size_t length,
-                              std::uint64_t correction, ZipRecord& record)
+std::size_t readCentralRecord(const unsigned char* p, std::size_t length, std::uint64_t correction,
+                              ZipRecord& record)
 {
     if (length < kCentralRecordSize || !isSignature(p, 1, 2))
         return 0;
@@ -336,9 +338,9 @@ std::size_t readCentralRecord(const unsigned char* p, std::size_t length,
     record.name.assign(reinterpret_cast<const char*>(p + kCentralRecordSize), nameLength);
     record.utf8Name = (record.flags & (1 << 11)) != 0;
     std::uint64_t offset = le32(p + 42);
-    const Extras extras = readExtras(p + kCentralRecordSize + nameLength, extraLength, record.name,
-                                     record.size == kAll32, record.compressedSize == kAll32,
-                                     offset == kAll32);
+    const Extras extras =
+        readExtras(p + kCentralRecordSize + nameLength, extraLength, record.name,
+                   record.size == kAll32, record.compressedSize == kAll32, offset == kAll32);
     record.damage = zip64Trouble(extras);
     if (le16(p + 34) != 0 && le16(p + 34) != 0xffff)
         record.damage = "it lies on another disk";
@@ -421,9 +423,9 @@ bool readLocalHeader(const ArchiveBytes& bytes, std::uint64_t at, LocalHeader& l
     if (!bytes.read(at + kLocalHeaderSize, local.name, nameLength) ||
         !bytes.read(at + kLocalHeaderSize + nameLength, extra, extraLength))
         return false;
-    local.extras = readExtras(reinterpret_cast<const unsigned char*>(extra.data()), extraLength,
-                              local.name, local.size == kAll32, local.compressedSize == kAll32,
-                              false);
+    local.extras =
+        readExtras(reinterpret_cast<const unsigned char*>(extra.data()), extraLength, local.name,
+                   local.size == kAll32, local.compressedSize == kAll32, false);
     if (local.extras.size != kNoValue)
         local.size = local.extras.size;
     if (local.extras.compressedSize != kNoValue)
@@ -590,16 +592,16 @@ void checkRecords(const ArchiveBytes& bytes, const DirectoryPlace& place, Centra
     std::vector<std::uint32_t> byOffset(records.size());
     for (std::uint32_t i = 0; i < byOffset.size(); ++i)
         byOffset[i] = i;
-    std::stable_sort(byOffset.begin(), byOffset.end(), [&records](std::uint32_t a, std::uint32_t b) {
-        return records[a].headerAt < records[b].headerAt;
-    });
+    std::stable_sort(byOffset.begin(), byOffset.end(),
+                     [&records](std::uint32_t a, std::uint32_t b) {
+                         return records[a].headerAt < records[b].headerAt;
+                     });
     DamageList duplicates(directory.damage);
     std::uint64_t widestEnd = 0;
     std::size_t widest = 0;  // of the records kept so far, the one whose span ends last
     for (std::size_t k = 0; k < byOffset.size(); ++k) {
         ZipRecord& record = records[byOffset[k]];
-        if (!directory.records.empty() &&
-            directory.records.back().headerAt == record.headerAt) {
+        if (!directory.records.empty() && directory.records.back().headerAt == record.headerAt) {
             duplicates.add(duplicateMessage(directory.records.back(), record));
             continue;
         }
@@ -637,8 +639,8 @@ std::uint64_t findStoredEnd(const ArchiveBytes& bytes, std::uint64_t dataAt)
 }
 
 // The sizes that a data descriptor at at gives an entry of a walk; false when none is there.
-bool readWalkDescriptor(const ArchiveBytes& bytes, std::uint64_t at, bool zip64,
-                        ZipRecord& record, std::uint64_t& end)
+bool readWalkDescriptor(const ArchiveBytes& bytes, std::uint64_t at, bool zip64, ZipRecord& record,
+                        std::uint64_t& end)
 {
     unsigned char p[24];
     const std::size_t want = zip64 ? 24 : 16;
@@ -737,8 +739,9 @@ ZipDirectory readZipDirectory(std::uint64_t archiveSize, const ReadAt& readAt)
         if (!end.found && startsWithLocalHeader(bytes))
             walkLocalHeaders(bytes, readAt, directory);
         else
-            directory.unreadable =
-                end.unreadable.empty() ? "it has no end of central directory record" : end.unreadable;
+            directory.unreadable = end.unreadable.empty()
+                                       ? "it has no end of central directory record"
+                                       : end.unreadable;
         return directory;
     }
     if (!end.damage.empty())

@@ -73,10 +73,10 @@ TEST(Listing, DescribesEachEntryInArchiveOrder)
 struct RefusalCase {
     const char* label;
     std::vector<ZipEntry> entries;
-    std::vector<std::pair<std::string, unsigned>> patches;  // modes the writer cannot write
-    std::string refused;                                    // the one refused entry
-    std::string reason;                                     // part of the reason
-    bool windowsOnly = false;                               // refused by Windows' rules
+    std::vector<std::pair<std::string, unsigned>> patches;      // modes the writer cannot write
+    std::string refused;                                        // the one refused entry
+    std::string reason;                                         // part of the reason
+    bool windowsOnly = false;                                   // refused by Windows' rules
     std::function<void(const fs::path& zip)> tamper = nullptr;  // after writing
 };
 
@@ -123,9 +123,10 @@ TEST_P(ListingRefusal, MarksWhatExtractionRefusesWithTheSameReason)
     // ..." for what a rule refuses, "entry 'x' is ..." for what cannot be extracted.
     EXPECT_NE(extractTo(zip, tmp / "dest"), 0);
     const std::string entry = "entry '" + c.refused + "' ";
-    const bool same = capture.allErrors().find(entry + "refused: " + refusal) != std::string::npos ||
-                      (refusal.rfind("it ", 0) == 0 &&
-                       capture.allErrors().find(entry + refusal.substr(3)) != std::string::npos);
+    const bool same =
+        capture.allErrors().find(entry + "refused: " + refusal) != std::string::npos ||
+        (refusal.rfind("it ", 0) == 0 &&
+         capture.allErrors().find(entry + refusal.substr(3)) != std::string::npos);
     EXPECT_TRUE(same) << "listing: " << refusal << "\nextraction: " << capture.allErrors();
 }
 
@@ -194,8 +195,8 @@ TEST(Listing, AcceptsWhatExtractionWrites)
     const Case cases[] = {
         {"a folder replaces a link", {symbolicLink("l", "."), folder("l/"), file("l/f.txt", "f")}},
         {"a file replaces a link", {symbolicLink("l", "."), file("l", "plain")}},
-        {"a link through a backslash", {folder("d/"), file("d/t.txt", "t"),
-                                        symbolicLink("s", "d\\t.txt")}},
+        {"a link through a backslash",
+         {folder("d/"), file("d/t.txt", "t"), symbolicLink("s", "d\\t.txt")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

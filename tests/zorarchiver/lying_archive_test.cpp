@@ -137,8 +137,8 @@ namespace {
 struct Lie {
     const char* label;
     std::function<std::string()> make;
-    std::string error;               // in the first error; empty when none is expected
-    std::vector<std::string> tree;   // what is extracted; nothing at all when refused whole
+    std::string error;              // in the first error; empty when none is expected
+    std::vector<std::string> tree;  // what is extracted; nothing at all when refused whole
     bool refusedWhole;
 };
 
@@ -157,7 +157,8 @@ Outcome extractByPath(const fs::path& zip, const fs::path& dest)
 {
     Capture capture;
     const int result = extractTo(zip, dest);
-    return Outcome{result, capture.errors, fs::exists(dest) ? listTree(dest) : std::vector<std::string>{},
+    return Outcome{result, capture.errors,
+                   fs::exists(dest) ? listTree(dest) : std::vector<std::string>{},
                    fs::exists(dest)};
 }
 
@@ -167,7 +168,8 @@ Outcome extractByStream(const fs::path& zip, const fs::path& dest)
     std::ifstream stream(zip, std::ios::binary);
     const bool ok = zorrtExtractZor(&stream, dest.string().c_str());
     return Outcome{ok ? 0 : 1, capture.errors,
-                   fs::exists(dest) ? listTree(dest) : std::vector<std::string>{}, fs::exists(dest)};
+                   fs::exists(dest) ? listTree(dest) : std::vector<std::string>{},
+                   fs::exists(dest)};
 }
 
 }  // namespace
@@ -181,8 +183,8 @@ TEST_P(ZorarchiverLyingRecords, AreDamageOrRefusalNeverAnotherView)
     TempFolder tmp;
     const fs::path zip = tmp / "lie.zip";
     writeAll(zip, lie.make());
-    for (const auto& [how, extract] :
-         {std::make_pair("by path", &extractByPath), std::make_pair("by stream", &extractByStream)}) {
+    for (const auto& [how, extract] : {std::make_pair("by path", &extractByPath),
+                                       std::make_pair("by stream", &extractByStream)}) {
         SCOPED_TRACE(how);
         const Outcome outcome = extract(zip, tmp / how);
         EXPECT_EQ(outcome.result != 0, !lie.error.empty());
@@ -200,33 +202,52 @@ TEST_P(ZorarchiverLyingRecords, AreDamageOrRefusalNeverAnotherView)
 INSTANTIATE_TEST_SUITE_P(
     Lies, ZorarchiverLyingRecords,
     ::testing::Values(
-        Lie{"CentralSizeZero", centralSizeZero,
+        Lie{"CentralSizeZero",
+            centralSizeZero,
             "entry 'a' is damaged: its local header and the central directory disagree on its "
             "compressed size (0 and 5 bytes)",
-            {"b"}, false},
+            {"b"},
+            false},
         // A size of all ones that no zip64 field explains claims 4 GiB, over the next entry.
         Lie{"LocalSizeAllOnes", localSizeAllOnes, "refused as a possible zip bomb", {}, true},
-        Lie{"CentralSizeAllOnesWithoutZip64", centralSizeAllOnesWithoutZip64,
-            "refused as a possible zip bomb", {}, true},
-        Lie{"TwoZip64Fields", twoZip64Fields,
-            "entry 'a' is damaged: its central directory record holds 2 zip64 fields", {"b"},
+        Lie{"CentralSizeAllOnesWithoutZip64",
+            centralSizeAllOnesWithoutZip64,
+            "refused as a possible zip bomb",
+            {},
+            true},
+        Lie{"TwoZip64Fields",
+            twoZip64Fields,
+            "entry 'a' is damaged: its central directory record holds 2 zip64 fields",
+            {"b"},
             false},
-        Lie{"LocalNameDiffers", localNameDiffers,
-            "entry 'x' is damaged: its local header names it 'a'", {"b"}, false},
-        Lie{"WrongCentralCrc", wrongCentralCrc,
+        Lie{"LocalNameDiffers",
+            localNameDiffers,
+            "entry 'x' is damaged: its local header names it 'a'",
+            {"b"},
+            false},
+        Lie{"WrongCentralCrc",
+            wrongCentralCrc,
             "entry 'a' is damaged: its local header and the central directory disagree on its "
             "CRC",
-            {"b"}, false},
-        Lie{"DescriptorDisagrees", descriptorDisagrees,
-            "entry 'a' is damaged: its data descriptor disagrees with the central directory",
-            {"b"}, false},
-        Lie{"PrependedData", withPrefix, "", {"a", "b"}, false},
-        Lie{"Zip64LocalWithNarrowDescriptor", zip64LocalWithNarrowDescriptor, "", {"a", "b"},
+            {"b"},
             false},
-        Lie{"SecondEndRecordInTheComment", secondEndRecordInTheComment,
-            "a second end record lies inside the comment of its end record", {"a", "b"}, false},
-        Lie{"LyingZip64Locator", lyingZip64Locator, "its zip64 end record is not where", {},
-            true},
+        Lie{"DescriptorDisagrees",
+            descriptorDisagrees,
+            "entry 'a' is damaged: its data descriptor disagrees with the central directory",
+            {"b"},
+            false},
+        Lie{"PrependedData", withPrefix, "", {"a", "b"}, false},
+        Lie{"Zip64LocalWithNarrowDescriptor",
+            zip64LocalWithNarrowDescriptor,
+            "",
+            {"a", "b"},
+            false},
+        Lie{"SecondEndRecordInTheComment",
+            secondEndRecordInTheComment,
+            "a second end record lies inside the comment of its end record",
+            {"a", "b"},
+            false},
+        Lie{"LyingZip64Locator", lyingZip64Locator, "its zip64 end record is not where", {}, true},
         Lie{"CentralZeroBomb", centralZeroBomb, "refused as a possible zip bomb", {}, true}),
     [](const ::testing::TestParamInfo<Lie>& info) { return std::string(info.param.label); });
 

@@ -51,8 +51,8 @@ std::string zip64Extra(std::uint64_t uncompressed, std::uint64_t compressed, std
     return extra;
 }
 
-std::string overlappingBomb(std::size_t entries, std::size_t kernelSize,
-                            const std::string& prefix, bool checksums)
+std::string overlappingBomb(std::size_t entries, std::size_t kernelSize, const std::string& prefix,
+                            bool checksums)
 {
     RawZip zip;
     zip.bytes = prefix;
@@ -216,8 +216,9 @@ std::string secondEndRecordInTheComment()
     put32(fakeEnd, directoryAt);
     put16(fakeEnd, 0);
     const std::string comment = fake + fakeEnd;
-    zip.replace(zip.size() - 2, 2, std::string(1, static_cast<char>(comment.size())) +
-                                       static_cast<char>(comment.size() >> 8));
+    zip.replace(
+        zip.size() - 2, 2,
+        std::string(1, static_cast<char>(comment.size())) + static_cast<char>(comment.size() >> 8));
     return zip + comment;
 }
 

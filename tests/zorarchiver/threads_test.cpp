@@ -119,7 +119,11 @@ TEST(ZorarchiverThreads, APlantedObstacleGivesOneResultOnAnyThreads)
         std::function<bool(const fs::path& at)> plant;
     };
     const Obstacle obstacles[] = {
-        {"a file", [](const fs::path& at) { writeAll(at, "planted"); return true; }},
+        {"a file",
+         [](const fs::path& at) {
+             writeAll(at, "planted");
+             return true;
+         }},
         {"a link to a folder outside",
          [&tmp](const fs::path& at) {
              std::string why;
@@ -161,11 +165,10 @@ TEST(ZorarchiverThreads, EventsComeRightBeforeTheLinesTheyAnnounce)
         ThreadsScope scope(threads);
         std::vector<std::string> seen;
         set_zorarchiver_event_handler([&seen](const ZorArchEvent& event) {
-            seen.push_back(event.kind == ZorArchEvent::Kind::Started
-                               ? "started " + std::to_string(event.entries) + " " +
-                                     std::to_string(event.bytes)
-                               : "entry " + std::to_string(event.index) + " " +
-                                     std::to_string(event.bytes));
+            seen.push_back(
+                event.kind == ZorArchEvent::Kind::Started
+                    ? "started " + std::to_string(event.entries) + " " + std::to_string(event.bytes)
+                    : "entry " + std::to_string(event.index) + " " + std::to_string(event.bytes));
         });
         set_zorarchiver_output_handler([&seen](const char* text) {
             seen.push_back(text);
