@@ -4,8 +4,6 @@
 #include "handlers.h"
 #include "platform.h"
 
-#include <printable_name.h>
-
 #include <exception>
 
 namespace zorarchiver {
@@ -60,7 +58,7 @@ int ArchiveReader::extractTo(const char* archivePath, const char* destination)
             extraction.fail(reason);
             return 1;
         }
-        return extractFrom(file, extraction);
+        return extraction.run(*read(file));
     } catch (const std::exception& e) {
         reportStopped(shown, std::string("extraction stopped: ") + e.what());
     } catch (...) {

@@ -1,5 +1,6 @@
-// What every format's reader shares: the two operations of ZorArchReader, the folder beside the
-// archive, and the guard that turns any exception into a message. A format adds extractFrom.
+// What every format's reader shares: the two operations of ZorArchReader, the listing, the folder
+// beside the archive, and the guard that turns any exception into a message. A format adds the
+// one view of its archives (read).
 #ifndef ZORARCHIVER_ARCHIVE_READER_H
 #define ZORARCHIVER_ARCHIVE_READER_H
 
@@ -7,12 +8,14 @@
 
 #include <zorarchiver.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace zorarchiver {
 
+class ArchiveEntries;
 class ArchiveFile;
-class Extraction;
 
 class ArchiveReader : public ZorArchReader {
 public:
@@ -21,10 +24,13 @@ public:
 
     void setDestinationOptions(const DestinationOptions& options) { options_ = options; }
 
+    // Lists the entries of archivePath as extraction judges them; results as listZipEntries.
+    bool list(const char* archivePath, std::vector<ZorArchEntry>& entries) const;
+
 protected:
-    // Reads the entries of the opened archive and runs extraction on them; checks that the
-    // format can make before anything is written go here too. Results as extractTo.
-    virtual int extractFrom(const ArchiveFile& file, Extraction& extraction) = 0;
+    // The one view of the opened archive (which outlives it) that extraction and listing
+    // work from, every check of the format made.
+    virtual std::unique_ptr<ArchiveEntries> read(const ArchiveFile& file) const = 0;
 
 private:
     DestinationOptions options_;

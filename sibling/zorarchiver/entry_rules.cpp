@@ -11,8 +11,6 @@ namespace {
 
 using zorcommon::quotedName;
 
-const char* const kNoName = "it has no name";
-
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool startsWithDrive(const std::string& s)
@@ -120,8 +118,10 @@ NameCheck checkEntryName(const std::string& raw, bool windowsRules)
             check.name += '/';
         check.name += part;
     }
-    if (check.name.empty())
-        check.reason = kNoName;
+    if (check.name.empty()) {
+        check.reason = "it has no name";
+        check.nameless = true;
+    }
     return check;
 }
 
@@ -223,7 +223,7 @@ Verdict EntryJudge::judge(const Entry& entry)
     if (!entry.damage.empty())
         return verdictOf(Kind::Fail, Rule::Damaged, "is damaged: " + entry.damage);
     const NameCheck check = checkEntryName(entry.name, windowsRules_);
-    if (check.name.empty() && check.reason == kNoName && entry.type == EntryType::Folder)
+    if (check.nameless && entry.type == EntryType::Folder)
         return verdictOf(Kind::Skip, Rule::Name, std::string());
     if (!check.reason.empty())
         return verdictOf(Kind::Refuse, Rule::Name, check.reason);

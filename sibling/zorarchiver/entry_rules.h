@@ -14,8 +14,9 @@ namespace zorarchiver {
 
 // The result of a check: an empty reason means the entry may go on.
 struct NameCheck {
-    std::string name;    // the name as it is written under the destination
-    std::string reason;  // why the entry is refused
+    std::string name;       // the name as it is written under the destination
+    std::string reason;     // why the entry is refused
+    bool nameless = false;  // refused only for having nothing left ("./" is the destination)
 };
 
 // Backslash counts as a separator, as on Windows, so "..\\evil" and "C:\\evil" are caught here

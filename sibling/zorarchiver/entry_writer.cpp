@@ -1,4 +1,5 @@
 #include "entry_writer.h"
+#include "wording.h"
 
 #include "message_sink.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 using zorcommon::printableName;
 using zorcommon::quotedName;
-
-std::string plural(std::uint64_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + (count == 1 ? one : many);
-}
 
 // A folder's data is read only to say how much there was.
 std::uint64_t drain(EntryData& data)

@@ -1,4 +1,5 @@
 #include "extraction.h"
+#include "wording.h"
 
 #include "events.h"
 #include "handlers.h"
@@ -13,11 +14,6 @@ namespace {
 
 using zorcommon::printableName;
 using zorcommon::quotedName;
-
-std::string plural(std::uint64_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + (count == 1 ? one : many);
-}
 
 }  // namespace
 

@@ -1,13 +1,12 @@
-// The listing of a zip: the same checked view and the same judge as extraction, nothing
-// written.
+// The listing of an archive of any format: the same view and the same judge as extraction,
+// nothing written.
+#include "archive_entries.h"
+#include "archive_reader.h"
 #include "entry_rules.h"
 #include "handlers.h"
 #include "platform.h"
-#include "zip_archive.h"
 
 #include <zorarchiver.h>
-
-#include <printable_name.h>
 
 #include <string>
 
@@ -41,11 +40,9 @@ ZorArchEntry listed(const Entry& from, const Verdict& verdict)
 void reportFailure(const char* path, const std::string& reason) { channels().error(path, reason); }
 
 }  // namespace
-}  // namespace zorarchiver
 
-bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
+bool ArchiveReader::list(const char* path, std::vector<ZorArchEntry>& entries) const
 {
-    using namespace zorarchiver;
     entries.clear();
     ArchiveFile file;
     std::string reason;
@@ -54,22 +51,23 @@ bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
                       path != nullptr ? reason : "no archive was given");
         return false;
     }
-    const ZipArchive archive(file);
-    if (!archive.unreadable().empty()) {
-        reportFailure(path, "it is not a zip archive, or it is damaged: " + archive.unreadable());
+    const std::unique_ptr<ArchiveEntries> archive = read(file);
+    if (!archive->unreadable().empty()) {
+        reportFailure(path, std::string("it is not a ") + formatName() +
+                                " archive, or it is damaged: " + archive->unreadable());
         return false;
     }
-    for (const std::string& damage : archive.damage())
+    for (const std::string& damage : archive->damage())
         reportFailure(path, damage);
     // Overlapping entries make extraction refuse the archive whole: listing says so at each.
-    const std::string wholeRefusal = archive.refusal().empty()
+    const std::string wholeRefusal = archive->refusal().empty()
                                          ? std::string()
-                                         : "the whole archive is refused: " + archive.refusal();
-    std::unique_ptr<EntryData> data = archive.data();
+                                         : "the whole archive is refused: " + archive->refusal();
+    std::unique_ptr<EntryData> data = archive->data();
     EntryJudge judge;
-    entries.reserve(archive.count());
-    for (std::size_t i = 0; i < archive.count(); ++i) {
-        const Entry entry = archive.entry(i, *data);
+    entries.reserve(archive->count());
+    for (std::size_t i = 0; i < archive->count(); ++i) {
+        const Entry entry = archive->entry(i, *data);
         ZorArchEntry shown = listed(entry, judge.judge(entry));
         if (!wholeRefusal.empty())
             shown.refusal = wholeRefusal;
@@ -77,3 +75,5 @@ bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
     }
     return true;
 }
+
+}  // namespace zorarchiver

@@ -1,4 +1,5 @@
 #include "zip_data.h"
+#include "wording.h"
 
 #include "inflater.h"
 #include "zip_fields.h"
@@ -16,11 +17,6 @@ const std::size_t kInputBlock = 1 << 20;
 const std::size_t kOutputBlock = 1 << 20;
 // How far past a small entry one read goes: the next entries' spans, mostly.
 const std::size_t kReadAhead = 256 << 10;
-
-std::string plural(std::uint64_t count, const char* one, const char* many)
-{
-    return std::to_string(count) + (count == 1 ? one : many);
-}
 
 }  // namespace
 

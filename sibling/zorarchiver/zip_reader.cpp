@@ -1,8 +1,7 @@
-// The zip reader: one checked view of the archive (ZipArchive) that the extraction engine
-// judges and writes from, on one thread or several.
+// The zip format: its one checked view (ZipArchive), which the extraction engine and the listing
+// work from.
 #include "zip_reader.h"
 #include "archive_reader.h"
-#include "extraction.h"
 #include "zip_archive.h"
 
 #include <new>
@@ -15,10 +14,9 @@ public:
     const char* formatName() const override { return "zip"; }
 
 protected:
-    int extractFrom(const ArchiveFile& file, Extraction& extraction) override
+    std::unique_ptr<ArchiveEntries> read(const ArchiveFile& file) const override
     {
-        const ZipArchive archive(file);
-        return extraction.run(archive);
+        return std::unique_ptr<ArchiveEntries>(new ZipArchive(file));
     }
 };
 
@@ -35,3 +33,8 @@ ZorArchReader* makeZipReader(const DestinationOptions& options)
 }  // namespace zorarchiver
 
 ZorArchReader* getZipReader() { return new (std::nothrow) zorarchiver::ZipReader(); }
+
+bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
+{
+    return zorarchiver::ZipReader().list(path, entries);
+}
