@@ -3,7 +3,7 @@
 #include "test_platform.h"
 #include "zip_fixture.h"
 
-#include <zorarchiver/zip_reader.h>
+#include <zorarchiver/formats/zip/zip_reader.h>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "test_platform.h"
 #include "zip_fixture.h"
 
-#include <zorarchiver/hidden_names.h>
-#include <zorarchiver/zip_reader.h>
+#include <zorarchiver/destination/hidden_names.h>
+#include <zorarchiver/formats/zip/zip_reader.h>
 
 #include <gtest/gtest.h>
 

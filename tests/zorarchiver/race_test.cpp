@@ -4,7 +4,7 @@
 #include "test_platform.h"
 #include "zip_fixture.h"
 
-#include <zorarchiver/zip_reader.h>
+#include <zorarchiver/formats/zip/zip_reader.h>
 
 #include <gtest/gtest.h>
 

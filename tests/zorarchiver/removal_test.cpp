@@ -2,7 +2,7 @@
 // progress holds under a hidden name in its destination is removed, and nothing more is made.
 #include "zip_fixture.h"
 
-#include <zorarchiver/zip_reader.h>
+#include <zorarchiver/formats/zip/zip_reader.h>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "test_platform.h"
 #include "zip_fixture.h"
 
-#include <zorarchiver/parallel_extraction.h>
+#include <zorarchiver/engine/parallel_extraction.h>
 
 #include <gtest/gtest.h>
 

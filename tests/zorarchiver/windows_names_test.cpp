@@ -5,8 +5,8 @@
 #include "test_platform.h"
 #include "zip_fixture.h"
 
-#include <zorarchiver/entry_rules.h>
-#include <zorarchiver/parallel_extraction.h>
+#include <zorarchiver/engine/entry_rules.h>
+#include <zorarchiver/engine/parallel_extraction.h>
 
 #include <gtest/gtest.h>
 

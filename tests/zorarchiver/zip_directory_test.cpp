@@ -5,8 +5,8 @@
 #include "raw_zip.h"
 #include "zip_fixture.h"
 
-#include <zorarchiver/zip_directory.h>
-#include <zorarchiver/zip_fields.h>
+#include <zorarchiver/formats/zip/zip_directory.h>
+#include <zorarchiver/formats/zip/zip_fields.h>
 
 #include <archive.h>
 #include <archive_entry.h>
