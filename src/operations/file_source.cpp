@@ -5,7 +5,25 @@
 #include "content/file_reader_without_transform.h"
 #include "operations/platform.h"
 
+#include <printable_name.h>
+
+#include <iostream>
+#include <string>
+
 namespace zorrt {
+namespace {
+
+// The line on the process's standard error when an existing path cannot be opened: one write,
+// so that lines from several threads do not interleave. No handler stands between this line
+// and a terminal, so the name is escaped here.
+void reportUnopenable(const char* path)
+{
+    const std::string line =
+        std::string("\nCOULD NOT OPEN FILE: ") + zorcommon::printableName(path) + "!\n";
+    std::cerr << line << std::flush;
+}
+
+}  // namespace
 
 FileSource::~FileSource()
 {
@@ -32,7 +50,7 @@ bool FileSource::open(const char* newPath)
 
 bool FileSource::openFailed()
 {
-    platform::reportUnopenable(path);
+    reportUnopenable(path);
     return false;
 }
 

@@ -18,9 +18,6 @@ PathKind pathKind(const char* path);
 // The file opened read-only in binary mode; the stream is not open when that failed.
 std::unique_ptr<std::ifstream> openBinaryInput(const char* path);
 
-// The line written to the process's standard error when an existing path cannot be opened.
-void reportUnopenable(const char* path);
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };

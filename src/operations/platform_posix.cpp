@@ -1,14 +1,12 @@
 #include "operations/platform.h"
 
 #include <huge_pages_posix.h>
-#include <printable_name.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <iostream>
 #include <string>
 
 namespace zorrt {
@@ -29,15 +27,6 @@ PathKind pathKind(const char* path)
 std::unique_ptr<std::ifstream> openBinaryInput(const char* path)
 {
     return std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
-}
-
-void reportUnopenable(const char* path)
-{
-    // One write, so that lines from several threads do not interleave. No handler stands
-    // between this line and a terminal, so the name is escaped here.
-    const std::string line =
-        std::string("\nCOULD NOT OPEN FILE: ") + zorcommon::printableName(path) + "!\n";
-    std::cerr << line << std::flush;
 }
 
 FileHandle openFile(const char* path, const char* mode)

@@ -1,7 +1,6 @@
 #include "operations/platform.h"
 
 #include <owner_only_security_windows.h>
-#include <printable_name.h>
 #include <process_token_windows.h>
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
@@ -12,7 +11,6 @@
 #include <io.h>
 #include <sys/stat.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -70,15 +68,6 @@ std::unique_ptr<std::ifstream> openBinaryInput(const char* path)
     if (wide.empty())
         return std::make_unique<std::ifstream>();
     return std::make_unique<std::ifstream>(wide.c_str(), std::ios::in | std::ios::binary);
-}
-
-void reportUnopenable(const char* path)
-{
-    // One write, so that lines from several threads do not interleave. No handler stands
-    // between this line and a terminal, so the name is escaped here.
-    const std::string line =
-        std::string("\nCOULD NOT OPEN FILE: ") + zorcommon::printableName(path) + "!\n";
-    std::cerr << line << std::flush;
 }
 
 FileHandle openFile(const char* path, const char* mode)
