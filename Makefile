@@ -28,8 +28,12 @@ deps:
 	fi
 
 # The benchmarks are compiled with everything else, so a change that breaks them shows.
+# WERROR=ON makes any warning of zorrt's own code fail the build, as CI runs it.
+WERROR ?= OFF
+
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORRT_BUILD_BENCH=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORRT_BUILD_BENCH=ON \
+	  -DZORRT_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
