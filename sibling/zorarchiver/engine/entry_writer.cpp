@@ -10,7 +10,6 @@
 namespace zorarchiver {
 namespace {
 
-using zorcommon::printableName;
 using zorcommon::quotedName;
 
 // A folder's data is read only to say how much there was.
@@ -86,16 +85,7 @@ void EntryWriter::write(std::size_t index, const Verdict& verdict, MessageSink& 
         return;
     ++totals_.entries;
     totals_.bytes += bytes;
-    ZorArchEvent done;
-    done.kind = ZorArchEvent::Kind::EntryDone;
-    done.index = index;
-    done.bytes = bytes;
-    sink.event(done);
-    const std::string shown = printableName(verdict.name);
-    sink.output(entry.type == EntryType::Folder ? "   creating: " + shown + "/\n"
-                : entry.type == EntryType::SymbolicLink
-                    ? "    linking: " + shown + " -> " + printableName(verdict.target) + "\n"
-                    : "  inflating: " + shown + "\n");
+    sink.entryDone(index, entry.type, verdict, bytes);
 }
 
 // A folder holds no data: whatever an archive stores in one is reported, never written.

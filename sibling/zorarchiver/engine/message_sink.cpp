@@ -3,6 +3,8 @@
 #include "events.h"
 #include "handlers.h"
 
+#include <printable_name.h>
+
 namespace zorarchiver {
 namespace {
 
@@ -12,18 +14,60 @@ const std::size_t kBatch = 64;
 
 }  // namespace
 
+std::string entryLine(EntryType type, const Verdict& verdict)
+{
+    const std::string shown = zorcommon::printableName(verdict.name);
+    switch (type) {
+    case EntryType::Folder: return "   creating: " + shown + "/\n";
+    case EntryType::SymbolicLink:
+        return "    linking: " + shown + " -> " + zorcommon::printableName(verdict.target) + "\n";
+    default: return "  inflating: " + shown + "\n";
+    }
+}
+
+namespace {
+
+void reportEntry(std::uint64_t index, std::uint64_t bytes, const std::string& line)
+{
+    ZorArchEvent done;
+    done.kind = ZorArchEvent::Kind::EntryDone;
+    done.index = index;
+    done.bytes = bytes;
+    reportEvent(done);
+    reportOutput(line);
+}
+
+}  // namespace
+
 void DirectSink::error(const std::string& reason) { channels().error(archive_, reason); }
 
-void DirectSink::output(const std::string& line) { reportOutput(line); }
+void DirectSink::entryDone(std::size_t index, EntryType type, const Verdict& verdict,
+                           std::uint64_t bytes)
+{
+    reportEntry(index, bytes, entryLine(type, verdict));
+}
 
-void DirectSink::event(const ZorArchEvent& event) { reportEvent(event); }
+void HeldSink::error(const std::string& reason)
+{
+    HeldMessage message;
+    message.error = reason;
+    hold(std::move(message));
+    flush();  // at once: it may be the last line before a long wait
+}
+
+void HeldSink::entryDone(std::size_t index, EntryType type, const Verdict&, std::uint64_t bytes)
+{
+    HeldMessage message;
+    message.index = index;
+    message.bytes = bytes;
+    message.type = type;
+    hold(std::move(message));
+}
 
 void HeldSink::hold(HeldMessage message)
 {
-    const bool error = message.kind == HeldMessage::Kind::Error;
     batch_.push_back(std::move(message));
-    // An error is handed over at once: it may be the last line before a long wait.
-    if (batch_.size() >= kBatch || error)
+    if (batch_.size() >= kBatch)
         flush();
 }
 
@@ -50,14 +94,15 @@ bool HeldSink::take(std::vector<HeldMessage>& into)
     return !into.empty() || !done_;
 }
 
-void deliver(const std::string& archive, const std::vector<HeldMessage>& messages)
+void deliver(const std::string& archive, const std::vector<Verdict>& verdicts,
+             const std::vector<HeldMessage>& messages)
 {
     for (const HeldMessage& message : messages) {
-        switch (message.kind) {
-        case HeldMessage::Kind::Error: channels().error(archive, message.text); break;
-        case HeldMessage::Kind::Output: reportOutput(message.text); break;
-        case HeldMessage::Kind::Event: reportEvent(message.event); break;
-        }
+        if (!message.error.empty())
+            channels().error(archive, message.error);
+        else
+            reportEntry(message.index, message.bytes,
+                        entryLine(message.type, verdicts[message.index]));
     }
 }
 

@@ -3,59 +3,60 @@
 #ifndef ZORARCHIVER_MESSAGE_SINK_H
 #define ZORARCHIVER_MESSAGE_SINK_H
 
+#include "entry.h"
+#include "entry_rules.h"
+
 #include <zorarchiver.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace zorarchiver {
 
+// The line of the output handler about a written entry ("  inflating: a.txt").
+std::string entryLine(EntryType type, const Verdict& verdict);
+
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
     // An error about the archive: "zorarchiver: ARCHIVE: reason".
     virtual void error(const std::string& reason) = 0;
-    // One finished line, with its line feed.
-    virtual void output(const std::string& line) = 0;
-    virtual void event(const ZorArchEvent& event) = 0;
+    // Entry index (of type, as verdict judged it) was written with bytes: its event, then its
+    // line.
+    virtual void entryDone(std::size_t index, EntryType type, const Verdict& verdict,
+                           std::uint64_t bytes) = 0;
 };
 
 class DirectSink final : public MessageSink {
 public:
     explicit DirectSink(const std::string& archive) : archive_(archive) {}
     void error(const std::string& reason) override;
-    void output(const std::string& line) override;
-    void event(const ZorArchEvent& event) override;
+    void entryDone(std::size_t index, EntryType type, const Verdict& verdict,
+                   std::uint64_t bytes) override;
 
 private:
     const std::string& archive_;
 };
 
+// One held message: an error's text, or a written entry by its index alone (its line is made
+// when it is delivered), so that what waits for delivery stays small.
 struct HeldMessage {
-    enum class Kind { Error, Output, Event };
-    Kind kind = Kind::Output;
-    std::string text;
-    ZorArchEvent event;
+    std::string error;  // empty for a written entry
+    std::uint64_t index = 0;
+    std::uint64_t bytes = 0;
+    EntryType type = EntryType::File;
 };
 
 // The messages of one share of the entries, written by one thread and taken by another.
 // The writer hands them over in batches, so the lock is taken once per batch, not per line.
 class HeldSink final : public MessageSink {
 public:
-    void error(const std::string& line) override
-    {
-        hold(HeldMessage{HeldMessage::Kind::Error, line, {}});
-    }
-    void output(const std::string& line) override
-    {
-        hold(HeldMessage{HeldMessage::Kind::Output, line, {}});
-    }
-    void event(const ZorArchEvent& event) override
-    {
-        hold(HeldMessage{HeldMessage::Kind::Event, std::string(), event});
-    }
+    void error(const std::string& reason) override;
+    void entryDone(std::size_t index, EntryType type, const Verdict& verdict,
+                   std::uint64_t bytes) override;
 
     // Hands over what is held; with last, nothing more comes.
     void flush(bool last = false);
@@ -72,8 +73,10 @@ private:
     bool done_ = false;
 };
 
-// Delivers held messages about archive to the handlers, in their order.
-void deliver(const std::string& archive, const std::vector<HeldMessage>& messages);
+// Delivers held messages about archive to the handlers, in their order; verdicts are the
+// plan's, for the lines of written entries.
+void deliver(const std::string& archive, const std::vector<Verdict>& verdicts,
+             const std::vector<HeldMessage>& messages);
 
 }  // namespace zorarchiver
 

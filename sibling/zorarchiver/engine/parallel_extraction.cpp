@@ -141,7 +141,7 @@ void writeOnThreads(const Plan& plan, const std::vector<Share>& shares,
     std::vector<HeldMessage> batch;
     for (std::size_t i = 0; i < shares.size(); ++i)
         while (workers[i]->sink.take(batch))
-            deliver(archivePath, batch);
+            deliver(archivePath, plan.verdicts, batch);
     for (std::thread& thread : running)
         thread.join();
 }

@@ -300,7 +300,6 @@ Extras readExtras(const unsigned char* p, std::size_t length, const std::string&
 
 struct CentralRecords {
     std::vector<ZipRecord> records;
-    std::vector<std::uint32_t> order;  // each record's place in the central directory
     std::string unreadable;
 };
 
@@ -363,26 +362,36 @@ std::size_t readCentralRecord(const unsigned char* p, std::size_t length, std::u
     return total;
 }
 
+// Read in blocks, so that a directory of millions of records is never held whole beside them.
 CentralRecords readCentralDirectory(const ArchiveBytes& bytes, const DirectoryPlace& place)
 {
+    const std::size_t kBlock = 4 << 20;
+    const std::size_t kLargestRecord = kCentralRecordSize + 3 * 65535;
     CentralRecords central;
-    std::string directory;
-    if (place.size > std::numeric_limits<std::size_t>::max() ||
-        !bytes.read(place.start, directory, static_cast<std::size_t>(place.size))) {
-        central.unreadable = "its central directory cannot be read";
-        return central;
-    }
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(directory.data());
-    for (std::size_t at = 0; at < directory.size();) {
+    const std::uint64_t end = place.start + place.size;
+    std::string block;
+    std::uint64_t blockAt = place.start;
+    for (std::uint64_t at = place.start; at < end;) {
+        const std::uint64_t need = std::min<std::uint64_t>(end - at, kLargestRecord);
+        if (at + need > blockAt + block.size()) {
+            const std::size_t size =
+                static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kBlock));
+            if (!bytes.read(at, block, size)) {
+                central.unreadable = "its central directory cannot be read";
+                return central;
+            }
+            blockAt = at;
+        }
+        const std::size_t offset = static_cast<std::size_t>(at - blockAt);
         ZipRecord record;
         const std::size_t used =
-            readCentralRecord(p + at, directory.size() - at, place.correction, record);
+            readCentralRecord(reinterpret_cast<const unsigned char*>(block.data()) + offset,
+                              block.size() - offset, place.correction, record);
         if (used == 0) {
             central.unreadable = "its central directory is damaged after " +
                                  std::to_string(central.records.size()) + " records";
             return central;
         }
-        central.order.push_back(static_cast<std::uint32_t>(central.records.size()));
         central.records.push_back(std::move(record));
         at += used;
     }
