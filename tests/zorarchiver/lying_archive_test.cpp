@@ -174,9 +174,12 @@ Outcome extractByStream(const fs::path& zip, const fs::path& dest)
 
 }  // namespace
 
-// What each lie gives, by path and from a stream alike. unzip 6.0 for comparison: it refuses
-// the bombs ("overlapped components"), warns of the prefix and extracts, and reports CRC and
-// header mismatches per entry.
+// What each lie gives, by path and from a stream alike. Debian's unzip 6.0, for comparison,
+// refuses the two bombs and the size of all ones ("overlapped components") and the lying
+// locator as we do, warns of the prefix (status 1) where we extract silently, takes the end
+// record inside the comment, and extracts the entries whose headers disagree by their central
+// records (warning only of a differing name) where we report them as damage and extract the
+// rest.
 TEST_P(ZorarchiverLyingRecords, AreDamageOrRefusalNeverAnotherView)
 {
     const Lie& lie = GetParam();
