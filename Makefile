@@ -41,8 +41,14 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-demo: build
-	bash tools/demo.sh $(BUILD)
+# The build's own lines go to a log, so that the tour is what a newcomer sees; a failed build
+# shows its log.
+demo:
+	@mkdir -p $(BUILD)
+	@echo "building (log: $(BUILD)/demo-build.log) ..."
+	@$(MAKE) --no-print-directory build >$(BUILD)/demo-build.log 2>&1 || \
+	  { tail -n 50 $(BUILD)/demo-build.log; exit 1; }
+	@bash tools/demo.sh $(BUILD)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks included).
 sanitize: deps
