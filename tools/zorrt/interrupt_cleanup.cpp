@@ -14,6 +14,7 @@ namespace {
 
 void removeEverythingTemporary()
 {
+    silenceForInterrupt();
     zorarchiverRemoveTemporaries();  // an extraction's hidden names in its destination
     temporaryRegistry().removeAllAndHold();
     clearShownProgressLine();  // the shell's prompt then starts on a clean line

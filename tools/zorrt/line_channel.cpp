@@ -67,7 +67,7 @@ std::string LineChannel::takeCaptured()
 void LineChannel::handOn(const std::string& received)
 {
     const std::string line = rewrite_ ? rewrite_(received) : received;
-    if (filter_ && !filter_(line))
+    if ((filter_ && !filter_(line)) || silencedForInterrupt())
         return;
     ++linesShown_;
     // Texts in UTF-8 already (English messages, names from the archive) pass unchanged.

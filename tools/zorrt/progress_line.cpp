@@ -10,6 +10,7 @@ namespace zorrt_tool {
 namespace {
 
 std::atomic<bool> lineShown{false};
+std::atomic<bool> silenced{false};
 
 std::string bytesText(double bytes)
 {
@@ -48,6 +49,10 @@ std::string cutTo(const std::string& text, std::size_t columns)
 }
 
 }  // namespace
+
+void silenceForInterrupt() { silenced = true; }
+
+bool silencedForInterrupt() { return silenced; }
 
 void clearShownProgressLine()
 {

@@ -33,6 +33,11 @@ std::string progressText(const ProgressState& state, double seconds, int columns
 // from any thread; a line drawn at the same moment may stay.
 void clearShownProgressLine();
 
+// From an interrupt on, nothing more is shown: the process is about to end by it, and what the
+// work still says meanwhile (a copy removed under it) would only follow the cleared line.
+void silenceForInterrupt();
+bool silencedForInterrupt();
+
 class ProgressLine final {
 public:
     // With enabled false nothing is ever drawn. Attaches to console, whose lines are then
