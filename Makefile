@@ -48,7 +48,7 @@ sanitize: deps
 	  ctest --test-dir $(SANITIZED_BUILD) --output-on-failure -j$(JOBS)
 
 # The library against its least work, then the tool against bsdtar, cat and a plain encoder.
-BENCH_PACKAGES = libarchive-tools
+BENCH_PACKAGES = libarchive-tools age unzip p7zip-full
 BENCH_ROUNDS ?= 5
 
 bench: deps

@@ -3,6 +3,7 @@
 #define ZORRT_TOOL_TEMPORARY_FILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -24,7 +25,8 @@ public:
     int errorNumber() const { return errorNumber_; }
 
     bool write(const void* data, std::size_t size);
-    // Copies stream to its end into the file; copied, when given, hears of each piece.
+    // Copies stream to its end into the file; copied, when given, hears of each piece. Nothing
+    // may have been read from stream through its buffer before.
     bool copyFrom(std::FILE* stream,
                   const std::function<void(std::size_t bytes)>& copied = nullptr);
     enum class Durability { Synced, Unsynced };
@@ -36,13 +38,20 @@ public:
     bool putInPlace(const std::string& target, bool replace);
 
 private:
+    // Past this many unflushed bytes the disk is asked to start writing them: a system with
+    // plenty of memory would otherwise hold all of a large file until finish flushes it.
+    static constexpr std::uint64_t kWritebackSlice = 8u << 20;
+
     bool fail(const std::string& what);
+    void wrote(std::uint64_t bytes);
 
     std::string path_;
     std::string error_;
     int errorNumber_ = 0;
     int descriptor_ = -1;
     bool placed_ = false;
+    std::uint64_t written_ = 0;
+    std::uint64_t writtenBack_ = 0;
 };
 
 // The folder for temporary files: TMPDIR when set, else /tmp.
