@@ -20,6 +20,9 @@ namespace zorrt_tool::platform {
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 // Standard input, output and error carry bytes unchanged (no "\r\n" on Windows).
 void prepareStandardStreams();
+// Names the local time zone once for the process when nothing names it (TZ unset, POSIX only),
+// so that the C library need not look for it again at every conversion.
+void settleTimeZone();
 
 enum class FileKind { Missing, Regular, Directory, Link, Other };
 

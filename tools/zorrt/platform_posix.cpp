@@ -496,6 +496,13 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
 
 void prepareStandardStreams() {}
 
+void settleTimeZone()
+{
+    // Unset, glibc stats /etc/localtime under a process-wide lock at every mktime: libarchive
+    // converts the time of each zip entry, and the workers serialise on that lock.
+    ::setenv("TZ", ":/etc/localtime", 0);
+}
+
 struct InterruptWatcher::State {
     sigset_t watched;
     sigset_t previousMask;

@@ -242,6 +242,8 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
     return arguments;
 }
 
+void settleTimeZone() {}
+
 void prepareStandardStreams()
 {
     ::_setmode(::_fileno(stdin), _O_BINARY);
