@@ -149,6 +149,7 @@ TEST_F(Streaming, FailedWriteLeavesTheOutputAsItWasAndNoTemporary)
         EXPECT_EQ(result.status, 1) << shown;
         EXPECT_NE(result.err.find("zorrt: cannot write 'out.txt."), std::string::npos)
             << shown << ": " << result.err;
+        EXPECT_EQ(result.err.find("cannot decode"), std::string::npos) << result.err;
         expectOutputUntouched(shown);
     }
 }

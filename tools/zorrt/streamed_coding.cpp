@@ -28,27 +28,27 @@ bool readFully(std::FILE* input, unsigned char* into, std::size_t size, std::siz
     return got == size || !std::ferror(input);
 }
 
-bool readFailed(const char* inputName, Console& console)
+CodingEnd readFailed(const char* inputName, Console& console)
 {
-    console.error("cannot read " + quotedName(inputName));
-    return false;
+    console.error("cannot read " + std::string(inputName));
+    return CodingEnd::ReadFailed;
 }
 
-bool writeFailed(const StagedOutput& output, Console& console)
+CodingEnd writeFailed(const StagedOutput& output, Console& console)
 {
     console.error(output.error());
-    return false;
+    return CodingEnd::WriteFailed;
 }
 
 }  // namespace
 
-bool encodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
-                    StagedOutput& output, const PieceCallback& read, Console& console)
+CodingEnd encodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
+                         StagedOutput& output, const PieceCallback& read, Console& console)
 {
     unsigned char header[ZORRTCRYPTO_STREAM_HEADER_SIZE];
     StreamPointer stream(zorrtcryptoStartEncoding(context, header));
     if (!stream)
-        return false;
+        return CodingEnd::Refused;
     if (!output.write(header, sizeof header))
         return writeFailed(output, console);
     std::vector<unsigned char> piece(kPieceSize);
@@ -59,7 +59,7 @@ bool encodeStreamed(ZorContext& context, std::FILE* input, const char* inputName
         if (got == 0)
             break;
         if (!zorrtcryptoContinue(stream.get(), piece.data(), piece.data(), got))
-            return false;
+            return CodingEnd::Refused;
         if (!output.write(piece.data(), got))
             return writeFailed(output, console);
         if (read)
@@ -67,13 +67,13 @@ bool encodeStreamed(ZorContext& context, std::FILE* input, const char* inputName
     }
     unsigned char tag[kTagSize];
     if (!zorrtcryptoFinishEncoding(stream.get(), tag))
-        return false;
-    return output.write(tag, sizeof tag) || writeFailed(output, console);
+        return CodingEnd::Refused;
+    return output.write(tag, sizeof tag) ? CodingEnd::Done : writeFailed(output, console);
 }
 
-bool decodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
-                    StagedOutput& output, const PieceCallback& read, std::uint64_t& clearBytes,
-                    Console& console)
+CodingEnd decodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
+                         StagedOutput& output, const PieceCallback& read, std::uint64_t& clearBytes,
+                         Console& console)
 {
     clearBytes = 0;
     unsigned char header[ZORRTCRYPTO_STREAM_HEADER_SIZE];
@@ -82,7 +82,7 @@ bool decodeStreamed(ZorContext& context, std::FILE* input, const char* inputName
         return readFailed(inputName, console);
     StreamPointer stream(zorrtcryptoStartDecoding(context, header, got));
     if (!stream)
-        return false;
+        return CodingEnd::Refused;
     if (read)
         read(got);
     // The last kTagSize bytes read so far are held back at the front: they are the tag when
@@ -100,13 +100,14 @@ bool decodeStreamed(ZorContext& context, std::FILE* input, const char* inputName
         held = available < kTagSize ? available : kTagSize;
         const std::size_t ciphertext = available - held;
         if (!zorrtcryptoContinue(stream.get(), piece.data(), piece.data(), ciphertext))
-            return false;
+            return CodingEnd::Refused;
         if (!output.write(piece.data(), ciphertext))
             return writeFailed(output, console);
         clearBytes += ciphertext;
         std::memmove(piece.data(), piece.data() + ciphertext, held);
     }
-    return zorrtcryptoFinishDecoding(stream.get(), piece.data(), held);
+    return zorrtcryptoFinishDecoding(stream.get(), piece.data(), held) ? CodingEnd::Done
+                                                                       : CodingEnd::Refused;
 }
 
 }  // namespace zorrt_tool

@@ -16,17 +16,19 @@ class StagedOutput;
 
 using PieceCallback = std::function<void(std::size_t bytes)>;
 
-// Writes the encoded file of input (read to its end) to output. False after a message on
-// console (the crypto library's, or the tool's for a read or write).
-bool encodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
-                    StagedOutput& output, const PieceCallback& read, Console& console);
+// How a pass ended. Every failure has been reported on console: the crypto library's message
+// for Refused (a key, a header or a tag that does not fit), the tool's for a read or a write.
+enum class CodingEnd { Done, Refused, ReadFailed, WriteFailed };
+
+// Writes the encoded file of input (read to its end) to output.
+CodingEnd encodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
+                         StagedOutput& output, const PieceCallback& read, Console& console);
 
 // Writes the clear bytes of the encoded file input to output, and their count to clearBytes.
-// True only when the tag verified every one of them: only then may output be committed.
-// False after a message on console.
-bool decodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
-                    StagedOutput& output, const PieceCallback& read, std::uint64_t& clearBytes,
-                    Console& console);
+// Done only when the tag verified every one of them: only then may output be committed.
+CodingEnd decodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
+                         StagedOutput& output, const PieceCallback& read, std::uint64_t& clearBytes,
+                         Console& console);
 
 }  // namespace zorrt_tool
 

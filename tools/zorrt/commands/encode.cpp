@@ -106,7 +106,8 @@ int run(const ParsedArguments& arguments, Console& console)
     progress.startPhase("reading " + shownInput(input),
                         input != "-" && platform::fileSize(input, size) ? size : 0, true);
     const auto read = [&progress](std::size_t bytes) { progress.addBytes(bytes); };
-    if (!encodeStreamed(*context, in, shownInput(input).c_str(), staged, read, console))
+    if (encodeStreamed(*context, in, shownInput(input).c_str(), staged, read, console) !=
+        CodingEnd::Done)
         return kFailure;
     progress.startPhase("writing " + quotedName(output), 0, false);
     if (staged.commit())

@@ -114,11 +114,13 @@ Streamed readStreamed(const std::string& path, const std::string& shown, ZorCont
             bytes += piece;
     };
     if (context != nullptr) {
-        if (!decodeStreamed(*context, file.get(), shown.c_str(), staged, read, bytes, console)) {
+        const CodingEnd end =
+            decodeStreamed(*context, file.get(), shown.c_str(), staged, read, bytes, console);
+        if (end == CodingEnd::Refused)
             console.error("cannot decode " + shown + "; " + quotedName(output) +
                           " is left as it was");
+        if (end != CodingEnd::Done)
             return Streamed::Failed;
-        }
     } else if (!staged.copyFrom(file.get(), read)) {
         console.error(staged.error());
         return Streamed::Failed;
