@@ -93,6 +93,7 @@ StagedOutput::StagedOutput(const std::string& path, ExistingOutput existing) : e
         error_ = file_->error();
         return;
     }
+    file_->writeBackAsItGoes();  // commit flushes it
     state_ = State::Open;
 }
 

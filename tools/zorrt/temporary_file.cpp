@@ -48,7 +48,7 @@ bool TemporaryFile::write(const void* data, std::size_t size)
 {
     const char* next = static_cast<const char*>(data);
     while (size > 0) {
-        // In slices, so that the disk works on one while the next is written.
+        // In slices, so that the disk can work on one while the next is written.
         const std::size_t piece = std::min<std::size_t>(size, kWritebackSlice);
         if (!platform::writeAll(descriptor_, next, piece))
             return fail("cannot write " + quotedName(path_));
@@ -78,7 +78,7 @@ bool TemporaryFile::copyFrom(std::FILE* stream,
 void TemporaryFile::wrote(std::uint64_t bytes)
 {
     written_ += bytes;
-    if (written_ - writtenBack_ < kWritebackSlice)
+    if (!writesBack_ || written_ - writtenBack_ < kWritebackSlice)
         return;
     platform::startWriteback(descriptor_, writtenBack_, written_ - writtenBack_);
     writtenBack_ = written_;
