@@ -76,14 +76,21 @@ TEST_F(Streaming, ContentsOnEitherSideOfAPieceBoundaryComeBackWhole)
     EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
 }
 
-TEST_F(Streaming, EncodedEmptyTextIsAFailedReadAsEver)
+// The library's read reports an empty result in its own words, with -o as without.
+TEST_F(Streaming, EmptyFileOrEncodedEmptyTextIsAFailedReadAsEver)
 {
     encodeFile("empty.m", "");
-    writeFile(path("out.txt"), "precious");
-    const ToolResult result = run({"read", "empty.m", "--key-file", "key", "-o", "out.txt"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("'empty.m.' File may be empty"), std::string::npos) << result.err;
-    expectOutputUntouched("empty");
+    writeFile(path("zero.m"), "");
+    writeFile(path("zero.txt"), "");
+    for (const char* input : {"empty.m", "zero.m", "zero.txt"}) {
+        writeFile(path("out.txt"), "precious");
+        const ToolResult result = run({"read", input, "--key-file", "key", "-o", "out.txt"});
+        EXPECT_EQ(result.status, 1) << input;
+        EXPECT_EQ(result.err, "Failed to read any information from file: '" + std::string(input) +
+                                  ".' File may be empty, corrupt, or invalid.\n")
+            << input;
+        expectOutputUntouched(input);
+    }
 }
 
 struct Damage {

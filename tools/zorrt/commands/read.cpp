@@ -88,12 +88,12 @@ enum class Streamed { Done, Failed, NotTried };
 // memory stays small at any size, and output changes only once every byte is in place (and,
 // decoded, verified). NotTried, with nothing changed and nothing said, when the library's
 // read must do the work or report why it cannot: an input that cannot be opened, no regular
-// file, an empty result, an output that is written to directly (a FIFO, a device).
+// file, an empty file or result, an output that is written to directly (a FIFO, a device).
 Streamed readStreamed(const std::string& path, const std::string& shown, ZorContext* context,
                       const std::string& output, ProgressLine& progress, Console& console)
 {
     std::uint64_t size = 0;
-    if (!platform::fileSize(path, size))
+    if (!platform::fileSize(path, size) || size == 0)
         return Streamed::NotTried;
     std::unique_ptr<std::FILE, FileCloser> file(platform::openFile(path, "rb"));
     if (!file)
