@@ -71,16 +71,19 @@ tsan: deps
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(abspath tests/tsan.supp) \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
 
-# The library against its least work, then the tool against bsdtar, cat and a plain encoder.
-BENCH_PACKAGES = libarchive-tools
+# The library against its least work, then the tool against bsdtar, unzip, 7z, age, cat and a
+# plain libgcrypt encoder (GNU time reads the peak memory). BENCH_LARGE_MIB sizes the one-entry
+# archives and the file encoded and read.
+BENCH_PACKAGES = libarchive-tools unzip p7zip-full age time
 BENCH_ROUNDS ?= 5
+BENCH_LARGE_MIB ?= 1024
 
 bench: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZORRT_BUILD_BENCH=ON -DZORRT_BUILD_TESTS=OFF
 	cmake --build build-bench -j$(JOBS)
 	./build-bench/bench/zorrt_bench
-	bash bench/peers.sh build-bench --rounds $(BENCH_ROUNDS)
+	bash bench/peers.sh build-bench --rounds $(BENCH_ROUNDS) --large-mib $(BENCH_LARGE_MIB)
 
 # libFuzzer targets (clang, ASan and UBSan, coverage inside the libraries too): each replays its
 # regression inputs, then fuzzes FUZZ_SECONDS seconds from a scratch copy of its seed corpus.

@@ -95,6 +95,41 @@ ZORRTCRYPTO_API bool zorrtcryptoWriteKeyFile(const char* path);
 ZORRTCRYPTO_API bool zorrtcryptoEncode(ZorContext& context, const unsigned char* clear,
                                        std::size_t size, ZorByteArray& out);
 
+// Encoding and decoding piece by piece, for files too large to hold whole: the same encoded
+// format as zorrtcryptoEncode and the mode 0 transform. An encoded file is the header (version
+// header and nonce), the pieces' output in order, then the tag.
+struct ZorCodingStream;
+
+// Bytes of an encoded file before its first ciphertext byte, and after its last.
+#define ZORRTCRYPTO_STREAM_HEADER_SIZE 35
+#define ZORRTCRYPTO_STREAM_TAG_SIZE 16
+
+// Starts encoding with context's key and writes the ZORRTCRYPTO_STREAM_HEADER_SIZE bytes that
+// begin the file (a fresh nonce among them) to header. Null after a message on the error handler.
+ZORRTCRYPTO_API ZorCodingStream* zorrtcryptoStartEncoding(ZorContext& context,
+                                                          unsigned char* header);
+// Starts decoding with context's key and the first size bytes of an encoded file (size is
+// ZORRTCRYPTO_STREAM_HEADER_SIZE, or less for a file that short). Null after a message on the error
+// handler: no key, no version header, truncated.
+ZORRTCRYPTO_API ZorCodingStream* zorrtcryptoStartDecoding(ZorContext& context,
+                                                          const unsigned char* start,
+                                                          std::size_t size);
+// Encodes or decodes the next size bytes at in into out (in == out works in place). Decoded
+// bytes are unverified until zorrtcryptoFinishDecoding returns true: expose none of them before.
+// False after a message on the error handler; every later call on the stream fails too.
+ZORRTCRYPTO_API bool zorrtcryptoContinue(ZorCodingStream* stream, const unsigned char* in,
+                                         unsigned char* out, std::size_t size);
+// Ends an encoding: writes the ZORRTCRYPTO_STREAM_TAG_SIZE bytes that end the file to tag. False
+// after a message on the error handler.
+ZORRTCRYPTO_API bool zorrtcryptoFinishEncoding(ZorCodingStream* stream, unsigned char* tag);
+// Ends a decoding with the size bytes that followed the ciphertext: true when they are the tag of
+// every byte decoded since the start. False after a message on the error handler (wrong key or
+// damaged data; truncated when size is not ZORRTCRYPTO_STREAM_TAG_SIZE).
+ZORRTCRYPTO_API bool zorrtcryptoFinishDecoding(ZorCodingStream* stream, const unsigned char* tag,
+                                               std::size_t size);
+// Releases the stream and wipes its key schedule; null is ignored.
+ZORRTCRYPTO_API void zorrtcryptoEndStream(ZorCodingStream* stream);
+
 // The decoding transform for context and mode (0: the default). Never null; an unknown mode or
 // a context without key gives a transform whose decoding fails. The caller owns the result.
 ZORRTCRYPTO_API ZorTransform* getClearTransform(ZorContext* context, int mode);

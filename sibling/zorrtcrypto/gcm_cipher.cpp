@@ -43,6 +43,24 @@ bool startsLikeHeader(const unsigned char* stored, std::size_t size)
 
 }  // namespace
 
+bool checkEncodedStart(const unsigned char* stored, std::size_t size, std::size_t least,
+                       std::string& reason)
+{
+    if (size < kHeaderSize && startsLikeHeader(stored, size)) {
+        reason = "encoded data is truncated";
+        return false;
+    }
+    if (size < kHeaderSize || std::memcmp(stored, kVersionHeader, kHeaderSize) != 0) {
+        reason = "not an encoded file (no version header)";
+        return false;
+    }
+    if (size < least) {
+        reason = "encoded data is truncated";
+        return false;
+    }
+    return true;
+}
+
 GcmCipher::~GcmCipher()
 {
     if (handle_ != nullptr)
@@ -124,18 +142,8 @@ bool GcmCipher::decode(const unsigned char* stored, std::size_t size, ZorByteArr
     }
     if (stored == nullptr)
         size = 0;
-    if (size < kHeaderSize && startsLikeHeader(stored, size)) {
-        reason = "encoded data is truncated";
+    if (!checkEncodedStart(stored, size, kOverhead, reason))
         return false;
-    }
-    if (size < kHeaderSize || std::memcmp(stored, kVersionHeader, kHeaderSize) != 0) {
-        reason = "not an encoded file (no version header)";
-        return false;
-    }
-    if (size < kOverhead) {
-        reason = "encoded data is truncated";
-        return false;
-    }
     std::size_t clearSize = size - kOverhead;
     OutputGuard guard(out);
     // Decrypted straight into the output (one pass, no scratch copy); the guard wipes it again
@@ -150,14 +158,66 @@ bool GcmCipher::decode(const unsigned char* stored, std::size_t size, ZorByteArr
         reason = "decoding failed: " + gcryptText(error);
         return false;
     }
-    error = gcry_cipher_checktag(handle_, stored + kCiphertextOffset + clearSize, kTagSize);
+    if (!checkTag(stored + kCiphertextOffset + clearSize, reason))
+        return false;
+    guard.keep();
+    return true;
+}
+
+bool GcmCipher::startPieces(const unsigned char* nonce, std::string& reason)
+{
+    if (handle_ == nullptr) {
+        reason = "the cipher is not set up";
+        return false;
+    }
+    const gcry_error_t error = start(nonce);
+    if (error != 0)
+        reason = "cannot start: " + gcryptText(error);
+    return error == 0;
+}
+
+bool GcmCipher::encryptPiece(const unsigned char* in, unsigned char* out, std::size_t size,
+                             std::string& reason)
+{
+    if (size == 0)
+        return true;
+    // libgcrypt works in place only when told so with a null input.
+    const gcry_error_t error = in == out ? gcry_cipher_encrypt(handle_, out, size, nullptr, 0)
+                                         : gcry_cipher_encrypt(handle_, out, size, in, size);
+    if (error != 0)
+        reason = "cannot encode: " + gcryptText(error);
+    return error == 0;
+}
+
+bool GcmCipher::decryptPiece(const unsigned char* in, unsigned char* out, std::size_t size,
+                             std::string& reason)
+{
+    if (size == 0)
+        return true;
+    const gcry_error_t error = in == out ? gcry_cipher_decrypt(handle_, out, size, nullptr, 0)
+                                         : gcry_cipher_decrypt(handle_, out, size, in, size);
+    if (error != 0)
+        reason = "decoding failed: " + gcryptText(error);
+    return error == 0;
+}
+
+bool GcmCipher::writeTag(unsigned char* tag, std::string& reason)
+{
+    const gcry_error_t error = gcry_cipher_gettag(handle_, tag, kTagSize);
+    if (error != 0)
+        reason = "cannot encode: " + gcryptText(error);
+    return error == 0;
+}
+
+bool GcmCipher::checkTag(const unsigned char* tag, std::string& reason)
+{
+    const gcry_error_t error = gcry_cipher_checktag(handle_, tag, kTagSize);
     if (error != 0) {
         reason = gcry_err_code(error) == GPG_ERR_CHECKSUM
                      ? "authentication failed: wrong key or damaged data"
                      : "decoding failed: " + gcryptText(error);
         return false;
     }
-    guard.keep();
     return true;
 }
 

@@ -11,6 +11,11 @@ class ZorByteArray;
 
 namespace zorrtcrypto {
 
+// True when the size bytes at stored (may be null when size is 0) begin an encoded file and are
+// at least least bytes; otherwise false with reason: no version header, or truncated.
+bool checkEncodedStart(const unsigned char* stored, std::size_t size, std::size_t least,
+                       std::string& reason);
+
 // One libgcrypt cipher handle with its key set; closing it wipes the key schedule.
 class GcmCipher final {
 public:
@@ -32,6 +37,18 @@ public:
     // and reason is set.
     bool decode(const unsigned char* stored, std::size_t size, ZorByteArray& out,
                 std::string& reason);
+
+    // The same format piece by piece, for files too large to hold whole: startPieces with the
+    // nonce, then any number of pieces in order (in == out is fine), then the tag. Each false
+    // result comes with reason set.
+    bool startPieces(const unsigned char* nonce, std::string& reason);
+    bool encryptPiece(const unsigned char* in, unsigned char* out, std::size_t size,
+                      std::string& reason);
+    bool decryptPiece(const unsigned char* in, unsigned char* out, std::size_t size,
+                      std::string& reason);
+    bool writeTag(unsigned char* tag, std::string& reason);
+    // True when tag is the tag of every piece decrypted since startPieces.
+    bool checkTag(const unsigned char* tag, std::string& reason);
 
 private:
     // Readies the handle for one message with nonce, the header as associated data.

@@ -1,7 +1,7 @@
 #include "content/file_reader.h"
 
+#include "content/memory_advice.h"
 #include "content/transform_note.h"
-#include "operations/platform.h"
 
 namespace zorrt {
 
@@ -47,7 +47,7 @@ ZorByteArray* ZorFileReader::readWholeStream()
     stream->seekg(0, std::ios::beg);
     if (size > 0 && stream->good()) {
         char* const bytes = reinterpret_cast<char*>(contents.allocate(static_cast<uint64_t>(size)));
-        platform::adviseLargeBuffer(bytes, static_cast<uint64_t>(size));
+        content::adviseLargeBuffer(bytes, static_cast<uint64_t>(size));
         stream->read(bytes, size);
         const std::streamsize got = stream->gcount();
         // The file may have shrunk since it was measured: deliver only bytes it really held.

@@ -115,14 +115,16 @@ TEST_F(Messages, RunningOutOfMemoryIsSaidPlainly)
 #endif
     if (!posixShellAvailable())
         GTEST_SKIP() << "the address space is limited with the shell's ulimit, which Windows lacks";
-    // A sparse gigabyte: no disk is used, but reading it needs the memory.
-    writeFile(path("huge.txt"), "");
-    std::filesystem::resize_file(path("huge.txt"), 1u << 30);
-    ASSERT_EQ(run({"keygen", "key"}).status, 0);
+    // A sparse gigabyte: no disk is used, but reading it needs the memory. Only the library's
+    // whole-file read holds it (to standard output, or without a key); read -o and encode
+    // stream in small memory instead (streaming_test.cpp).
+    for (const char* name : {"huge.txt", "huge.m"}) {
+        writeFile(path(name), "");
+        std::filesystem::resize_file(path(name), 1u << 30);
+    }
     const std::vector<std::string> commands[] = {
         {"read", "huge.txt"},
-        {"read", "huge.txt", "-o", "out.txt"},
-        {"encode", "huge.txt", "-o", "huge.m", "--key-file", "key"},
+        {"read", "huge.m", "-o", "out.txt"},
     };
     for (const auto& command : commands) {
         // 256 MiB of address space: plenty to start, too little to hold the file.
@@ -135,7 +137,6 @@ TEST_F(Messages, RunningOutOfMemoryIsSaidPlainly)
         EXPECT_EQ(result.out, "") << shown;
         EXPECT_EQ(result.err, "zorrt: out of memory\n") << shown;
         EXPECT_FALSE(std::filesystem::exists(path("out.txt"))) << shown;
-        EXPECT_FALSE(std::filesystem::exists(path("huge.m"))) << shown;
         EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{}) << shown;
     }
 }

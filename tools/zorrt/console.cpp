@@ -8,20 +8,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
-#include <stdexcept>
 
 namespace zorrt_tool {
 namespace {
 
 std::unique_ptr<Cp932ToUtf8> converterForTerminal()
 {
-    if (!platform::textIsUtf8())
-        return nullptr;
-    try {
-        return std::make_unique<Cp932ToUtf8>();
-    } catch (const std::runtime_error&) {
-        return nullptr;  // no conversion available: the bytes are shown as they come
-    }
+    return platform::textIsUtf8() ? std::make_unique<Cp932ToUtf8>() : nullptr;
 }
 
 int writeToStandardError(const char* text)

@@ -4,21 +4,12 @@
 
 #include <printable_name.h>
 
-#include <stdexcept>
-
 namespace zorrt_tool {
-
-Cp932ToUtf8::Cp932ToUtf8()
-{
-    std::string ignored;
-    if (!platform::cp932ToUtf8("", ignored))
-        throw std::runtime_error("no conversion from CP932 to UTF-8");
-}
 
 std::string Cp932ToUtf8::convert(const std::string& text) const
 {
     std::string utf8;
-    // The conversion worked when the converter was made; should it stop, the text shows as it came.
+    // Without a conversion on the system the text shows as it came.
     return platform::cp932ToUtf8(text, utf8) ? utf8 : text;
 }
 

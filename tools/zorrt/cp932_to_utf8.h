@@ -8,9 +8,12 @@ namespace zorrt_tool {
 
 class Cp932ToUtf8 final {
 public:
-    Cp932ToUtf8();  // throws std::runtime_error when the system has no such conversion
+    // The system's conversion is looked for at the first text, not before: most runs print no
+    // Japanese text, and loading the conversion is a noticeable part of a short run.
+    Cp932ToUtf8() = default;
 
     // A byte that is no code page 932 character becomes U+FFFD; nothing is dropped silently.
+    // Without a conversion on the system, text comes back unchanged.
     std::string convert(const std::string& text) const;
 };
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,14 +95,29 @@ int runCommand(const Command& command, const std::vector<std::string>& args, Con
     return command.run(arguments, console);
 }
 
-// Options before the command: --help, --version and --lang.
-int runTool(const std::vector<std::string>& args, Console& console)
+// Where the options before the command (--help, --version and --lang) end.
+std::size_t endOfLeadingOptions(const std::vector<std::string>& args)
 {
     std::size_t first = 0;
     while (first < args.size() && args[first].size() > 1 && args[first][0] == '-' &&
            args[first] != "--")
         first += args[first] == "--lang" ? 2 : 1;  // the one option before COMMAND with a value
-    first = std::min(first, args.size());
+    return std::min(first, args.size());
+}
+
+// --help and --version before a command only print: they need no temporary file, so neither
+// the private folder nor the interrupt watcher, which are most of their start-up.
+bool onlyPrintsText(const std::vector<std::string>& args)
+{
+    const auto end = args.begin() + static_cast<long>(endOfLeadingOptions(args));
+    return std::any_of(args.begin(), end, [](const std::string& arg) {
+        return arg == "--help" || arg == "-h" || arg == "--version";
+    });
+}
+
+int runTool(const std::vector<std::string>& args, Console& console)
+{
+    std::size_t first = endOfLeadingOptions(args);
     if (first < args.size() && args[first] == "--")
         ++first;  // "zorrt -- read ..."
     std::vector<std::string> leading(args.begin(), args.begin() + static_cast<long>(first));
@@ -137,11 +153,14 @@ int runTool(const std::vector<std::string>& args, Console& console)
 int main(int argc, char** argv)
 {
     using namespace zorrt_tool;
+    platform::settleTimeZone();  // before any thread reads the environment
     platform::prepareStandardStreams();
     try {
-        // First, before any other thread: the signals are blocked in every thread after it.
-        const InterruptCleanup cleanup;
         const std::vector<std::string> args = platform::commandLineArguments(argc, argv);
+        // First, before any other thread: the signals are blocked in every thread after it.
+        std::optional<InterruptCleanup> cleanup;
+        if (!onlyPrintsText(args))
+            cleanup.emplace();
         Console console;
         int status = kFailure;
         try {

@@ -23,21 +23,31 @@ std::string existsMessage(const std::string& path)
     return quotedName(path) + " exists; give --force to overwrite it";
 }
 
-// A temporary file beside target, flushed and renamed over it.
-bool replaceWhole(const std::string& target, const unsigned char* data, std::size_t size,
-                  ExistingOutput existing, std::string& error)
+// Where the bytes for path go: target, the file replaced (a link's target), of kind. False with
+// error set when path cannot be written at all.
+bool resolveTarget(const std::string& path, ExistingOutput existing, std::string& target,
+                   platform::FileKind& kind, std::string& error)
 {
-    TemporaryFile file(target + ".", "");
-    const bool done = file.isOpen() && file.write(data, size) &&
-                      file.finish(permissionsFor(target)) &&
-                      file.putInPlace(target, existing == ExistingOutput::Replace);
-    if (!done) {
-        // Someone made the file between the check and the rename.
-        error = file.errorNumber() == EEXIST && existing == ExistingOutput::Keep
-                    ? existsMessage(target)
-                    : file.error();
+    kind = platform::fileKind(path);
+    if (existing == ExistingOutput::Keep && kind != platform::FileKind::Missing) {
+        error = existsMessage(path);
+        return false;
     }
-    return done;
+    // A link stays: its target is what gets replaced, beside the target.
+    target = path;
+    std::string reason;
+    if (kind == platform::FileKind::Link) {
+        if (!platform::resolveLinks(path, target, reason)) {
+            error = "cannot follow the link " + quotedName(path) + ": " + reason;
+            return false;
+        }
+        kind = platform::fileKind(target);
+    }
+    if (kind == platform::FileKind::Directory) {
+        error = "cannot write " + quotedName(path) + ": it is a folder";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -45,26 +55,13 @@ bool replaceWhole(const std::string& target, const unsigned char* data, std::siz
 bool writeOutputFile(const std::string& path, const unsigned char* data, std::size_t size,
                      ExistingOutput existing, std::string& error)
 {
-    const platform::FileKind kind = platform::fileKind(path);
-    if (existing == ExistingOutput::Keep && kind != platform::FileKind::Missing) {
-        error = existsMessage(path);
+    std::string target;
+    platform::FileKind kind;
+    if (!resolveTarget(path, existing, target, kind, error))
         return false;
-    }
-    // A link stays: its target is what gets replaced, beside the target.
-    std::string target = path;
-    std::string reason;
-    if (kind == platform::FileKind::Link && !platform::resolveLinks(path, target, reason)) {
-        error = "cannot follow the link " + quotedName(path) + ": " + reason;
-        return false;
-    }
-    const platform::FileKind targetKind =
-        kind == platform::FileKind::Link ? platform::fileKind(target) : kind;
-    if (targetKind == platform::FileKind::Directory) {
-        error = "cannot write " + quotedName(path) + ": it is a folder";
-        return false;
-    }
     // A FIFO or a device is written to, never replaced by a regular file.
-    if (targetKind == platform::FileKind::Other) {
+    if (kind == platform::FileKind::Other) {
+        std::string reason;
         switch (platform::writeToExisting(target, data, size, reason)) {
         case platform::DirectWrite::Written: return true;
         case platform::DirectWrite::Failed:
@@ -74,7 +71,63 @@ bool writeOutputFile(const std::string& path, const unsigned char* data, std::si
             break;  // it was swapped for a regular file meanwhile: replace that whole
         }
     }
-    return replaceWhole(target, data, size, existing, error);
+    StagedOutput output(target, existing);
+    const bool done =
+        output.state() == StagedOutput::State::Open && output.write(data, size) && output.commit();
+    if (!done)
+        error = output.error();
+    return done;
+}
+
+StagedOutput::StagedOutput(const std::string& path, ExistingOutput existing) : existing_(existing)
+{
+    platform::FileKind kind;
+    if (!resolveTarget(path, existing, target_, kind, error_))
+        return;
+    if (kind == platform::FileKind::Other) {
+        state_ = State::Direct;
+        return;
+    }
+    file_ = std::make_unique<TemporaryFile>(target_ + ".", "");
+    if (!file_->isOpen()) {
+        error_ = file_->error();
+        return;
+    }
+    file_->writeBackAsItGoes();  // commit flushes it
+    state_ = State::Open;
+}
+
+StagedOutput::~StagedOutput() = default;
+
+bool StagedOutput::write(const void* data, std::size_t size)
+{
+    return state_ == State::Open && (file_->write(data, size) || fail(file_->error()));
+}
+
+bool StagedOutput::copyFrom(std::FILE* stream, const std::function<void(std::size_t bytes)>& copied)
+{
+    return state_ == State::Open && (file_->copyFrom(stream, copied) || fail(file_->error()));
+}
+
+bool StagedOutput::commit()
+{
+    if (state_ != State::Open)
+        return false;
+    if (file_->finish(permissionsFor(target_)) &&
+        file_->putInPlace(target_, existing_ == ExistingOutput::Replace))
+        return true;
+    // Someone made the file between the check and the rename.
+    return fail(file_->errorNumber() == EEXIST && existing_ == ExistingOutput::Keep
+                    ? existsMessage(target_)
+                    : file_->error());
+}
+
+bool StagedOutput::fail(const std::string& reason)
+{
+    state_ = State::Failed;
+    error_ = reason;
+    file_.reset();  // the temporary goes now, not when the owner does
+    return false;
 }
 
 bool pathExists(const std::string& path)

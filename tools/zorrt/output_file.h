@@ -1,12 +1,17 @@
-// Writes a whole output file so that readers see the old file or the complete new one, never
-// a part: a temporary file beside it, flushed to disk, then renamed into place.
+// Writes an output file so that readers see the old file or the complete new one, never a part:
+// a temporary file beside it, flushed to disk, then renamed into place.
 #ifndef ZORRT_TOOL_OUTPUT_FILE_H
 #define ZORRT_TOOL_OUTPUT_FILE_H
 
 #include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace zorrt_tool {
+
+class TemporaryFile;
 
 enum class ExistingOutput { Replace, Keep };
 
@@ -16,6 +21,39 @@ enum class ExistingOutput { Replace, Keep };
 // made); an existing FIFO or device is written to directly, as a shell redirection would.
 bool writeOutputFile(const std::string& path, const unsigned char* data, std::size_t size,
                      ExistingOutput existing, std::string& error);
+
+// An output written piece by piece under a temporary name beside its target (path, or the
+// target of the link path), which commit alone puts in place: until then, and whenever the
+// owner goes without a commit, path is as it was and the temporary goes.
+class StagedOutput final {
+public:
+    enum class State { Open, Direct, Failed };
+    // Direct: path is an existing FIFO or device, which is written to directly and whole by
+    // writeOutputFile, never staged. Failed: error() says why (an existing path with Keep, a
+    // folder, no temporary file).
+    StagedOutput(const std::string& path, ExistingOutput existing);
+    ~StagedOutput();
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+
+    State state() const { return state_; }
+    const std::string& error() const { return error_; }
+
+    bool write(const void* data, std::size_t size);
+    // Copies stream from its position to its end, as TemporaryFile::copyFrom does.
+    bool copyFrom(std::FILE* stream, const std::function<void(std::size_t bytes)>& copied);
+    // Flushes the file to disk and renames it into place, with the replaced file's permissions.
+    bool commit();
+
+private:
+    bool fail(const std::string& reason);
+
+    std::string target_;
+    ExistingOutput existing_;
+    std::unique_ptr<TemporaryFile> file_;
+    State state_ = State::Failed;
+    std::string error_;
+};
 
 // True when something (a file, a folder, a dangling link) has the name path.
 bool pathExists(const std::string& path);

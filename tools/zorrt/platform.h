@@ -20,6 +20,9 @@ namespace zorrt_tool::platform {
 std::vector<std::string> commandLineArguments(int argc, char** argv);
 // Standard input, output and error carry bytes unchanged (no "\r\n" on Windows).
 void prepareStandardStreams();
+// Names the local time zone once for the process when nothing names it (TZ unset, POSIX only),
+// so that the C library need not look for it again at every conversion.
+void settleTimeZone();
 
 enum class FileKind { Missing, Regular, Directory, Link, Other };
 
@@ -58,6 +61,16 @@ DirectWrite writeToExisting(const std::string& path, const unsigned char* data, 
 int createUniqueFile(std::string& name, std::size_t suffixLength);
 // Writes all of data to descriptor; false with errno set.
 bool writeAll(int descriptor, const void* data, std::size_t size);
+// Asks the system to start writing size bytes at offset of descriptor to disk now, so that the
+// flush at the end finds less left to write. Only advice: nothing on Windows.
+void startWriteback(int descriptor, std::uint64_t offset, std::uint64_t size);
+enum class CopyEnd { Done, ReadFailed, WriteFailed };
+// Copies stream from its position to its end to descriptor (errno set on a failure): on Linux
+// inside the kernel when it can copy between the two (regular files), through a buffer
+// otherwise; copied hears of each piece. Nothing may have been read from stream through its
+// buffer before.
+CopyEnd copyToEnd(std::FILE* stream, int descriptor,
+                  const std::function<void(std::size_t bytes)>& copied);
 // Sets the permission bits (on Windows only the owner's write bit counts: read-only), flushes
 // to disk when durable, and closes descriptor in any case; false with errno set.
 bool finishFile(int descriptor, unsigned permissions, bool durable);

@@ -349,6 +349,57 @@ bool writeAll(int descriptor, const void* data, std::size_t size)
     return true;
 }
 
+void startWriteback(int descriptor, std::uint64_t offset, std::uint64_t size)
+{
+    ::sync_file_range(descriptor, static_cast<off_t>(offset), static_cast<off_t>(size),
+                      SYNC_FILE_RANGE_WRITE);
+}
+
+namespace {
+
+CopyEnd copyThroughBuffer(std::FILE* stream, int descriptor,
+                          const std::function<void(std::size_t bytes)>& copied)
+{
+    std::vector<char> buffer(1 << 20);
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0) {
+        if (!writeAll(descriptor, buffer.data(), got))
+            return CopyEnd::WriteFailed;
+        if (copied)
+            copied(got);
+    }
+    return std::ferror(stream) ? CopyEnd::ReadFailed : CopyEnd::Done;
+}
+
+}  // namespace
+
+CopyEnd copyToEnd(std::FILE* stream, int descriptor,
+                  const std::function<void(std::size_t bytes)>& copied)
+{
+    // Page cache to page cache, without the two copies through the process.
+    const int from = ::fileno(stream);
+    for (;;) {
+        const ssize_t moved = ::copy_file_range(from, nullptr, descriptor, nullptr, 1 << 23, 0);
+        if (moved > 0) {
+            if (copied)
+                copied(static_cast<std::size_t>(moved));
+            continue;
+        }
+        if (moved == 0)
+            return CopyEnd::Done;
+        if (errno == EINTR)
+            continue;
+        break;
+    }
+    // Files it cannot copy between (a pipe, another file system, an old kernel) are refused
+    // before anything moves.
+    if (errno == EINVAL || errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
+        errno == EBADF || errno == ETXTBSY)
+        return copyThroughBuffer(stream, descriptor, copied);
+    return errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? CopyEnd::WriteFailed
+                                                                : CopyEnd::ReadFailed;
+}
+
 bool finishFile(int descriptor, unsigned permissions, bool durable)
 {
     if (::fchmod(descriptor, static_cast<mode_t>(permissions)) != 0 ||
@@ -444,6 +495,13 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
 }
 
 void prepareStandardStreams() {}
+
+void settleTimeZone()
+{
+    // Unset, glibc stats /etc/localtime under a process-wide lock at every mktime: libarchive
+    // converts the time of each zip entry, and the workers serialise on that lock.
+    ::setenv("TZ", ":/etc/localtime", 0);
+}
 
 struct InterruptWatcher::State {
     sigset_t watched;

@@ -242,6 +242,8 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
     return arguments;
 }
 
+void settleTimeZone() {}
+
 void prepareStandardStreams()
 {
     ::_setmode(::_fileno(stdin), _O_BINARY);
@@ -398,6 +400,22 @@ bool writeAll(int descriptor, const void* data, std::size_t size)
         size -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+void startWriteback(int, std::uint64_t, std::uint64_t) {}
+
+CopyEnd copyToEnd(std::FILE* stream, int descriptor,
+                  const std::function<void(std::size_t bytes)>& copied)
+{
+    std::vector<char> buffer(1 << 20);
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0) {
+        if (!writeAll(descriptor, buffer.data(), got))
+            return CopyEnd::WriteFailed;
+        if (copied)
+            copied(got);
+    }
+    return std::ferror(stream) ? CopyEnd::ReadFailed : CopyEnd::Done;
 }
 
 namespace {

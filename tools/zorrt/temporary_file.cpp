@@ -4,6 +4,7 @@
 #include "shown_name.h"
 #include "temporary_registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -45,25 +46,42 @@ TemporaryFile::~TemporaryFile()
 
 bool TemporaryFile::write(const void* data, std::size_t size)
 {
-    if (!platform::writeAll(descriptor_, data, size))
-        return fail("cannot write " + quotedName(path_));
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        // In slices, so that the disk can work on one while the next is written.
+        const std::size_t piece = std::min<std::size_t>(size, kWritebackSlice);
+        if (!platform::writeAll(descriptor_, next, piece))
+            return fail("cannot write " + quotedName(path_));
+        wrote(piece);
+        next += piece;
+        size -= piece;
+    }
     return true;
 }
 
 bool TemporaryFile::copyFrom(std::FILE* stream,
                              const std::function<void(std::size_t bytes)>& copied)
 {
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) {
-        if (!write(buffer, got))
-            return false;
+    const auto piece = [&](std::size_t bytes) {
+        wrote(bytes);
         if (copied)
-            copied(got);
+            copied(bytes);
+    };
+    switch (platform::copyToEnd(stream, descriptor_, piece)) {
+    case platform::CopyEnd::Done: return true;
+    case platform::CopyEnd::ReadFailed: return fail("cannot read the input");
+    case platform::CopyEnd::WriteFailed: break;
     }
-    if (std::ferror(stream))
-        return fail("cannot read the input");
-    return true;
+    return fail("cannot write " + quotedName(path_));
+}
+
+void TemporaryFile::wrote(std::uint64_t bytes)
+{
+    written_ += bytes;
+    if (!writesBack_ || written_ - writtenBack_ < kWritebackSlice)
+        return;
+    platform::startWriteback(descriptor_, writtenBack_, written_ - writtenBack_);
+    writtenBack_ = written_;
 }
 
 bool TemporaryFile::finish(unsigned mode, Durability durability)

@@ -3,6 +3,7 @@
 #define ZORRT_TOOL_TEMPORARY_FILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -23,8 +24,14 @@ public:
     const std::string& error() const { return error_; }
     int errorNumber() const { return errorNumber_; }
 
+    // For a file that finish will flush to disk: the disk is asked to start on every slice as
+    // soon as it is written, so that the flush finds little left (a system with plenty of memory
+    // would otherwise hold all of a large file until then).
+    void writeBackAsItGoes() { writesBack_ = true; }
+
     bool write(const void* data, std::size_t size);
-    // Copies stream to its end into the file; copied, when given, hears of each piece.
+    // Copies stream to its end into the file; copied, when given, hears of each piece. Nothing
+    // may have been read from stream through its buffer before.
     bool copyFrom(std::FILE* stream,
                   const std::function<void(std::size_t bytes)>& copied = nullptr);
     enum class Durability { Synced, Unsynced };
@@ -36,13 +43,21 @@ public:
     bool putInPlace(const std::string& target, bool replace);
 
 private:
+    // Measured on this kind of disk: 32 MiB slices are as fast as smaller ones behind an
+    // encoder, and 8 MiB ones tripled the time of a plain copy through a buffer.
+    static constexpr std::uint64_t kWritebackSlice = 32u << 20;
+
     bool fail(const std::string& what);
+    void wrote(std::uint64_t bytes);
 
     std::string path_;
     std::string error_;
     int errorNumber_ = 0;
     int descriptor_ = -1;
     bool placed_ = false;
+    bool writesBack_ = false;
+    std::uint64_t written_ = 0;
+    std::uint64_t writtenBack_ = 0;
 };
 
 // The folder for temporary files: TMPDIR when set, else /tmp.

@@ -6,6 +6,7 @@
 #include "../platform.h"
 #include "../progress_line.h"
 #include "../shown_name.h"
+#include "../streamed_coding.h"
 
 #include <zorrt.h>
 
@@ -22,9 +23,10 @@ const char kHelp[] =
     "Writes IN as an encoded file OUT, with the key of the key file; 'zorrt read' decodes\n"
     "it again when OUT is named *.m, *.p or *.auth. IN '-' reads standard input. An\n"
     "existing OUT is kept unless --force is given; OUT is written under a temporary name\n"
-    "and renamed into place. On a terminal, work that takes longer than half a second shows\n"
-    "a progress line on standard error: the reading of IN, the encoding (timed only) and\n"
-    "the writing of OUT.\n"
+    "and renamed into place. IN is encoded piece by piece as it is read, so memory stays\n"
+    "small at any size. On a terminal, work that takes longer than half a second shows a\n"
+    "progress line on standard error: the reading and encoding of IN, then the flush of\n"
+    "OUT to disk (timed only).\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT   the encoded file to write\n"
@@ -38,34 +40,28 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-bool readWhole(const std::string& path, std::string& contents, Console& console)
+std::string shownInput(const std::string& path)
 {
-    std::unique_ptr<std::FILE, FileCloser> file;
-    if (path != "-") {
-        file.reset(platform::openFile(path, "rb"));
-        if (!file) {
-            const int error = errno;
-            console.error("cannot open " + quotedName(path) + ": " + platform::errorText(error));
-            return false;
-        }
-    }
-    std::FILE* in = file ? file.get() : stdin;
-    ProgressLine* progress = console.progress();
-    std::uint64_t size = 0;
-    if (progress != nullptr)
-        progress->startPhase("reading " + (path == "-" ? "standard input" : quotedName(path)),
-                             path != "-" && platform::fileSize(path, size) ? size : 0, true);
+    return path == "-" ? "standard input" : quotedName(path);
+}
+
+// For an output that is a FIFO or a device, which is written to whole, never staged.
+int encodeWhole(ZorContext& context, std::FILE* in, const std::string& path,
+                const std::string& output, ExistingOutput existing, Console& console)
+{
+    std::string clear;
     char buffer[1 << 16];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
-        contents.append(buffer, got);
-        if (progress != nullptr)
-            progress->addBytes(got);
-    }
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+        clear.append(buffer, got);
     if (std::ferror(in)) {
-        console.error("cannot read " + quotedName(path));
-        return false;
+        console.error("cannot read " + shownInput(path));
+        return kFailure;
     }
-    return true;
+    ZorByteArray encoded;
+    if (!zorrtcryptoEncode(context, reinterpret_cast<const unsigned char*>(clear.data()),
+                           clear.size(), encoded))
+        return kFailure;
+    return writeOutput(output, encoded, existing, console);
 }
 
 int run(const ParsedArguments& arguments, Console& console)
@@ -87,18 +83,37 @@ int run(const ParsedArguments& arguments, Console& console)
     if (!context)
         return kFailure;
     ProgressLine progress(console, showsProgress(arguments));
-    std::string clear;
-    if (!readWhole(arguments.operands()[0], clear, console))
+    const std::string& input = arguments.operands()[0];
+    std::unique_ptr<std::FILE, FileCloser> file;
+    if (input != "-") {
+        file.reset(platform::openFile(input, "rb"));
+        if (!file) {
+            const int error = errno;
+            console.error("cannot open " + quotedName(input) + ": " + platform::errorText(error));
+            return kFailure;
+        }
+    }
+    StagedOutput staged(output, existing);
+    if (staged.state() == StagedOutput::State::Failed) {
+        console.error(staged.error());
         return kFailure;
-    progress.startPhase("encoding", clear.size(), false);
-    ZorByteArray encoded;
-    if (!zorrtcryptoEncode(*context, reinterpret_cast<const unsigned char*>(clear.data()),
-                           clear.size(), encoded))
-        return kFailure;
+    }
+    std::FILE* in = file ? file.get() : stdin;
+    if (staged.state() == StagedOutput::State::Direct)
+        return encodeWhole(*context, in, input, output, existing, console);
 
-    progress.startPhase("writing " + quotedName(output),
-                        static_cast<std::uint64_t>(encoded.getSize()), false);
-    return writeOutput(output, encoded, existing, console);
+    std::uint64_t size = 0;
+    progress.startPhase("reading " + shownInput(input),
+                        input != "-" && platform::fileSize(input, size) ? size : 0, true);
+    const auto read = [&progress](std::size_t bytes) { progress.addBytes(bytes); };
+    if (encodeStreamed(*context, in, shownInput(input).c_str(), staged, read, console) !=
+        CodingEnd::Done)
+        return kFailure;
+    progress.startPhase("writing " + quotedName(output), 0, false);
+    if (staged.commit())
+        return kSuccess;
+    console.error(staged.error());
+    return kFailure;
 }
 
 }  // namespace

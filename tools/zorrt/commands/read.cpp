@@ -6,10 +6,12 @@
 #include "../platform.h"
 #include "../progress_line.h"
 #include "../shown_name.h"
+#include "../streamed_coding.h"
 #include "standard_input.h"
 
 #include <zorrt.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,12 +27,14 @@ const char kHelp[] =
     "Writes the contents of FILE to standard output or to OUT, byte for byte. Files named\n"
     "*.m, *.p and *.auth (any case) are decoded first, with the key of the key file.\n"
     "OUT is written under a temporary name beside it and renamed into place, so a failed\n"
-    "read leaves an existing OUT as it was. An existing FIFO or device OUT is written to\n"
-    "directly, as by a shell redirection; when OUT is a symbolic link, the link stays and\n"
-    "its target is replaced in the same way (a missing target is made). An empty file\n"
-    "counts as a failed read. On a terminal, work that takes longer than half a second\n"
-    "shows a progress line on standard error: the copy of standard input, the library's\n"
-    "read (timed only; it reports no progress) and the writing of OUT.\n"
+    "read leaves an existing OUT as it was. FILE is copied or decoded into it piece by\n"
+    "piece, in small memory at any size; a decoded file is renamed into place only once\n"
+    "all of it is verified. An existing FIFO or device OUT is written to directly, as by a\n"
+    "shell redirection; when OUT is a symbolic link, the link stays and its target is\n"
+    "replaced in the same way (a missing target is made). An empty file counts as a failed\n"
+    "read. On a terminal, work that takes longer than half a second shows a progress line\n"
+    "on standard error: the copy of standard input, the reading of FILE (without -o, the\n"
+    "library's read, timed only) and the writing of OUT.\n"
     "\n"
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
     "stored unless --type names one (m, p or auth: decoded).\n"
@@ -44,6 +48,10 @@ const char kHelp[] =
     "  -q, --quiet        no progress line\n"
     "  --lang en|ja       message language\n"
     "  -h, --help         show this help\n";
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 ContextPointer contextFor(const ParsedArguments& arguments, Console& console)
 {
@@ -59,6 +67,71 @@ bool writeToStandardOutput(const ZorByteArray& contents, Console& console)
     const int error = errno;
     console.error(std::string("cannot write to standard output: ") + std::strerror(error));
     return false;
+}
+
+// The kinds the library decodes, told as it tells them: by the text from the last dot of the
+// whole path, in any case.
+bool isEncodedKind(const std::string& path)
+{
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".m" || extension == ".p" || extension == ".auth";
+}
+
+enum class Streamed { Done, Failed, NotTried };
+
+// Reads the regular file path into output piece by piece, decoding it with context when given:
+// memory stays small at any size, and output changes only once every byte is in place (and,
+// decoded, verified). NotTried, with nothing changed and nothing said, when the library's
+// read must do the work or report why it cannot: an input that cannot be opened, no regular
+// file, an empty file or result, an output that is written to directly (a FIFO, a device).
+Streamed readStreamed(const std::string& path, const std::string& shown, ZorContext* context,
+                      const std::string& output, ProgressLine& progress, Console& console)
+{
+    std::uint64_t size = 0;
+    if (!platform::fileSize(path, size) || size == 0)
+        return Streamed::NotTried;
+    std::unique_ptr<std::FILE, FileCloser> file(platform::openFile(path, "rb"));
+    if (!file)
+        return Streamed::NotTried;
+    StagedOutput staged(output, ExistingOutput::Replace);
+    if (staged.state() == StagedOutput::State::Direct)
+        return Streamed::NotTried;
+    if (staged.state() == StagedOutput::State::Failed) {
+        console.error(staged.error());
+        return Streamed::Failed;
+    }
+
+    progress.startPhase("reading " + shown, size, true);
+    std::uint64_t bytes = 0;
+    const auto read = [&](std::size_t piece) {
+        progress.addBytes(piece);
+        if (context == nullptr)
+            bytes += piece;
+    };
+    if (context != nullptr) {
+        const CodingEnd end =
+            decodeStreamed(*context, file.get(), shown.c_str(), staged, read, bytes, console);
+        if (end == CodingEnd::Refused)
+            console.error("cannot decode " + shown + "; " + quotedName(output) +
+                          " is left as it was");
+        if (end != CodingEnd::Done)
+            return Streamed::Failed;
+    } else if (!staged.copyFrom(file.get(), read)) {
+        console.error(staged.error());
+        return Streamed::Failed;
+    }
+    if (bytes == 0)
+        return Streamed::NotTried;
+    progress.startPhase("writing " + quotedName(output), 0, false);
+    if (staged.commit())
+        return Streamed::Done;
+    console.error(staged.error());
+    return Streamed::Failed;
 }
 
 int run(const ParsedArguments& arguments, Console& console)
@@ -87,10 +160,22 @@ int run(const ParsedArguments& arguments, Console& console)
         path = input->path();
     }
 
+    const std::string shown = input ? std::string("standard input") : quotedName(path);
+    if (arguments.has("output")) {
+        // Only a key and the default mode decode piece by piece; the library's read reports
+        // the other cases in its own words.
+        const bool encoded = isEncodedKind(path);
+        if (!encoded || (mode == 0 && !keyFilePath(arguments).empty())) {
+            const Streamed streamed = readStreamed(path, shown, encoded ? context.get() : nullptr,
+                                                   arguments.value("output"), progress, console);
+            if (streamed != Streamed::NotTried)
+                return streamed == Streamed::Done ? kSuccess : kFailure;
+        }
+    }
+
     std::uint64_t size = 0;
     platform::fileSize(path, size);
-    progress.startPhase("reading " + (input ? std::string("standard input") : quotedName(path)),
-                        size, false);
+    progress.startPhase("reading " + shown, size, false);
     ZorByteArray contents;
     if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) {
         adviseKeyOption(arguments, path, console);

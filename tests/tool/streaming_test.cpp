@@ -1,0 +1,193 @@
+// zorrt encode and zorrt read -o work in pieces: contents on either side of every piece
+// boundary come back whole, a damaged input or a failed write leaves OUT as it was with no
+// temporary behind, and memory stays small however large the file.
+#include "child_process.h"
+#include "tool_runner.h"
+
+#include <cstdint>
+
+namespace tool_test {
+namespace {
+
+constexpr std::size_t kPiece = 1u << 20;  // the tool's piece size
+
+// n bytes that repeat nowhere, so that a piece written twice or skipped shows.
+std::string contentsOf(std::size_t n)
+{
+    std::string bytes(n, '\0');
+    std::uint32_t state = 0x9e3779b9u ^ static_cast<std::uint32_t>(n);
+    for (char& c : bytes) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+class Streaming : public ToolTest {
+protected:
+    // Runs the tool through the POSIX shell after setup (ulimit and the like).
+    ToolResult runLimited(const std::string& setup, const std::vector<std::string>& command) const
+    {
+        std::vector<std::string> args{"-c", setup + " && exec \"$0\" \"$@\"", ZORRT_TOOL_PATH};
+        args.insert(args.end(), command.begin(), command.end());
+        return runProgram("/bin/sh", args);
+    }
+
+    std::vector<std::string> namesStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path(".")))
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    void expectOutputUntouched(const std::string& context)
+    {
+        EXPECT_EQ(readFile(path("out.txt")), "precious") << context;
+        EXPECT_EQ(namesStartingWith("out.txt."), std::vector<std::string>{}) << context;
+        EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{}) << context;
+    }
+};
+
+// The decoder holds back the last 16 bytes it read as the possible tag, and reads after the
+// 35-byte header in whole pieces: the sizes around where those meet.
+TEST_F(Streaming, ContentsOnEitherSideOfAPieceBoundaryComeBackWhole)
+{
+    for (const std::size_t size : {std::size_t{1}, std::size_t{16}, kPiece - 17, kPiece - 16,
+                                   kPiece - 15, kPiece, 3 * kPiece + 4099}) {
+        const std::string context = std::to_string(size) + " bytes";
+        const std::string clear = contentsOf(size);
+        writeFile(path("in.txt"), clear);
+        encodeFile("data.m", clear);
+        EXPECT_EQ(std::filesystem::file_size(path("data.m")), size + 51) << context;
+
+        // The library's whole-file read and the tool's pieces agree on the format.
+        const ToolResult whole = run({"read", "data.m", "--key-file", "key"});
+        EXPECT_EQ(whole.status, 0) << context << whole.err;
+        EXPECT_TRUE(whole.out == clear) << context;
+        for (const char* input : {"data.m", "in.txt"}) {
+            const ToolResult pieces = run({"read", input, "--key-file", "key", "-o", "out.bin"});
+            EXPECT_EQ(pieces.status, 0) << context << " " << input << pieces.err;
+            EXPECT_TRUE(readFile(path("out.bin")) == clear) << context << " " << input;
+        }
+        std::filesystem::remove(path("data.m"));
+    }
+    EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
+}
+
+// The library's read reports an empty result in its own words, with -o as without.
+TEST_F(Streaming, EmptyFileOrEncodedEmptyTextIsAFailedReadAsEver)
+{
+    encodeFile("empty.m", "");
+    writeFile(path("zero.m"), "");
+    writeFile(path("zero.txt"), "");
+    for (const char* input : {"empty.m", "zero.m", "zero.txt"}) {
+        writeFile(path("out.txt"), "precious");
+        const ToolResult result = run({"read", input, "--key-file", "key", "-o", "out.txt"});
+        EXPECT_EQ(result.status, 1) << input;
+        EXPECT_EQ(result.err, "Failed to read any information from file: '" + std::string(input) +
+                                  ".' File may be empty, corrupt, or invalid.\n")
+            << input;
+        expectOutputUntouched(input);
+    }
+}
+
+struct Damage {
+    const char* what;
+    std::size_t at;  // the byte flipped, or with cut the bytes kept
+    bool cut;
+    const char* reason;  // the crypto library's
+};
+
+TEST_F(Streaming, DamagedInputLeavesTheOutputAsItWasAndNoTemporary)
+{
+    const std::size_t size = 2 * kPiece + 100;
+    const std::size_t encodedSize = size + 51;
+    const char kAuthentication[] = "authentication failed: wrong key or damaged data";
+    const Damage damages[] = {
+        {"the tag's last byte", encodedSize - 1, false, kAuthentication},
+        {"a ciphertext byte in the second piece", 35 + kPiece + 5, false, kAuthentication},
+        {"the nonce", 30, false, kAuthentication},
+        {"the version header", 3, false, "not an encoded file (no version header)"},
+        {"five bytes short", encodedSize - 5, true, kAuthentication},
+        {"cut after the header", 40, true, "encoded data is truncated"},
+        {"cut inside the header", 10, true, "encoded data is truncated"},
+    };
+    encodeFile("good.m", contentsOf(size));
+    const std::string good = readFile(path("good.m"));
+    ASSERT_EQ(good.size(), encodedSize);
+    for (const Damage& damage : damages) {
+        std::string damaged = good;
+        if (damage.cut)
+            damaged.resize(damage.at);
+        else
+            damaged[damage.at] = static_cast<char>(damaged[damage.at] ^ 0x20);
+        writeFile(path("bad.m"), damaged);
+        writeFile(path("out.txt"), "precious");
+        const ToolResult result = run({"read", "bad.m", "--key-file", "key", "-o", "out.txt"});
+        EXPECT_EQ(result.status, 1) << damage.what;
+        EXPECT_NE(result.err.find(std::string("zorrtcrypto: ") + damage.reason), std::string::npos)
+            << damage.what << ": " << result.err;
+        EXPECT_NE(result.err.find("zorrt: cannot decode 'bad.m'; 'out.txt' is left as it was"),
+                  std::string::npos)
+            << damage.what << ": " << result.err;
+        expectOutputUntouched(damage.what);
+    }
+}
+
+// A file-size limit makes every write past 1 MiB fail (EFBIG, the signal ignored).
+TEST_F(Streaming, FailedWriteLeavesTheOutputAsItWasAndNoTemporary)
+{
+    if (!posixShellAvailable())
+        GTEST_SKIP() << "the file size is limited with the shell's ulimit, which Windows lacks";
+    const std::string clear = contentsOf(3 * kPiece);
+    writeFile(path("large.txt"), clear);
+    encodeFile("large.m", clear);
+    const std::vector<std::string> commands[] = {
+        {"read", "large.txt", "-o", "out.txt"},
+        {"read", "large.m", "--key-file", "key", "-o", "out.txt"},
+        {"encode", "large.txt", "--key-file", "key", "-o", "out.txt", "--force"},
+    };
+    for (const auto& command : commands) {
+        const std::string shown = ::testing::PrintToString(command);
+        writeFile(path("out.txt"), "precious");
+        const ToolResult result = runLimited("trap '' XFSZ && ulimit -f 2048", command);
+        EXPECT_EQ(result.status, 1) << shown;
+        EXPECT_NE(result.err.find("zorrt: cannot write 'out.txt."), std::string::npos)
+            << shown << ": " << result.err;
+        EXPECT_EQ(result.err.find("cannot decode"), std::string::npos) << result.err;
+        expectOutputUntouched(shown);
+    }
+}
+
+TEST_F(Streaming, MemoryStaysSmallAtAnySize)
+{
+#ifdef TOOL_UNDER_SANITIZERS
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    if (!posixShellAvailable())
+        GTEST_SKIP() << "the address space is limited with the shell's ulimit, which Windows lacks";
+    // 96 MiB of address space cannot hold even one copy of a 128 MiB file.
+    const std::uintmax_t size = 128u << 20;
+    writeFile(path("huge.txt"), "");
+    std::filesystem::resize_file(path("huge.txt"), size);
+    ASSERT_EQ(run({"keygen", "key"}).status, 0);
+    const std::vector<std::string> commands[] = {
+        {"encode", "huge.txt", "-o", "huge.m", "--key-file", "key"},
+        {"read", "huge.m", "-o", "decoded.txt", "--key-file", "key"},
+        {"read", "huge.txt", "-o", "copied.txt"},
+    };
+    for (const auto& command : commands) {
+        const ToolResult result = runLimited("ulimit -v 98304", command);
+        EXPECT_EQ(result.status, 0) << ::testing::PrintToString(command) << result.err;
+    }
+    EXPECT_EQ(std::filesystem::file_size(path("huge.m")), size + 51);
+    const std::string zeros(size, '\0');
+    EXPECT_TRUE(readFile(path("decoded.txt")) == zeros);
+    EXPECT_TRUE(readFile(path("copied.txt")) == zeros);
+    EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tool_test
