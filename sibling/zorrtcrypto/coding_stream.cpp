@@ -22,7 +22,8 @@ struct ZorCodingStream {
 
 namespace {
 
-using zorrtcrypto::reportError;
+// "zorrtcrypto: reason", as every message of the library.
+void reportError(const std::string& reason) { zorrtcrypto::channels().error(reason); }
 
 bool fail(ZorCodingStream* stream, const std::string& reason)
 {

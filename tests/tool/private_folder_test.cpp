@@ -65,7 +65,8 @@ TEST_F(PrivateFolders, AKilledRunsFolderGoesWithTheNextRunAndNoOtherDoes)
     std::error_code noLinks;
     fs::create_directory_symlink(path("target"), tmp / (stem + "Link01"), noLinks);
 
-    EXPECT_EQ(run({"--version"}).status, 0);
+    // Any command does it; only --help and --version start without the cleanup, for speed.
+    EXPECT_EQ(run({"keygen", "next.key"}).status, 0);
     EXPECT_FALSE(fs::exists(tmp / killed));
     EXPECT_FALSE(fs::exists(tmp / (stem + "Left01")));
     if (held.held()) {
