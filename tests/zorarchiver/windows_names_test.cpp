@@ -209,9 +209,10 @@ TEST(ZorarchiverWindowsNames, LettersComposedOtherwiseClashWhereNamesFollowWindo
               windowsNames() ? u8"its name differs only in how its letters are composed from the "
                                u8"entry 'd/été.txt', and Windows would show both as one name"
                              : "");
-    if (windowsNames())  // another case and composition at once: a case clash first
+    if (windowsNames()) {  // another case and composition at once: a case clash first
         EXPECT_NE(clashes.refusalOf("D/E\xcc\x81TE\xcc\x81.TXT", false).find("only in case"),
                   std::string::npos);
+    }
     if (!windowsNames())
         return;
     TempFolder tmp;
@@ -261,7 +262,7 @@ TEST(ZorarchiverWindowsNames, AnotherNameOfAWrittenFileOrFolderIsRefused)
         const fs::path dest = tmp / "dest";
         fs::remove_all(dest);
         Capture capture;
-        EXPECT_NE(extractTo(zip, dest), 0);
+        const int result = extractTo(zip, dest);
         setEnvironment("ZORARCHIVER_THREADS", nullptr);
         const std::vector<std::string> tree = listTree(dest);
         const auto has = [&tree](const std::string& name) {
@@ -295,9 +296,11 @@ TEST(ZorarchiverWindowsNames, AnotherNameOfAWrittenFileOrFolderIsRefused)
             EXPECT_EQ(has("Program Files/b.txt"), !shortRefused);
         }
         EXPECT_EQ(capture.errors.size(), refusals) << capture.allErrors();
-        if (std::string(threads) == "1")
+        EXPECT_EQ(result != 0, refusals != 0);
+        if (std::string(threads) == "1") {
             EXPECT_EQ(refusals, 2u);  // in archive order, the later name is the other one
-        std::string shown;            // nothing else, nothing merged
+        }
+        std::string shown;  // nothing else, nothing merged
         for (const std::string& name : tree)
             shown += name + "\n";
         EXPECT_EQ(tree.size(), expectedTree) << shown << capture.allErrors();

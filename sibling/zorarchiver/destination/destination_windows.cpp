@@ -82,6 +82,18 @@ BY_HANDLE_FILE_INFORMATION informationOf(HANDLE handle)
 // The attributes of what handle holds; 0 when they cannot be read.
 DWORD attributesOf(HANDLE handle) { return informationOf(handle).dwFileAttributes; }
 
+// The file index alone: one look, cheaper than all of BY_HANDLE_FILE_INFORMATION. Beneath the
+// destination everything is on its volume, since mount points (reparse points) are refused.
+std::uint64_t fileIndexOf(HANDLE handle)
+{
+    FILE_INTERNAL_INFORMATION internal;
+    IO_STATUS_BLOCK status;
+    if (!NT_SUCCESS(::NtQueryInformationFile(handle, &status, &internal, sizeof internal,
+                                             FileInternalInformation)))
+        return 0;
+    return static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
+}
+
 WrittenObjects::Identity identityOf(const BY_HANDLE_FILE_INFORMATION& info)
 {
     WrittenObjects::Identity identity;
@@ -294,6 +306,7 @@ struct DestinationRoot::State {
     FolderCache<UniqueHandle> cache;
     std::shared_ptr<LeftoverSweep> sweep = std::make_shared<LeftoverSweep>();
     std::shared_ptr<WrittenObjects> written = std::make_shared<WrittenObjects>();
+    std::uint64_t volume = 0;  // the serial number of the destination's volume
 
     // made, when given, says whether the last component was made by this call. note: each
     // folder on the way is one this extraction enters, so it may not be one entered before
@@ -303,7 +316,18 @@ struct DestinationRoot::State {
     // Notes what handle holds as name; fails when it was written or entered as another name.
     WriteFailure note(const BY_HANDLE_FILE_INFORMATION& info, const std::string& name)
     {
-        const WrittenObjects::Identity identity = identityOf(info);
+        return note(identityOf(info), name);
+    }
+    // What handle holds, a file or folder made beneath the destination.
+    WriteFailure noteMade(HANDLE handle, const std::string& name)
+    {
+        WrittenObjects::Identity identity;
+        identity.volume = volume;
+        identity.index = fileIndexOf(handle);
+        return note(identity, name);
+    }
+    WriteFailure note(const WrittenObjects::Identity& identity, const std::string& name)
+    {
         if (identity.volume == 0 && identity.index == 0)
             return WriteFailure();  // not known: nothing to tell it by
         const std::string earlier = written->noteOrEarlierName(identity, name);
@@ -415,7 +439,9 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
         error = "cannot use the destination '" + path + "': " + systemReason(::GetLastError());
         return nullptr;
     }
-    if (!(attributesOf(state->root.get()) & FILE_ATTRIBUTE_DIRECTORY)) {
+    const BY_HANDLE_FILE_INFORMATION info = informationOf(state->root.get());
+    state->volume = info.dwVolumeSerialNumber;
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         error = "cannot use the destination '" + path + "': " + systemReason(ERROR_DIRECTORY);
         return nullptr;
     }
@@ -435,6 +461,7 @@ std::unique_ptr<DestinationRoot> DestinationRoot::another() const
         return nullptr;
     state->sweep = state_->sweep;
     state->written = state_->written;
+    state->volume = state_->volume;
     return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
 }
 
@@ -452,7 +479,7 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
         openBeneath(at, leaf, FILE_READ_ATTRIBUTES, FILE_CREATE, FILE_DIRECTORY_FILE, made);
     if (NT_SUCCESS(status)) {
         state_->sweep->entered(name, -1, true);
-        return state_->note(informationOf(made.get()), name);
+        return state_->noteMade(made.get(), name);
     }
     if (status != STATUS_OBJECT_NAME_COLLISION)
         return ntFailure(status);
@@ -477,7 +504,7 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
             openBeneath(at, leaf, FILE_READ_ATTRIBUTES, FILE_CREATE, FILE_DIRECTORY_FILE, made);
     if (!NT_SUCCESS(status))
         return ntFailure(status);
-    return state_->note(informationOf(made.get()), name);
+    return state_->noteMade(made.get(), name);
 }
 
 WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
@@ -596,7 +623,7 @@ WriteFailure NewFile::place(unsigned, const EntryTimes& times)
     if (!NT_SUCCESS(status))
         return ntFailure(status, WriteFailure::Step::Place);
     s.hidden->keep();
-    return s.root->note(informationOf(s.file.get()), s.name);
+    return s.root->noteMade(s.file.get(), s.name);
 }
 
 }  // namespace zorarchiver
