@@ -58,6 +58,10 @@ struct FileIdentity {
 };
 FileIdentity identityOf(const fs::path& path);
 
+// The other name the file system gives the existing path's last component (its 8.3 short name
+// on Windows, where it makes one), as UTF-8; empty where it gives none.
+std::string shortNameOf(const fs::path& path);
+
 // The system's words for a failure, as extraction passes them on.
 enum class SystemFailure { NoSuchFile, NameTooLong, NameTaken };
 std::string reasonFor(SystemFailure failure);

@@ -86,6 +86,8 @@ FileIdentity identityOf(const fs::path& path)
     return identity;
 }
 
+std::string shortNameOf(const fs::path&) { return std::string(); }
+
 std::string reasonFor(SystemFailure failure)
 {
     switch (failure) {

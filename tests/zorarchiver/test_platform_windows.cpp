@@ -153,6 +153,18 @@ FileIdentity identityOf(const fs::path& path)
     return identity;
 }
 
+std::string shortNameOf(const fs::path& path)
+{
+    const std::wstring wide = path.wstring();
+    std::wstring out(wide.size() + MAX_PATH, L'\0');
+    const DWORD length = ::GetShortPathNameW(wide.c_str(), &out[0], static_cast<DWORD>(out.size()));
+    if (length == 0 || length >= out.size())
+        return std::string();
+    out.resize(length);
+    const std::string name = fs::path(out).filename().u8string();
+    return name == path.filename().u8string() ? std::string() : name;
+}
+
 std::string reasonFor(SystemFailure failure)
 {
     if (failure == SystemFailure::NoSuchFile)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -183,7 +184,7 @@ TEST(ZorarchiverWindowsNames, ASecondNameOfAnotherCaseIsRefusedAndTheFirstKept)
             continue;
         }
         EXPECT_NE(result, 0);
-        ASSERT_EQ(capture.errors.size(), 2u) << capture.allErrors();
+        EXPECT_EQ(capture.errors.size(), 2u) << capture.allErrors();
         EXPECT_NE(capture.errors[0].find("entry 'ReadMe' refused: its name differs only in case "
                                          "from the entry 'README'"),
                   std::string::npos)
@@ -194,6 +195,126 @@ TEST(ZorarchiverWindowsNames, ASecondNameOfAnotherCaseIsRefusedAndTheFirstKept)
         EXPECT_EQ(readAll(dest / "docs/a.txt"), "a");
         EXPECT_EQ(capture.output.back(), "42 entries, 40006 bytes; incomplete: 2 errors\n");
     }
+}
+
+// "é" as one character and as "e" with a combining accent: Windows shows both as one name, so
+// the second is refused as a name of another case is; case-sensitive systems keep both.
+TEST(ZorarchiverWindowsNames, LettersComposedOtherwiseClashWhereNamesFollowWindowsRules)
+{
+    const std::string composed = u8"d/été.txt";
+    const std::string decomposed = "d/e\xcc\x81te\xcc\x81.txt";
+    zorarchiver::CaseClashes clashes(true);
+    EXPECT_EQ(clashes.refusalOf(composed, false), "");
+    EXPECT_EQ(clashes.refusalOf(decomposed, false),
+              windowsNames() ? u8"its name differs only in how its letters are composed from the "
+                               u8"entry 'd/été.txt', and Windows would show both as one name"
+                             : "");
+    if (windowsNames()) {  // another case and composition at once: a case clash first
+        EXPECT_NE(clashes.refusalOf("D/E\xcc\x81TE\xcc\x81.TXT", false).find("only in case"),
+                  std::string::npos);
+    }
+    if (!windowsNames())
+        return;
+    TempFolder tmp;
+    writeZip(tmp / "twins.zip", {file(composed, "composed"), file(decomposed, "decomposed")});
+    Capture capture;
+    EXPECT_NE(extractTo(tmp / "twins.zip", tmp / "dest"), 0);
+    ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+    EXPECT_NE(capture.errors[0].find("' refused: its name differs only in how its letters are"),
+              std::string::npos)
+        << capture.errors[0];
+    EXPECT_EQ(listTree(tmp / "dest"), (std::vector<std::string>{"d/", composed}));
+    EXPECT_EQ(readAll(tmp / "dest" / fs::u8path(composed)), "composed");
+}
+
+// A second name that the file system gives one file or folder (its 8.3 short name) reaches what
+// an earlier entry wrote: one of the two entries is refused, and nothing of the other is lost or
+// merged. Which one depends on which is written first, and so on the threads.
+TEST(ZorarchiverWindowsNames, AnotherNameOfAWrittenFileOrFolderIsRefused)
+{
+    if (!windowsNames())
+        GTEST_SKIP() << "names follow POSIX rules here";
+    TempFolder tmp;
+    // The short names that this file system gives these names in a fresh folder.
+    fs::create_directories(tmp / "probe" / "Program Files");
+    writeZip(tmp / "probe" / "longfilename.txt", {file("x", "x")});
+    const std::string shortFile = shortNameOf(tmp / "probe" / "longfilename.txt");
+    const std::string shortFolder = shortNameOf(tmp / "probe" / "Program Files");
+    if (shortFile.empty() || shortFolder.empty())
+        GTEST_SKIP() << "this file system makes no short names";
+    const fs::path zip = tmp / "aliases.zip";
+    writeZip(zip,
+             {file("longfilename.txt", "long"), file("Program Files/a.txt", "a"),
+              file(shortFile, "short"), file(shortFolder + "/b.txt", "b"), file("ok.txt", "ok")});
+    const auto refusedAs = [](const std::vector<std::string>& errors, const std::string& name,
+                              const std::string& other) {
+        const std::string wanted = "' refused: '" + name + "' is another name of '" + other +
+                                   "', where an earlier entry went, and Windows would write "
+                                   "both to one file\n";
+        for (const std::string& error : errors)
+            if (error.find(wanted) != std::string::npos)
+                return true;
+        return false;
+    };
+    for (const char* threads : {"4", "1"}) {  // the last one's tree is extracted into again
+        SCOPED_TRACE(std::string(threads) + " threads");
+        setEnvironment("ZORARCHIVER_THREADS", threads);
+        const fs::path dest = tmp / "dest";
+        fs::remove_all(dest);
+        Capture capture;
+        const int result = extractTo(zip, dest);
+        setEnvironment("ZORARCHIVER_THREADS", nullptr);
+        const std::vector<std::string> tree = listTree(dest);
+        const auto has = [&tree](const std::string& name) {
+            return std::find(tree.begin(), tree.end(), name) != tree.end();
+        };
+        // Threads may write the short name first, as a name of its own: then the long name gets
+        // another short one, and both entries are whole.
+        std::size_t refusals = 0;
+        std::size_t expectedTree = 4;  // Program Files/ and a file in it, longfilename.txt, ok.txt
+        if (has(shortFile)) {
+            ++expectedTree;
+            EXPECT_EQ(readAll(dest / shortFile), "short");
+            EXPECT_EQ(readAll(dest / "longfilename.txt"), "long");
+        } else {
+            ++refusals;
+            const bool shortRefused = refusedAs(capture.errors, shortFile, "longfilename.txt");
+            EXPECT_TRUE(shortRefused || refusedAs(capture.errors, "longfilename.txt", shortFile))
+                << capture.allErrors();
+            EXPECT_EQ(readAll(dest / "longfilename.txt"), shortRefused ? "long" : "short");
+        }
+        if (has(shortFolder + "/")) {
+            expectedTree += 2;
+            EXPECT_EQ(readAll(dest / shortFolder / "b.txt"), "b");
+            EXPECT_EQ(readAll(dest / "Program Files/a.txt"), "a");
+        } else {
+            ++refusals;
+            const bool shortRefused = refusedAs(capture.errors, shortFolder, "Program Files");
+            EXPECT_TRUE(shortRefused || refusedAs(capture.errors, "Program Files", shortFolder))
+                << capture.allErrors();
+            EXPECT_EQ(has("Program Files/a.txt"), shortRefused);
+            EXPECT_EQ(has("Program Files/b.txt"), !shortRefused);
+        }
+        EXPECT_EQ(capture.errors.size(), refusals) << capture.allErrors();
+        EXPECT_EQ(result != 0, refusals != 0);
+        if (std::string(threads) == "1") {
+            EXPECT_EQ(refusals, 2u);  // in archive order, the later name is the other one
+        }
+        std::string shown;  // nothing else, nothing merged
+        for (const std::string& name : tree)
+            shown += name + "\n";
+        EXPECT_EQ(tree.size(), expectedTree) << shown << capture.allErrors();
+    }
+    const fs::path dest = tmp / "dest";
+    // A folder that was there before is entered under one name only, as well.
+    Capture again;
+    writeZip(tmp / "again.zip",
+             {file(shortFolder + "/c.txt", "c"), file("Program Files/d.txt", "d")});
+    EXPECT_NE(extractTo(tmp / "again.zip", dest), 0);
+    ASSERT_EQ(again.errors.size(), 1u) << again.allErrors();
+    EXPECT_TRUE(refusedAs(again.errors, "Program Files", shortFolder) ||
+                refusedAs(again.errors, shortFolder, "Program Files"))
+        << again.allErrors();
 }
 
 TEST(ZorarchiverWindowsNames, SymbolicLinksAreRefusedWhereTheyAreNotExtracted)

@@ -20,12 +20,16 @@ struct WriteFailure {
         ThroughLink,  // a component of the entry's folder is a symbolic link: `where`
         NotAFolder,   // a component of the entry's folder is something else: `where`
         System,       // the system refused a step: `reason` is its text
+        // `where` opens a file or folder that this extraction wrote or entered under the name
+        // `earlier` (an 8.3 short name of it, say): writing on would merge the two entries.
+        AnotherName,
     };
     enum class Step { Write, Place };  // writing the entry, or giving it its final name
 
     Kind kind = Kind::None;
     Step step = Step::Write;
     std::string where;
+    std::string earlier;  // for Kind::AnotherName
     std::string reason;
     int error = 0;  // the system's error number, for Kind::System
 

@@ -7,6 +7,7 @@
 #include "destination.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -69,6 +70,34 @@ private:
     std::mutex mutex_;
     std::set<std::string> seen_;
 };
+
+// The files and folders one extraction wrote or entered, by what the system knows them by (the
+// volume and file index on Windows), shared by its threads: a later entry that opens one of them
+// under another name (an 8.3 short name, say) would write into it, so it is told, not merged.
+class WrittenObjects {
+public:
+    struct Identity {
+        std::uint64_t volume = 0;
+        std::uint64_t index = 0;
+        bool operator<(const Identity& other) const
+        {
+            return volume != other.volume ? volume < other.volume : index < other.index;
+        }
+    };
+
+    // Notes identity as name; when it was noted under another name (not merely another case of
+    // the same), that earlier name is returned and nothing is noted.
+    std::string noteOrEarlierName(const Identity& identity, const std::string& name);
+    // identity was deleted (replaced by a new file): the system may give it to the next one.
+    void forget(const Identity& identity);
+
+private:
+    std::mutex mutex_;
+    std::map<Identity, std::string> names_;
+};
+
+// The failure of a name that reaches what this extraction already wrote as earlier.
+WriteFailure anotherNameOf(const std::string& where, const std::string& earlier);
 
 }  // namespace zorarchiver
 

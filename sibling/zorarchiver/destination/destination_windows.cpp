@@ -70,20 +70,39 @@ NTSTATUS openBeneath(HANDLE folder, const std::wstring& name, ACCESS_MASK access
     return result;
 }
 
-// The attributes of what handle holds; 0 when they cannot be read.
-DWORD attributesOf(HANDLE handle)
+// What the system knows of what handle holds; all zero when it cannot be read.
+BY_HANDLE_FILE_INFORMATION informationOf(HANDLE handle)
 {
     BY_HANDLE_FILE_INFORMATION info;
-    return ::GetFileInformationByHandle(handle, &info) ? info.dwFileAttributes : 0;
+    if (!::GetFileInformationByHandle(handle, &info))
+        std::memset(&info, 0, sizeof info);
+    return info;
+}
+
+// The attributes of what handle holds; 0 when they cannot be read.
+DWORD attributesOf(HANDLE handle) { return informationOf(handle).dwFileAttributes; }
+
+// The file index alone: one look, cheaper than all of BY_HANDLE_FILE_INFORMATION. Beneath the
+// destination everything is on its volume, since mount points (reparse points) are refused.
+std::uint64_t fileIndexOf(HANDLE handle)
+{
+    FILE_INTERNAL_INFORMATION internal;
+    IO_STATUS_BLOCK status;
+    if (!NT_SUCCESS(::NtQueryInformationFile(handle, &status, &internal, sizeof internal,
+                                             FileInternalInformation)))
+        return 0;
+    return static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
+}
+
+WrittenObjects::Identity identityOf(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    WrittenObjects::Identity identity;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return identity;
 }
 
 bool isReparsePoint(HANDLE handle) { return attributesOf(handle) & FILE_ATTRIBUTE_REPARSE_POINT; }
-
-bool isRealFolder(HANDLE handle)
-{
-    const DWORD attributes = attributesOf(handle);
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
 
 NTSTATUS markForDeletion(HANDLE handle, bool deleted = true)
 {
@@ -94,14 +113,14 @@ NTSTATUS markForDeletion(HANDLE handle, bool deleted = true)
                                   FileDispositionInformation);
 }
 
-// Gives the open file handle the name leaf in folder, replacing a file (or a link itself) of
-// that name in one step.
-NTSTATUS renameBeneath(HANDLE file, HANDLE folder, const std::wstring& leaf)
+// Gives the open file handle the name leaf in folder; replace takes the place of a file (or a
+// link itself) of that name in one step.
+NTSTATUS renameBeneath(HANDLE file, HANDLE folder, const std::wstring& leaf, bool replace)
 {
     const std::size_t bytes = leaf.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + bytes);
     FILE_RENAME_INFORMATION* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
+    rename->ReplaceIfExists = replace ? TRUE : FALSE;
     rename->RootDirectory = folder;
     rename->FileNameLength = static_cast<ULONG>(bytes);
     std::memcpy(rename->FileName, leaf.data(), bytes);
@@ -286,10 +305,34 @@ struct DestinationRoot::State {
     UniqueHandle root;
     FolderCache<UniqueHandle> cache;
     std::shared_ptr<LeftoverSweep> sweep = std::make_shared<LeftoverSweep>();
+    std::shared_ptr<WrittenObjects> written = std::make_shared<WrittenObjects>();
+    std::uint64_t volume = 0;  // the serial number of the destination's volume
 
-    // made, when given, says whether the last component was made by this call.
+    // made, when given, says whether the last component was made by this call. note: each
+    // folder on the way is one this extraction enters, so it may not be one entered before
+    // under another name.
     WriteFailure walk(const std::string& folder, bool create, ACCESS_MASK finalAccess,
-                      UniqueHandle& out, bool* made = nullptr);
+                      UniqueHandle& out, bool* made = nullptr, bool note = true);
+    // Notes what handle holds as name; fails when it was written or entered as another name.
+    WriteFailure note(const BY_HANDLE_FILE_INFORMATION& info, const std::string& name)
+    {
+        return note(identityOf(info), name);
+    }
+    // What handle holds, a file or folder made beneath the destination.
+    WriteFailure noteMade(HANDLE handle, const std::string& name)
+    {
+        WrittenObjects::Identity identity;
+        identity.volume = volume;
+        identity.index = fileIndexOf(handle);
+        return note(identity, name);
+    }
+    WriteFailure note(const WrittenObjects::Identity& identity, const std::string& name)
+    {
+        if (identity.volume == 0 && identity.index == 0)
+            return WriteFailure();  // not known: nothing to tell it by
+        const std::string earlier = written->noteOrEarlierName(identity, name);
+        return earlier.empty() ? WriteFailure() : anotherNameOf(name, earlier);
+    }
     WriteFailure parentOf(const std::string& name, std::shared_ptr<UniqueHandle>& out);
     HANDLE folderHandle(const std::shared_ptr<UniqueHandle>& folder) const
     {
@@ -300,19 +343,34 @@ struct DestinationRoot::State {
 struct NewFile::State {
     DestinationRoot::State* root = nullptr;
     std::shared_ptr<UniqueHandle> folder;  // null for the root
+    std::string name;
     std::wstring leaf;
     // Declared before the file, so that the file is closed before its hidden name is removed.
     std::unique_ptr<HiddenName> hidden;
     UniqueHandle file;
 
     HANDLE folderHandle() const { return root->folderHandle(folder); }
+
+    // Whether what stands at the final name may be replaced; replaced says what it is.
+    WriteFailure replaceable(WrittenObjects::Identity& replaced)
+    {
+        UniqueHandle existing;
+        const NTSTATUS status =
+            openBeneath(folderHandle(), leaf, FILE_READ_ATTRIBUTES, FILE_OPEN, 0, existing);
+        if (!NT_SUCCESS(status))
+            return WriteFailure();  // gone meanwhile, or unreadable: the rename tells
+        const BY_HANDLE_FILE_INFORMATION info = informationOf(existing.get());
+        replaced = identityOf(info);
+        return root->note(info, name);
+    }
 };
 
 // One component at a time, each opened as itself beneath the last: a reparse point on the way
 // is reported, never followed. The handle held is the folder itself, whatever happens to its
 // name afterwards.
 WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create,
-                                          ACCESS_MASK finalAccess, UniqueHandle& out, bool* made)
+                                          ACCESS_MASK finalAccess, UniqueHandle& out, bool* made,
+                                          bool note)
 {
     const std::vector<std::string> parts = componentsOf(folder);
     UniqueHandle current;
@@ -336,8 +394,12 @@ WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create
         }
         if (!NT_SUCCESS(status))
             return ntFailure(status);
-        if (isReparsePoint(next.get()))
+        const BY_HANDLE_FILE_INFORMATION info = informationOf(next.get());
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return failureAt(WriteFailure::Kind::ThroughLink, prefix);
+        if (note)
+            if (const WriteFailure failure = this->note(info, prefix))
+                return failure;
         current = std::move(next);
     }
     out = std::move(current);
@@ -377,7 +439,9 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
         error = "cannot use the destination '" + path + "': " + systemReason(::GetLastError());
         return nullptr;
     }
-    if (!(attributesOf(state->root.get()) & FILE_ATTRIBUTE_DIRECTORY)) {
+    const BY_HANDLE_FILE_INFORMATION info = informationOf(state->root.get());
+    state->volume = info.dwVolumeSerialNumber;
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         error = "cannot use the destination '" + path + "': " + systemReason(ERROR_DIRECTORY);
         return nullptr;
     }
@@ -396,6 +460,8 @@ std::unique_ptr<DestinationRoot> DestinationRoot::another() const
                            DUPLICATE_SAME_ACCESS))
         return nullptr;
     state->sweep = state_->sweep;
+    state->written = state_->written;
+    state->volume = state_->volume;
     return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
 }
 
@@ -411,24 +477,34 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
     UniqueHandle made;
     NTSTATUS status =
         openBeneath(at, leaf, FILE_READ_ATTRIBUTES, FILE_CREATE, FILE_DIRECTORY_FILE, made);
-    if (NT_SUCCESS(status))
+    if (NT_SUCCESS(status)) {
         state_->sweep->entered(name, -1, true);
+        return state_->noteMade(made.get(), name);
+    }
     if (status != STATUS_OBJECT_NAME_COLLISION)
-        return NT_SUCCESS(status) ? WriteFailure() : ntFailure(status);
+        return ntFailure(status);
     UniqueHandle existing;
     status = openBeneath(at, leaf, FILE_READ_ATTRIBUTES | DELETE, FILE_OPEN, 0, existing);
     if (!NT_SUCCESS(status))
         return ntFailure(status);
-    if (isRealFolder(existing.get()))
+    // What stands there may be what an earlier entry wrote under another name of it.
+    const BY_HANDLE_FILE_INFORMATION info = informationOf(existing.get());
+    if (const WriteFailure failure = state_->note(info, name))
+        return failure;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return WriteFailure();
     // A file or link stands where the folder belongs: the folder takes its place, as a file
     // entry takes the place of an older file.
     status = markForDeletion(existing.get());
     existing.reset();
+    state_->written->forget(identityOf(info));
     if (NT_SUCCESS(status))
         status =
             openBeneath(at, leaf, FILE_READ_ATTRIBUTES, FILE_CREATE, FILE_DIRECTORY_FILE, made);
-    return NT_SUCCESS(status) ? WriteFailure() : ntFailure(status);
+    if (!NT_SUCCESS(status))
+        return ntFailure(status);
+    return state_->noteMade(made.get(), name);
 }
 
 WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
@@ -437,6 +513,7 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
     state->root = state_.get();
     if (const WriteFailure failure = state_->parentOf(name, state->folder))
         return failure;
+    state->name = name;
     state->leaf = wideFromUtf8(leafOf(name));
     if (state->leaf.empty())
         return systemFailure(ERROR_INVALID_NAME);
@@ -474,7 +551,8 @@ WriteFailure DestinationRoot::makeSymbolicLink(const std::string&, const std::st
 bool DestinationRoot::holdsOtherThanFolder(const std::string& name)
 {
     UniqueHandle folder;
-    const WriteFailure failure = state_->walk(name, false, kFolderAccess, folder);
+    // Only a look: what it passes is not entered.
+    const WriteFailure failure = state_->walk(name, false, kFolderAccess, folder, nullptr, false);
     return failure && !isMissing(failure);
 }
 
@@ -485,7 +563,9 @@ WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned,
                                            const EntryTimes& times)
 {
     UniqueHandle folder;
-    if (const WriteFailure failure = state_->walk(name, false, kFolderAttributeAccess, folder))
+    // Made by this extraction already, under this name.
+    if (const WriteFailure failure =
+            state_->walk(name, false, kFolderAttributeAccess, folder, nullptr, false))
         return failure;
     if (!setTimes(folder.get(), times))
         return systemFailure(::GetLastError());
@@ -527,11 +607,23 @@ WriteFailure NewFile::place(unsigned, const EntryTimes& times)
         return systemFailure(ERROR_CANCELLED, WriteFailure::Step::Place);
     NTSTATUS status = markForDeletion(s.file.get(), false);
     if (NT_SUCCESS(status))
-        status = renameBeneath(s.file.get(), s.folderHandle(), s.leaf);
+        status = renameBeneath(s.file.get(), s.folderHandle(), s.leaf, false);
+    if (status == STATUS_OBJECT_NAME_COLLISION) {
+        // Replaced only when it is not what an earlier entry wrote under another name of it;
+        // the lock keeps another thread from placing that entry meanwhile.
+        WrittenObjects::Identity replaced;
+        if (const WriteFailure failure = s.replaceable(replaced)) {
+            markForDeletion(s.file.get());
+            return failure;
+        }
+        status = renameBeneath(s.file.get(), s.folderHandle(), s.leaf, true);
+        if (NT_SUCCESS(status))
+            s.root->written->forget(replaced);
+    }
     if (!NT_SUCCESS(status))
         return ntFailure(status, WriteFailure::Step::Place);
     s.hidden->keep();
-    return WriteFailure();
+    return s.root->noteMade(s.file.get(), s.name);
 }
 
 }  // namespace zorarchiver

@@ -134,6 +134,11 @@ std::string CaseClashes::refusalOf(const std::string& name, bool folder)
     // Two folders of one name are one folder: nothing of the first is lost.
     if (noted.second || earlier.name == name || (earlier.folder && folder))
         return std::string();
+    // "é" as one character or as "e" and an accent: Windows shows both alike, and another
+    // system may keep only one.
+    if (composed(earlier.name) == composed(name))
+        return "its name differs only in how its letters are composed from the entry " +
+               quotedName(earlier.name) + ", and Windows would show both as one name";
     return "its name differs only in case from the entry " + quotedName(earlier.name) +
            ", and Windows would write both to one file";
 }

@@ -55,6 +55,11 @@ void EntryWriter::reportWriteFailure(const std::string& raw, const WriteFailure&
     case WriteFailure::Kind::NotAFolder:
         fail(entry + " cannot be written: " + quotedName(failure.where) + " is not a folder");
         return;
+    case WriteFailure::Kind::AnotherName:
+        fail(entry + " refused: " + quotedName(failure.where) + " is another name of " +
+             quotedName(failure.earlier) +
+             ", where an earlier entry went, and Windows would write both to one file");
+        return;
     default:
         fail(entry +
              (failure.step == WriteFailure::Step::Place ? " cannot be put in place: "

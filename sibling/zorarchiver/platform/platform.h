@@ -42,8 +42,13 @@ std::string lastComponent(const std::string& path);
 // reserved, letter case ignored.
 bool windowsNames();
 
-// Letter case folded as the file system compares names; only meaningful with windowsNames().
+// Letter case folded as the file system compares names, and letters composed as Windows shows
+// them (so that an "é" of one character and one of "e" and an accent fold alike); only
+// meaningful with windowsNames().
 std::string caseFolded(const std::string& utf8);
+// The letters of utf8 composed (Unicode's form C) where names follow Windows' rules; utf8 itself
+// elsewhere.
+std::string composed(const std::string& utf8);
 
 // A name or link target stored in an archive, as UTF-8 where names on disk are UTF-8 (and as the
 // bytes themselves where names on disk are bytes); utf8 says the archive stored it as UTF-8.

@@ -101,6 +101,8 @@ std::string caseFolded(const std::string& utf8)
     return folded;
 }
 
+std::string composed(const std::string& utf8) { return utf8; }
+
 // Names on disk are bytes: the archive's own, whatever it says of their encoding.
 std::string storedName(const std::string& bytes, bool) { return bytes; }
 

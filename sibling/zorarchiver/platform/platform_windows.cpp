@@ -115,9 +115,41 @@ std::string lastComponent(const std::string& path)
 
 bool windowsNames() { return true; }
 
+namespace {
+
+// Form C of wide; wide itself when the system cannot tell.
+std::wstring composedWide(const std::wstring& wide)
+{
+    if (wide.empty())
+        return wide;
+    const int size = static_cast<int>(wide.size());
+    int room = ::NormalizeString(NormalizationC, wide.c_str(), size, nullptr, 0);
+    // The first answer is an estimate; a few tries settle it.
+    for (int tries = 0; room > 0 && tries < 4; ++tries) {
+        std::wstring out(static_cast<std::size_t>(room), L'\0');
+        const int length = ::NormalizeString(NormalizationC, wide.c_str(), size, &out[0], room);
+        if (length > 0) {
+            out.resize(static_cast<std::size_t>(length));
+            return out;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            break;
+        room = -length;
+    }
+    return wide;
+}
+
+}  // namespace
+
+std::string composed(const std::string& utf8)
+{
+    const std::wstring wide = wideFromUtf8(utf8);
+    return wide.empty() ? utf8 : utf8FromWide(composedWide(wide));
+}
+
 std::string caseFolded(const std::string& utf8)
 {
-    std::wstring wide = wideFromUtf8(utf8);
+    const std::wstring wide = composedWide(wideFromUtf8(utf8));
     if (wide.empty())
         return utf8;
     // The invariant upper case: what NTFS's own table of upper-case letters follows.
