@@ -11,9 +11,11 @@
 
 namespace zorcommon {
 
-class HandlerSlot final {
+// Handler is a copyable function object (boost::function1 of the texts, or of events).
+template <class HandlerType>
+class BasicHandlerSlot final {
 public:
-    typedef boost::function1<int, const char*> Handler;
+    typedef HandlerType Handler;
 
     // Never throws. A handler that cannot be copied (no memory, or its copy throws) leaves the
     // slot empty: texts are then dropped rather than sent to the handler the caller replaced.
@@ -32,7 +34,8 @@ public:
     // Never throws. The handler runs outside the lock, on a copy that lives until it returns, so
     // it may install another handler, or be replaced by another thread meanwhile. An empty slot,
     // a refusal (-1) or a throwing handler drops the text.
-    void deliver(const char* text) const noexcept
+    template <class Delivered>
+    void deliver(const Delivered& delivered) const noexcept
     {
         std::shared_ptr<const Handler> handler;
         {
@@ -42,7 +45,7 @@ public:
         if (!handler)
             return;
         try {
-            (void)(*handler)(text);
+            (void)(*handler)(delivered);
         } catch (...) {
         }
     }
@@ -51,6 +54,8 @@ private:
     mutable std::mutex mutex_;
     std::shared_ptr<const Handler> handler_;
 };
+
+typedef BasicHandlerSlot<boost::function1<int, const char*>> HandlerSlot;
 
 }  // namespace zorcommon
 

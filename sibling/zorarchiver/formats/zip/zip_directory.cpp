@@ -98,6 +98,22 @@ private:
     mutable std::uint64_t windowAt_ = 0;
 };
 
+// The central directory ends where the record that describes it starts (at end); the offset
+// it records tells the correction for prepended data. False with the reason when it cannot be.
+bool placeDirectory(std::uint64_t entries, std::uint64_t size, std::uint64_t recordedStart,
+                    std::uint64_t end, DirectoryPlace& place, std::string& unreadable)
+{
+    if (size > end || recordedStart > end - size) {
+        unreadable = "its central directory lies outside the archive";
+        return false;
+    }
+    place.entries = entries;
+    place.size = size;
+    place.start = end - size;
+    place.correction = place.start - recordedStart;
+    return true;
+}
+
 // The zip64 end record that the locator before the end record at endAt points to.
 bool readZip64End(const ArchiveBytes& bytes, std::uint64_t locatorAt, DirectoryPlace& place,
                   std::string& unreadable)
@@ -128,15 +144,9 @@ bool readZip64End(const ArchiveBytes& bytes, std::uint64_t locatorAt, DirectoryP
         return false;
     }
     place.zip64 = true;
-    place.entries = le64(record + 32);
-    place.size = le64(record + 40);
-    const std::uint64_t recordedStart = le64(record + 48);
-    if (place.size > recordAt || recordedStart > recordAt - place.size) {
-        unreadable = "its central directory lies outside the archive";
+    if (!placeDirectory(le64(record + 32), le64(record + 40), le64(record + 48), recordAt, place,
+                        unreadable))
         return false;
-    }
-    place.start = recordAt - place.size;
-    place.correction = place.start - recordedStart;
     if (recordAt - recorded != place.correction) {
         unreadable = "its zip64 end records disagree on where they are";
         return false;
@@ -156,16 +166,7 @@ bool readEnd(const ArchiveBytes& bytes, std::uint64_t endAt, const unsigned char
         unreadable = "it spans several disks";
         return false;
     }
-    place.entries = le16(p + 10);
-    place.size = le32(p + 12);
-    const std::uint64_t recordedStart = le32(p + 16);
-    if (place.size > endAt || recordedStart > endAt - place.size) {
-        unreadable = "its central directory lies outside the archive";
-        return false;
-    }
-    place.start = endAt - place.size;
-    place.correction = place.start - recordedStart;
-    return true;
+    return placeDirectory(le16(p + 10), le32(p + 12), le32(p + 16), endAt, place, unreadable);
 }
 
 // The end record is the first one whose comment reaches exactly the end of the archive; one
