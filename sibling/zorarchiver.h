@@ -4,6 +4,7 @@
 
 #include <boost/function.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,9 +57,12 @@ struct ZorArchEntry {
     Type type = Type::Other;
     std::uint64_t size = 0;  // bytes once extracted, as the archive declares them
     bool hasModified = false;
-    std::int64_t modified = 0;  // seconds since 1970, when hasModified
-    std::string linkTarget;     // a symbolic link's target, as stored
-    std::string refusal;        // why extraction would refuse or fail the entry; empty if not
+    std::int64_t modified = 0;     // seconds since 1970, when hasModified
+    std::string linkTarget;        // a symbolic link's target, as stored
+    std::string refusal;           // why extraction would refuse or fail the entry; empty if not
+    std::uint16_t method = 0;      // the zip compression method (0 stored, 8 deflate)
+    std::uint64_t storedSize = 0;  // bytes the entry's data takes in the archive
+    std::uint32_t crc = 0;         // the CRC-32 the archive declares for the data
 };
 
 // Lists the entries of the zip archive in their order, judged by the rules of extraction
@@ -66,6 +70,46 @@ struct ZorArchEntry {
 // written. False after a message on the error handler when the archive cannot be read, entries
 // then holding those read before the damage. Throws std::bad_alloc only.
 ZORARCHIVER_API bool listZipEntries(const char* archive, std::vector<ZorArchEntry>& entries);
+
+// What an extraction takes, and whether it writes at all.
+struct ZorArchOptions {
+    enum class Mode {
+        Extract,   // write the chosen entries into the destination
+        Test,      // read every chosen entry's data and check it, writing nothing
+        ToStream,  // give the data of the one file entry named entryName to write, nothing else
+    };
+    Mode mode = Mode::Extract;
+    // Shell patterns matched against the whole stored name ('*' and '?' stay within a
+    // component, "**" crosses '/', [...] is a set, '\' quotes the next character); a pattern
+    // that matches a folder takes everything beneath it. Empty: every entry. A pattern that
+    // matches no entry makes the result non-zero after a message naming it.
+    std::vector<std::string> patterns;
+    // Entries matching one of these are left out; they match the whole name or any of its
+    // trailing components ("*.o" leaves out "src/a.o").
+    std::vector<std::string> excludes;
+    // The leading components removed from every name before it is judged; an entry left with
+    // no name is skipped.
+    unsigned stripComponents = 0;
+    // Never replace an existing file or link: each is reported and the result is non-zero.
+    bool keepOldFiles = false;
+    // ToStream: the entry's name as stored (a leading "./" and a trailing '/' do not count),
+    // and where its bytes go; a false return stops the extraction as failed.
+    std::string entryName;
+    boost::function2<bool, const void*, std::size_t> write;
+};
+
+// Extracts archive as options say; destination null or empty in Extract mode is the folder
+// beside the archive, as ZorArchReader::extract, and is not used by the other modes. 0 when
+// every chosen entry was extracted (or tested, or written out), otherwise non-zero after
+// messages on the error handler. Test and Extract end with a summary on the output handler;
+// ToStream reports nothing there.
+ZORARCHIVER_API int zorarchiverExtract(const char* archive, const char* destination,
+                                       const ZorArchOptions& options);
+
+// As listZipEntries, with only the entries that options' patterns and excludes choose; a
+// pattern that matches nothing gives false after a message naming it.
+ZORARCHIVER_API bool listZipEntries(const char* archive, const ZorArchOptions& options,
+                                    std::vector<ZorArchEntry>& entries);
 
 // The version text of the libarchive that the library runs with, such as "libarchive 3.6.2
 // zlib/1.2.13 ...".

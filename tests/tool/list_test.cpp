@@ -149,10 +149,11 @@ TEST_F(List, AnArchiveThatCannotBeReadFailsWithItsName)
     EXPECT_NE(missing.err.find("missing.zip"), std::string::npos) << missing.err;
 }
 
-TEST_F(List, TakesExactlyOneArchive)
+TEST_F(List, NeedsAnArchiveAndKnownOptions)
 {
+    // Operands after the archive are patterns (see the selection tests).
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"list"}, {"list", "a.zip", "b.zip"}, {"list", "--bogus", "a"}})
+         {std::vector<std::string>{"list"}, {"list", "--bogus", "a"}})
         EXPECT_EQ(run(args).status, 2) << args.size();
 }
 

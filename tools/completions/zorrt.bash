@@ -4,7 +4,7 @@ _zorrt()
     local cur prev words cword
     _init_completion || return
 
-    local commands="info read extract list encode keygen"
+    local commands="info read extract list test encode keygen"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
@@ -18,7 +18,7 @@ _zorrt()
         --lang) COMPREPLY=($(compgen -W "en ja" -- "$cur")); return ;;
         --type) COMPREPLY=($(compgen -W "m p auth" -- "$cur")); return ;;
         -C|--directory) _filedir -d; return ;;
-        --mode) return ;;
+        --mode|--strip-components|--exclude) return ;;
         -o|--output|--key-file) _filedir; return ;;
     esac
 
@@ -27,8 +27,9 @@ _zorrt()
         "") options="--help -h --version --lang" ;;
         info|keygen) options="--help -h --lang" ;;
         read) options="--output -o --key-file --mode --type --quiet -q --help -h --lang" ;;
-        extract) options="--directory -C --verbose -v --quiet -q --help -h --lang" ;;
-        list) options="--json --help -h --lang" ;;
+        extract) options="--directory -C --exclude --strip-components --keep-old-files -k --to-stdout -O --verbose -v --quiet -q --help -h --lang" ;;
+        list) options="--verbose -v --exclude --json --help -h --lang" ;;
+        test) options="--verbose -v --quiet -q --help -h --lang" ;;
         encode) options="--output -o --key-file --force -f --quiet -q --help -h --lang" ;;
     esac
 

@@ -108,6 +108,12 @@ std::string ParsedArguments::value(const std::string& longName, const std::strin
     return found != options_.end() ? found->second : fallback;
 }
 
+std::vector<std::string> ParsedArguments::values(const std::string& longName) const
+{
+    const auto found = all_.find(longName);
+    return found != all_.end() ? found->second : std::vector<std::string>();
+}
+
 ParsedArguments parseArguments(const std::vector<std::string>& args,
                                const std::vector<OptionSpec>& known)
 {

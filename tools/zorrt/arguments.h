@@ -26,13 +26,20 @@ public:
     bool has(const std::string& longName) const { return options_.count(longName) != 0; }
     // The option's value, or fallback when it was not given.
     std::string value(const std::string& longName, const std::string& fallback = "") const;
+    // Every value of an option that may be repeated, in the order given.
+    std::vector<std::string> values(const std::string& longName) const;
     const std::vector<std::string>& operands() const { return operands_; }
 
-    void set(const std::string& longName, const std::string& value) { options_[longName] = value; }
+    void set(const std::string& longName, const std::string& value)
+    {
+        options_[longName] = value;
+        all_[longName].push_back(value);
+    }
     void addOperand(const std::string& operand) { operands_.push_back(operand); }
 
 private:
     std::map<std::string, std::string> options_;  // a repeated option keeps its last value
+    std::map<std::string, std::vector<std::string>> all_;
     std::vector<std::string> operands_;
 };
 

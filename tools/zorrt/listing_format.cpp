@@ -67,15 +67,40 @@ void appendUnicodeEscape(std::string& out, unsigned char byte)
     out += text;
 }
 
+std::string crcText(std::uint32_t crc)
+{
+    char text[12];
+    std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(crc));
+    return text;
+}
+
 }  // namespace
 
-std::string listingAsText(const std::vector<ZorArchEntry>& entries)
+std::string methodName(std::uint16_t method)
+{
+    switch (method) {
+    case 0: return "stored";
+    case 8: return "deflate";
+    case 9: return "deflate64";
+    case 12: return "bzip2";
+    case 14: return "lzma";
+    case 93: return "zstd";
+    case 95: return "xz";
+    default: return "method " + std::to_string(method);
+    }
+}
+
+std::string listingAsText(const std::vector<ZorArchEntry>& entries, bool verbose)
 {
     std::string text;
     for (const ZorArchEntry& entry : entries) {
         text += padded(typeWord(entry.type), 6, false);
         text += padded(std::to_string(entry.size), 12, true) + "  ";
         text += padded(timeText(entry, "%Y-%m-%d %H:%M"), 16, false) + "  ";
+        if (verbose)
+            text += padded(methodName(entry.method), 10, false) +
+                    padded(std::to_string(entry.storedSize), 12, true) + "  " + crcText(entry.crc) +
+                    "  ";
         text += zorcommon::printableName(entry.name);
         if (entry.type == ZorArchEntry::Type::SymbolicLink)
             text += " -> " + zorcommon::printableName(entry.linkTarget);
@@ -120,7 +145,7 @@ std::string jsonString(const std::string& text)
 }
 
 std::string listingAsJson(const std::string& archive, const std::vector<ZorArchEntry>& entries,
-                          bool complete)
+                          bool complete, bool verbose)
 {
     std::string text = "{\"archive\": " + jsonString(archive) +
                        ", \"complete\": " + (complete ? "true" : "false") + ", \"entries\": [";
@@ -132,6 +157,10 @@ std::string listingAsJson(const std::string& archive, const std::vector<ZorArchE
                 ", \"modified\": " + (entry.hasModified ? std::to_string(entry.modified) : "null");
         if (entry.type == ZorArchEntry::Type::SymbolicLink)
             text += ", \"target\": " + jsonString(entry.linkTarget);
+        if (verbose)
+            text += ", \"method\": " + jsonString(methodName(entry.method)) +
+                    ", \"compressed\": " + std::to_string(entry.storedSize) + ", \"crc\": \"" +
+                    crcText(entry.crc) + "\"";
         text +=
             ", \"refused\": " + (entry.refusal.empty() ? "null" : jsonString(entry.refusal)) + "}";
     }

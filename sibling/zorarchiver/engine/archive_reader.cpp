@@ -41,17 +41,24 @@ std::string besideFolderFor(const std::string& archivePath)
 
 int ArchiveReader::extractTo(const char* archivePath, const char* destination)
 {
+    return run(archivePath, destination, ZorArchOptions());
+}
+
+int ArchiveReader::run(const char* archivePath, const char* destination,
+                       const ZorArchOptions& choices)
+{
     const std::string shown = archivePath != nullptr ? archivePath : "(no archive)";
     try {
         if (archivePath == nullptr || *archivePath == '\0') {
             reportStopped(shown, "no archive was given");
             return 1;
         }
-        if (destination == nullptr || *destination == '\0') {
+        const bool writes = choices.mode == ZorArchOptions::Mode::Extract;
+        if (writes && (destination == nullptr || *destination == '\0')) {
             reportStopped(shown, "no destination was given");
             return 1;
         }
-        Extraction extraction(archivePath, destination, options_);
+        Extraction extraction(archivePath, writes ? destination : "", options_, choices);
         ArchiveFile file;
         std::string reason;
         if (!file.open(archivePath, reason)) {

@@ -24,8 +24,13 @@ public:
 
     void setDestinationOptions(const DestinationOptions& options) { options_ = options; }
 
-    // Lists the entries of archivePath as extraction judges them; results as listZipEntries.
-    bool list(const char* archivePath, std::vector<ZorArchEntry>& entries) const;
+    // Extracts, tests or writes out as options say; results as zorarchiverExtract.
+    int run(const char* archivePath, const char* destination, const ZorArchOptions& options);
+
+    // Lists the entries of archivePath that options choose, as extraction judges them; results
+    // as listZipEntries.
+    bool list(const char* archivePath, std::vector<ZorArchEntry>& entries,
+              const ZorArchOptions& options = {}) const;
 
 protected:
     // The one view of the opened archive (which outlives it) that extraction and listing

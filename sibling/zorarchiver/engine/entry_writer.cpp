@@ -30,11 +30,12 @@ WriteTotals& WriteTotals::operator+=(const WriteTotals& other)
     entries += other.entries;
     bytes += other.bytes;
     errors += other.errors;
+    kept += other.kept;
     return *this;
 }
 
-EntryWriter::EntryWriter(const ArchiveEntries& archive, DestinationRoot& root)
-    : archive_(archive), root_(root), data_(archive.data())
+EntryWriter::EntryWriter(const ArchiveEntries& archive, DestinationRoot* root, bool keepOldFiles)
+    : archive_(archive), root_(root), keepOld_(keepOldFiles), data_(archive.data())
 {
 }
 
@@ -90,7 +91,8 @@ void EntryWriter::write(std::size_t index, const Verdict& verdict, MessageSink& 
         return;
     ++totals_.entries;
     totals_.bytes += bytes;
-    sink.entryDone(index, entry.type, verdict, bytes);
+    // A test writes nothing: its line says the entry was read and checked.
+    sink.entryDone(index, entry.type, verdict, bytes, !writes());
 }
 
 // A folder holds no data: whatever an archive stores in one is reported, never written.
@@ -102,13 +104,15 @@ EntryWriter::Outcome EntryWriter::writeFolder(std::size_t index, const Entry& en
     if (stored != 0)
         fail("entry " + quotedName(entry.name) + " is a folder that holds " +
              plural(stored, " byte", " bytes") + " of data; the data was not extracted");
-    if (const WriteFailure failure = root_.makeFolder(name)) {
+    if (!writes())
+        return Outcome::Done;
+    if (const WriteFailure failure = root_->makeFolder(name)) {
         reportWriteFailure(entry.name, failure);
         return Outcome::Skipped;
     }
     // Set last, once nothing more is written into it: a read-only folder still takes its files.
     folders_.push_back(
-        FolderToFinish{name, entry.permissions & 0777 & ~root_.umask(), entry.times});
+        FolderToFinish{name, entry.permissions & 0777 & ~root_->umask(), entry.times});
     return Outcome::Done;
 }
 
@@ -119,24 +123,28 @@ EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entr
         fail("entry " + quotedName(entry.name) + " cannot be extracted: " + data_->errorText());
         return Outcome::Skipped;
     }
+    if (!writes())
+        return copyData(entry, nullptr, bytes);
+    if (keptOld(entry, name))
+        return Outcome::Skipped;
     NewFile file;
-    if (const WriteFailure failure = root_.startFile(name, file)) {
+    if (const WriteFailure failure = root_->startFile(name, file)) {
         reportWriteFailure(entry.name, failure);
         return Outcome::Skipped;
     }
-    const Outcome outcome = copyData(entry, file, bytes);
+    const Outcome outcome = copyData(entry, &file, bytes);
     if (outcome != Outcome::Done)
         return outcome;
     // Never set-user-ID, set-group-ID or sticky; the user's umask applies as for any new file.
     if (const WriteFailure failure =
-            file.place(entry.permissions & 0777 & ~root_.umask(), entry.times)) {
+            file.place(entry.permissions & 0777 & ~root_->umask(), entry.times)) {
         reportWriteFailure(entry.name, failure);
         return Outcome::Skipped;
     }
     return Outcome::Done;
 }
 
-EntryWriter::Outcome EntryWriter::copyData(const Entry& entry, NewFile& file, std::uint64_t& bytes)
+EntryWriter::Outcome EntryWriter::copyData(const Entry& entry, NewFile* file, std::uint64_t& bytes)
 {
     for (std::uint64_t offset = 0;;) {
         const void* data = nullptr;
@@ -153,10 +161,11 @@ EntryWriter::Outcome EntryWriter::copyData(const Entry& entry, NewFile& file, st
         const bool overlong = entry.sizeDeclared && offset + size > entry.size;
         if (overlong)
             size = offset < entry.size ? static_cast<std::size_t>(entry.size - offset) : 0;
-        if (const WriteFailure failure = file.write(data, size, offset)) {
-            reportWriteFailure(entry.name, failure);
-            return Outcome::Skipped;
-        }
+        if (file != nullptr)
+            if (const WriteFailure failure = file->write(data, size, offset)) {
+                reportWriteFailure(entry.name, failure);
+                return Outcome::Skipped;
+            }
         if (overlong) {
             fail("entry " + quotedName(entry.name) + " refused: its data is longer than the " +
                  plural(entry.size, " byte", " bytes") + " its header declares");
@@ -167,10 +176,29 @@ EntryWriter::Outcome EntryWriter::copyData(const Entry& entry, NewFile& file, st
     }
 }
 
+// Checked before the entry's data is read, so a kept file costs nothing. What stands on the way
+// to the name is left to the write, which reports it as it does without -k.
+bool EntryWriter::keptOld(const Entry& entry, const std::string& name)
+{
+    if (!keepOld_ || !root_->holdsOtherThanFolder(name))
+        return false;
+    const std::string folder = folderOf(name);
+    if (!folder.empty() && root_->holdsOtherThanFolder(folder))
+        return false;
+    ++totals_.kept;
+    sink_->error("entry " + quotedName(entry.name) + " kept: " + quotedName(name) +
+                 " exists in the destination and is not replaced");
+    return true;
+}
+
 EntryWriter::Outcome EntryWriter::writeLink(const Entry& entry, const Verdict& verdict)
 {
+    if (!writes())
+        return Outcome::Done;
+    if (keptOld(entry, verdict.name))
+        return Outcome::Skipped;
     if (const WriteFailure failure =
-            root_.makeSymbolicLink(verdict.name, verdict.target, entry.times)) {
+            root_->makeSymbolicLink(verdict.name, verdict.target, entry.times)) {
         reportWriteFailure(entry.name, failure);
         return Outcome::Skipped;
     }

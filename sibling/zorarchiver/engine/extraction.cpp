@@ -18,8 +18,8 @@ using zorcommon::quotedName;
 }  // namespace
 
 Extraction::Extraction(const std::string& archivePath, const std::string& destination,
-                       const DestinationOptions& options)
-    : archive_(archivePath), destination_(destination), options_(options)
+                       const DestinationOptions& options, const ZorArchOptions& choices)
+    : archive_(archivePath), destination_(destination), options_(options), choices_(choices)
 {
 }
 
@@ -53,24 +53,93 @@ int Extraction::run(const ArchiveEntries& archive)
     }
     for (const std::string& damage : archive.damage())
         fail(damage);
+    if (choices_.mode == ZorArchOptions::Mode::ToStream)
+        return writeOut(archive);
+    const bool writes = choices_.mode == ZorArchOptions::Mode::Extract;
     // An archive without entries still makes its destination, unless it is damaged.
-    if ((archive.count() == 0 && errors_ != 0) || !openDestination())
+    if ((archive.count() == 0 && errors_ != 0) || (writes && !openDestination()))
         return 1;
-    const Plan plan = planOf(archive);
+    Selection selection(choices_);
+    const Plan plan = planOf(archive, selection);
     ZorArchEvent started;
     started.entries = plan.acceptedEntries;
     started.bytes = plan.declaredBytes;
     reportEvent(started);
-    EntryWriter writer(archive, *root_);
+    EntryWriter writer(archive, root_.get(), choices_.keepOldFiles);
     WriteTotals totals;
     std::vector<FolderToFinish> folders;
     writeEntries(archive, plan, writer, archive_, totals, folders);
+    reportUnmatched(selection);
     totals.errors += errors_;
     errors_ = 0;
     finishFolders(folders);
     totals.errors += errors_;
     reportOutput(summary(totals));
-    return totals.errors != 0 ? 1 : 0;
+    return totals.errors != 0 || totals.kept != 0 ? 1 : 0;
+}
+
+void Extraction::reportUnmatched(const Selection& selection)
+{
+    for (const std::string& pattern : selection.unmatched())
+        fail("the pattern " + quotedName(pattern) + " matched no entry");
+}
+
+// The one file entry named, to the caller's writer: judged as extraction judges it, its data
+// checked to the end. Of several entries of the name, the last, as extraction leaves it.
+int Extraction::writeOut(const ArchiveEntries& archive)
+{
+    Selection everything;
+    const Plan plan = planOf(archive, everything);
+    const std::string wanted = matchingName(choices_.entryName);
+    std::unique_ptr<EntryData> data = archive.data();
+    std::size_t index = archive.count();
+    for (std::size_t i = 0; i < archive.count(); ++i)
+        if (matchingName(archive.entry(i, *data).name) == wanted)
+            index = i;
+    if (wanted.empty() || index == archive.count()) {
+        fail("it has no entry named " + quotedName(choices_.entryName));
+        return 1;
+    }
+    const Entry entry = archive.entry(index, *data);
+    const Verdict& verdict = plan.verdicts[index];
+    const std::string shown = "entry " + quotedName(entry.name);
+    if (entry.type == EntryType::Folder) {
+        fail(shown + " is a folder, not a file");
+        return 1;
+    }
+    if (entry.type == EntryType::SymbolicLink) {
+        fail(shown + " is a symbolic link, not a file");
+        return 1;
+    }
+    if (verdict.kind != Verdict::Kind::Accept) {
+        fail(verdict.message(entry.name));
+        return 1;
+    }
+    if (!data->open(index)) {
+        fail(shown + " cannot be extracted: " + data->errorText());
+        return 1;
+    }
+    for (std::uint64_t written = 0;;) {
+        const void* piece = nullptr;
+        std::size_t size = 0;
+        const EntryData::Block block = data->readBlock(piece, size);
+        if (block == EntryData::Block::End)
+            return errors_ != 0 ? 1 : 0;
+        if (block == EntryData::Block::Failed) {
+            fail(shown + " is damaged or truncated: " + data->errorText());
+            return 1;
+        }
+        if (entry.sizeDeclared && written + size > entry.size) {
+            fail(shown + " refused: its data is longer than the " +
+                 plural(entry.size, " byte", " bytes") + " its header declares");
+            return 1;
+        }
+        if (!choices_.write || !choices_.write(piece, size)) {
+            fail(shown + " cannot be written out");
+            return 1;
+        }
+        written += size;
+    }
 }
 
 // Inner folders first, so that finishing one never touches the times of one already finished.
@@ -102,7 +171,13 @@ std::string Extraction::summary(const WriteTotals& totals) const
 {
     std::string text =
         plural(totals.entries, " entry, ", " entries, ") + plural(totals.bytes, " byte", " bytes");
-    if (totals.errors != 0)
+    if (choices_.mode == ZorArchOptions::Mode::Test)
+        text += " tested";
+    if (totals.kept != 0)
+        text += "; " + plural(totals.kept, " existing file kept", " existing files kept");
+    if (totals.errors != 0 && choices_.mode == ZorArchOptions::Mode::Test)
+        text += "; " + plural(totals.errors, " error", " errors") + ": extraction would fail";
+    else if (totals.errors != 0)
         text += "; incomplete: " + plural(totals.errors, " error", " errors");
     return text + "\n";
 }

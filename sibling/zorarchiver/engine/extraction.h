@@ -8,6 +8,9 @@
 #include "destination.h"
 #include "entry.h"
 #include "entry_writer.h"
+#include "parallel_extraction.h"
+
+#include <zorarchiver.h>
 
 #include <memory>
 #include <string>
@@ -18,12 +21,13 @@ namespace zorarchiver {
 class Extraction {
 public:
     Extraction(const std::string& archivePath, const std::string& destination,
-               const DestinationOptions& options = {});
+               const DestinationOptions& options = {}, const ZorArchOptions& choices = {});
     ~Extraction();
     Extraction(const Extraction&) = delete;
     Extraction& operator=(const Extraction&) = delete;
 
-    // Extracts every entry of archive; 0 on success, else non-zero after messages.
+    // Extracts (tests, or writes out) the chosen entries of archive; 0 on success, else
+    // non-zero after messages.
     int run(const ArchiveEntries& archive);
 
     // One error message about the archive: "zorarchiver: ARCHIVE: reason". The result is then
@@ -32,12 +36,15 @@ public:
 
 private:
     bool openDestination();
+    int writeOut(const ArchiveEntries& archive);
+    void reportUnmatched(const Selection& selection);
     void finishFolders(std::vector<FolderToFinish>& folders);
     std::string summary(const WriteTotals& totals) const;
 
     const std::string archive_;      // as given; messages escape it
     const std::string destination_;  // as given
     const DestinationOptions options_;
+    const ZorArchOptions choices_;
     std::unique_ptr<DestinationRoot> root_;
     std::uint64_t errors_ = 0;  // about the archive as a whole
 };

@@ -5,7 +5,9 @@
 #include "entry_rules.h"
 #include "handlers.h"
 #include "platform.h"
+#include "selection.h"
 
+#include <printable_name.h>
 #include <zorarchiver.h>
 
 #include <string>
@@ -34,6 +36,9 @@ ZorArchEntry listed(const Entry& from, const Verdict& verdict)
     entry.modified = from.times.modifiedSeconds;
     entry.linkTarget = verdict.target.empty() ? from.linkTarget : verdict.target;
     entry.refusal = verdict.listed();
+    entry.method = from.method;
+    entry.storedSize = from.storedSize;
+    entry.crc = from.crc;
     return entry;
 }
 
@@ -41,7 +46,8 @@ void reportFailure(const char* path, const std::string& reason) { channels().err
 
 }  // namespace
 
-bool ArchiveReader::list(const char* path, std::vector<ZorArchEntry>& entries) const
+bool ArchiveReader::list(const char* path, std::vector<ZorArchEntry>& entries,
+                         const ZorArchOptions& options) const
 {
     entries.clear();
     ArchiveFile file;
@@ -65,15 +71,21 @@ bool ArchiveReader::list(const char* path, std::vector<ZorArchEntry>& entries) c
                                          : "the whole archive is refused: " + archive->refusal();
     std::unique_ptr<EntryData> data = archive->data();
     EntryJudge judge;
+    Selection selection(options);
     entries.reserve(archive->count());
     for (std::size_t i = 0; i < archive->count(); ++i) {
         const Entry entry = archive->entry(i, *data);
+        if (!selection.chooses(entry.name))
+            continue;
         ZorArchEntry shown = listed(entry, judge.judge(entry));
         if (!wholeRefusal.empty())
             shown.refusal = wholeRefusal;
         entries.push_back(std::move(shown));
     }
-    return true;
+    const std::vector<std::string> unmatched = selection.unmatched();
+    for (const std::string& pattern : unmatched)
+        reportFailure(path, "the pattern " + zorcommon::quotedName(pattern) + " matched no entry");
+    return unmatched.empty();
 }
 
 }  // namespace zorarchiver

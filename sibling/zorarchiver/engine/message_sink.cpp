@@ -14,9 +14,11 @@ const std::size_t kBatch = 64;
 
 }  // namespace
 
-std::string entryLine(EntryType type, const Verdict& verdict)
+std::string entryLine(EntryType type, const Verdict& verdict, bool tested)
 {
     const std::string shown = zorcommon::printableName(verdict.name);
+    if (tested)
+        return "    testing: " + shown + (type == EntryType::Folder ? "/" : "") + "  OK\n";
     switch (type) {
     case EntryType::Folder: return "   creating: " + shown + "/\n";
     case EntryType::SymbolicLink:
@@ -42,9 +44,9 @@ void reportEntry(std::uint64_t index, std::uint64_t bytes, const std::string& li
 void DirectSink::error(const std::string& reason) { channels().error(archive_, reason); }
 
 void DirectSink::entryDone(std::size_t index, EntryType type, const Verdict& verdict,
-                           std::uint64_t bytes)
+                           std::uint64_t bytes, bool tested)
 {
-    reportEntry(index, bytes, entryLine(type, verdict));
+    reportEntry(index, bytes, entryLine(type, verdict, tested));
 }
 
 void HeldSink::error(const std::string& reason)
@@ -55,12 +57,14 @@ void HeldSink::error(const std::string& reason)
     flush();  // at once: it may be the last line before a long wait
 }
 
-void HeldSink::entryDone(std::size_t index, EntryType type, const Verdict&, std::uint64_t bytes)
+void HeldSink::entryDone(std::size_t index, EntryType type, const Verdict&, std::uint64_t bytes,
+                         bool tested)
 {
     HeldMessage message;
     message.index = index;
     message.bytes = bytes;
     message.type = type;
+    message.tested = tested;
     hold(std::move(message));
 }
 
@@ -102,7 +106,7 @@ void deliver(const std::string& archive, const std::vector<Verdict>& verdicts,
             channels().error(archive, message.error);
         else
             reportEntry(message.index, message.bytes,
-                        entryLine(message.type, verdicts[message.index]));
+                        entryLine(message.type, verdicts[message.index], message.tested));
     }
 }
 

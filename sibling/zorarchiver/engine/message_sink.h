@@ -16,8 +16,9 @@
 
 namespace zorarchiver {
 
-// The line of the output handler about a written entry ("  inflating: a.txt").
-std::string entryLine(EntryType type, const Verdict& verdict);
+// The line of the output handler about a written entry ("  inflating: a.txt"), or about one
+// that a test read and checked ("    testing: a.txt  OK").
+std::string entryLine(EntryType type, const Verdict& verdict, bool tested);
 
 class MessageSink {
 public:
@@ -27,15 +28,15 @@ public:
     // Entry index (of type, as verdict judged it) was written with bytes: its event, then its
     // line.
     virtual void entryDone(std::size_t index, EntryType type, const Verdict& verdict,
-                           std::uint64_t bytes) = 0;
+                           std::uint64_t bytes, bool tested) = 0;
 };
 
 class DirectSink final : public MessageSink {
 public:
     explicit DirectSink(const std::string& archive) : archive_(archive) {}
     void error(const std::string& reason) override;
-    void entryDone(std::size_t index, EntryType type, const Verdict& verdict,
-                   std::uint64_t bytes) override;
+    void entryDone(std::size_t index, EntryType type, const Verdict& verdict, std::uint64_t bytes,
+                   bool tested) override;
 
 private:
     const std::string& archive_;
@@ -48,6 +49,7 @@ struct HeldMessage {
     std::uint64_t index = 0;
     std::uint64_t bytes = 0;
     EntryType type = EntryType::File;
+    bool tested = false;
 };
 
 // The messages of one share of the entries, written by one thread and taken by another.
@@ -55,8 +57,8 @@ struct HeldMessage {
 class HeldSink final : public MessageSink {
 public:
     void error(const std::string& reason) override;
-    void entryDone(std::size_t index, EntryType type, const Verdict& verdict,
-                   std::uint64_t bytes) override;
+    void entryDone(std::size_t index, EntryType type, const Verdict& verdict, std::uint64_t bytes,
+                   bool tested) override;
 
     // Hands over what is held; with last, nothing more comes.
     void flush(bool last = false);

@@ -27,6 +27,13 @@ const std::uint64_t kEntryCost = 32 << 10;
 
 bool isFolder(const Entry& entry) { return entry.type == EntryType::Folder; }
 
+Verdict skipped()
+{
+    Verdict verdict;
+    verdict.kind = Verdict::Kind::Skip;
+    return verdict;
+}
+
 struct Share {
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -198,7 +205,7 @@ unsigned requestedThreads()
     return static_cast<unsigned>(std::min<unsigned long>(value, 64));
 }
 
-Plan planOf(const ArchiveEntries& archive)
+Plan planOf(const ArchiveEntries& archive, Selection& selection)
 {
     Plan plan;
     plan.verdicts.reserve(archive.count());
@@ -207,7 +214,16 @@ Plan planOf(const ArchiveEntries& archive)
     std::set<std::string> files;
     std::set<std::string> folders;
     for (std::size_t i = 0; i < archive.count(); ++i) {
-        const Entry entry = archive.entry(i, *data);
+        Entry entry = archive.entry(i, *data);
+        if (!selection.chooses(entry.name)) {
+            plan.verdicts.push_back(skipped());
+            continue;
+        }
+        entry.name = selection.nameOf(entry.name);
+        if (entry.name.empty()) {
+            plan.verdicts.push_back(skipped());
+            continue;
+        }
         plan.verdicts.push_back(judge.judge(entry));
         const Verdict& verdict = plan.verdicts.back();
         if (verdict.rule == Verdict::Rule::CaseClash || entry.type == EntryType::SymbolicLink)
@@ -243,7 +259,7 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
                   const std::string& archivePath, WriteTotals& totals,
                   std::vector<FolderToFinish>& folders)
 {
-    const unsigned threads = threadsOf(archive, plan, first.root());
+    const unsigned threads = first.writes() ? threadsOf(archive, plan, first.root()) : 1;
     std::vector<std::unique_ptr<Worker>> workers;
     workers.emplace_back(new Worker);
     workers[0]->writer = &first;
@@ -252,7 +268,7 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
         worker->root = first.root().another();
         if (!worker->root)
             break;  // out of descriptors: fewer threads
-        worker->own.reset(new EntryWriter(archive, *worker->root));
+        worker->own.reset(new EntryWriter(archive, worker->root.get(), first.keepsOldFiles()));
         worker->writer = worker->own.get();
         workers.push_back(std::move(worker));
     }

@@ -8,6 +8,7 @@
 #include "entry_rules.h"
 #include "entry_writer.h"
 #include "platform.h"
+#include "selection.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,12 +36,14 @@ struct Plan {
     std::uint64_t declaredBytes = 0;  // what the accepted entries say they hold
 };
 
-// Judges every entry of archive in order.
-Plan planOf(const ArchiveEntries& archive);
+// Judges every entry of archive in order, each under the name selection gives it; an entry it
+// does not choose, or strips to nothing, is skipped.
+Plan planOf(const ArchiveEntries& archive, Selection& selection);
 
-// Writes every entry as planned, on threads when the plan and the destination allow it: the
-// first writer's root is the destination. Messages reach the handlers in archive order from the
-// calling thread; the totals and the folders to finish are those of all writers.
+// Writes every entry as planned, on threads when the plan and the destination allow it (never
+// for a writer that only reads): the first writer's root is the destination. Messages reach the
+// handlers in archive order from the calling thread; the totals and the folders to finish are those
+// of all writers.
 void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& first,
                   const std::string& archivePath, WriteTotals& totals,
                   std::vector<FolderToFinish>& folders);

@@ -32,6 +32,7 @@ const Command& extractCommand();
 const Command& encodeCommand();
 const Command& keygenCommand();
 const Command& listCommand();
+const Command& testCommand();
 
 // Writes bytes to the file path safely (see writeOutputFile); a failure is reported on console.
 int writeOutput(const std::string& path, const ZorByteArray& bytes, ExistingOutput existing,

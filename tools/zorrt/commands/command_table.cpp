@@ -4,9 +4,9 @@ namespace zorrt_tool {
 
 const std::vector<const Command*>& allCommands()
 {
-    static const std::vector<const Command*> commands{&infoCommand(),    &readCommand(),
-                                                      &extractCommand(), &listCommand(),
-                                                      &encodeCommand(),  &keygenCommand()};
+    static const std::vector<const Command*> commands{
+        &infoCommand(), &readCommand(),   &extractCommand(), &listCommand(),
+        &testCommand(), &encodeCommand(), &keygenCommand()};
     return commands;
 }
 

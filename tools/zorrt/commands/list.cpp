@@ -4,6 +4,7 @@
 #include "../listing_format.h"
 #include "../platform.h"
 #include "../shown_name.h"
+#include "extraction_run.h"
 #include "standard_input.h"
 
 #include <zorarchiver.h>
@@ -15,8 +16,8 @@ namespace zorrt_tool {
 namespace {
 
 const char kHelp[] =
-    "Usage: zorrt list ARCHIVE [--json]\n"
-    "       zorrt list - [--json]\n"
+    "Usage: zorrt list ARCHIVE [PATTERN...] [-v] [--json]\n"
+    "       zorrt list - [PATTERN...] [-v] [--json]\n"
     "\n"
     "Lists the entries of a Zor archive (a zip archive) without extracting anything: one line\n"
     "per entry with its type (file, dir, link, other), size in bytes, modification time (local\n"
@@ -24,15 +25,18 @@ const char kHelp[] =
     "escaped in names. An entry that extraction would refuse (a name leaving the destination,\n"
     "a link pointing out of it, a device, an encrypted entry, overlapping data) is marked\n"
     "with the reason.\n"
-    "ARCHIVE '-' reads the archive from standard input.\n"
+    "ARCHIVE '-' reads the archive from standard input. PATTERNs and --exclude choose the\n"
+    "entries listed, as 'zorrt extract' chooses them.\n"
     "\n"
     "The listing goes to standard output, errors to standard error. The status is 0 when the\n"
     "whole archive could be read, refused entries or not, and 1 when it could not.\n"
     "\n"
     "Options:\n"
-    "  --json         one JSON object for scripts: the archive, its entries and the total\n"
-    "  --lang en|ja   message language\n"
-    "  -h, --help     show this help\n";
+    "  -v, --verbose       also the compression method, the compressed size and the CRC\n"
+    "  --exclude PATTERN   leave out entries matching PATTERN; may be repeated\n"
+    "  --json              one JSON object for scripts: the archive, its entries and the total\n"
+    "  --lang en|ja        message language\n"
+    "  -h, --help          show this help\n";
 
 bool writeListing(const std::string& text, Console& console)
 {
@@ -47,7 +51,7 @@ bool writeListing(const std::string& text, Console& console)
 
 int run(const ParsedArguments& arguments, Console& console)
 {
-    expectOperands(arguments, 1, 1, "ARCHIVE");
+    expectOperands(arguments, 1, static_cast<std::size_t>(-1), "ARCHIVE");
     const std::string archive = arguments.operands()[0];
     std::unique_ptr<TemporaryFile> copy;
     if (archive == "-") {
@@ -55,16 +59,21 @@ int run(const ParsedArguments& arguments, Console& console)
         if (!copy)
             return kFailure;
     }
+    ZorArchOptions choice;
+    chooseEntries(arguments, 1, choice);
     std::vector<ZorArchEntry> entries;
     const std::size_t errorsBefore = console.errorsShown();
-    const bool complete = listZipEntries(copy ? copy->path().c_str() : archive.c_str(), entries);
+    const bool complete =
+        listZipEntries(copy ? copy->path().c_str() : archive.c_str(), choice, entries);
     if (!complete && console.errorsShown() == errorsBefore)
         console.error("cannot list " +
                       (copy ? std::string("standard input") : quotedName(archive)));
     if (!complete && entries.empty())
         return kFailure;
-    const std::string text =
-        arguments.has("json") ? listingAsJson(archive, entries, complete) : listingAsText(entries);
+    const bool verbose = arguments.has("verbose");
+    const std::string text = arguments.has("json")
+                                 ? listingAsJson(archive, entries, complete, verbose)
+                                 : listingAsText(entries, verbose);
     return writeListing(text, console) && complete ? kSuccess : kFailure;
 }
 
@@ -72,9 +81,11 @@ int run(const ParsedArguments& arguments, Console& console)
 
 const Command& listCommand()
 {
-    static const Command command{"list",
-                                 "list the entries of a Zor archive, marking what would be refused",
-                                 kHelp, withCommonOptions({{"json", '\0', false}}), &run};
+    static const Command command{
+        "list", "list the entries of a Zor archive, marking what would be refused", kHelp,
+        withCommonOptions(
+            {{"verbose", 'v', false}, {"exclude", '\0', true}, {"json", '\0', false}}),
+        &run};
     return command;
 }
 

@@ -2,6 +2,7 @@
 // work from.
 #include "zip_reader.h"
 #include "archive_reader.h"
+#include "handlers.h"
 #include "zip_archive.h"
 
 #include <new>
@@ -37,4 +38,25 @@ ZorArchReader* getZipReader() { return new (std::nothrow) zorarchiver::ZipReader
 bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
 {
     return zorarchiver::ZipReader().list(path, entries);
+}
+
+int zorarchiverExtract(const char* archive, const char* destination, const ZorArchOptions& options)
+{
+    zorarchiver::ZipReader reader;
+    const bool beside = options.mode == ZorArchOptions::Mode::Extract && archive != nullptr &&
+                        *archive != '\0' && (destination == nullptr || *destination == '\0');
+    if (!beside)
+        return reader.run(archive, destination, options);
+    try {
+        return reader.run(archive, zorarchiver::besideFolderFor(archive).c_str(), options);
+    } catch (...) {
+        zorarchiver::channels().error(archive, "extraction stopped: out of memory");
+        return 1;
+    }
+}
+
+bool listZipEntries(const char* path, const ZorArchOptions& options,
+                    std::vector<ZorArchEntry>& entries)
+{
+    return zorarchiver::ZipReader().list(path, entries, options);
 }

@@ -1,0 +1,46 @@
+// Which entries an extraction or a listing takes, and the name each is judged under once its
+// leading components are stripped: chosen before the judge, so every rule sees that name.
+#ifndef ZORARCHIVER_SELECTION_H
+#define ZORARCHIVER_SELECTION_H
+
+#include <zorarchiver.h>
+
+#include <string>
+#include <vector>
+
+namespace zorarchiver {
+
+// Whether the shell pattern matches the whole of name: '*' and '?' never cross '/', "**" does,
+// [abc], [a-z] and [!a] are sets, '\\' takes the next character as it is.
+bool globMatches(const std::string& pattern, const std::string& name);
+
+// The name as patterns see it: without leading "./" and trailing '/'.
+std::string matchingName(const std::string& name);
+
+// name with its first count components gone ('/' and '\\' both end one, so "a//b" gives "/b"
+// and the judge then refuses it); empty when nothing is left.
+std::string strippedName(const std::string& name, unsigned count);
+
+class Selection {
+public:
+    Selection() = default;
+    explicit Selection(const ZorArchOptions& options);
+
+    // Whether the entry stored under name is taken; notes the patterns that matched it.
+    bool chooses(const std::string& name);
+    // The name the entry is judged and written under; empty: it is skipped.
+    std::string nameOf(const std::string& name) const;
+    // The patterns that have matched no entry, in the order given.
+    std::vector<std::string> unmatched() const;
+
+private:
+    std::vector<std::string> given_;
+    std::vector<std::string> patterns_;  // as matched
+    std::vector<bool> matched_;
+    std::vector<std::string> excludes_;
+    unsigned strip_ = 0;
+};
+
+}  // namespace zorarchiver
+
+#endif  // ZORARCHIVER_SELECTION_H

@@ -1,0 +1,129 @@
+#include "extraction_run.h"
+
+#include "../console.h"
+#include "../progress_line.h"
+#include "../shown_name.h"
+#include "standard_input.h"
+
+#include <memory>
+
+namespace zorrt_tool {
+namespace {
+
+// The archive library's events while it extracts: the totals and each entry for the progress
+// line, and which output line is about a single entry (the one right after its event), so
+// that -v and -q never depend on the wording of the lines.
+class ExtractionEvents {
+public:
+    typedef boost::function1<void, const ZorArchEvent&> Handler;
+
+    ExtractionEvents(ProgressLine* progress, std::string phase)
+        : progress_(progress), phase_(std::move(phase))
+    {
+        set_zorarchiver_event_handler([this](const ZorArchEvent& event) { take(event); });
+    }
+    ~ExtractionEvents() { set_zorarchiver_event_handler(Handler()); }
+    ExtractionEvents(const ExtractionEvents&) = delete;
+    ExtractionEvents& operator=(const ExtractionEvents&) = delete;
+
+    // Whether the output line being shown is the one about the entry just written.
+    bool takeEntryLine()
+    {
+        const bool entryLine = entryLineNext_;
+        entryLineNext_ = false;
+        return entryLine;
+    }
+
+private:
+    void take(const ZorArchEvent& event)
+    {
+        if (event.kind == ZorArchEvent::Kind::Started) {
+            if (progress_ != nullptr)
+                progress_->startPhase(phase_, event.bytes, true,
+                                      static_cast<std::size_t>(event.entries));
+            return;
+        }
+        entryLineNext_ = true;
+        if (progress_ != nullptr)
+            progress_->addEntry(event.bytes);
+    }
+
+    ProgressLine* progress_;
+    std::string phase_;
+    bool entryLineNext_ = false;
+};
+
+// A filter that sees the progress of this command only: the one left behind outlives it.
+class ScopedFilter {
+public:
+    ScopedFilter(LineChannel& channel, LineChannel::LineFilter after,
+                 LineChannel::LineFilter during)
+        : channel_(channel), after_(std::move(after))
+    {
+        channel_.setFilter(std::move(during));
+    }
+    ~ScopedFilter() { channel_.setFilter(std::move(after_)); }
+    ScopedFilter(const ScopedFilter&) = delete;
+    ScopedFilter& operator=(const ScopedFilter&) = delete;
+
+private:
+    LineChannel& channel_;
+    LineChannel::LineFilter after_;
+};
+
+// Standard input is copied first, so that the library's messages about the copy can be told
+// apart and shown as "standard input".
+bool extract(const ExtractionRun& run, Console& console)
+{
+    std::unique_ptr<TemporaryFile> copy;
+    if (run.archive == "-") {
+        copy = copyStandardInput("", console);
+        if (!copy)
+            return false;
+    }
+    const std::string archive = copy ? copy->path() : run.archive;
+    return zorarchiverExtract(archive.c_str(),
+                              run.toDestination ? run.destination.c_str() : nullptr,
+                              run.options) == 0;
+}
+
+}  // namespace
+
+void chooseEntries(const ParsedArguments& arguments, std::size_t firstPattern,
+                   ZorArchOptions& options)
+{
+    const std::vector<std::string>& operands = arguments.operands();
+    for (std::size_t i = firstPattern; i < operands.size(); ++i)
+        options.patterns.push_back(operands[i]);
+    options.excludes = arguments.values("exclude");
+    if (arguments.has("strip-components")) {
+        const int strip = parseInteger(arguments.value("strip-components"), "--strip-components");
+        if (strip < 0)
+            throw UsageError("option '--strip-components' needs a number from 0 on");
+        options.stripComponents = static_cast<unsigned>(strip);
+    }
+}
+
+int runExtraction(const ExtractionRun& run, const ParsedArguments& arguments, Console& console)
+{
+    const bool streams = run.options.mode == ZorArchOptions::Mode::ToStream;
+    ProgressLine line(console, !streams && showsProgress(arguments));
+    const std::string shown = run.archive == "-" ? "standard input" : quotedName(run.archive);
+    ExtractionEvents events(console.progress(), std::string(run.phase) + " " + shown);
+    const bool verbose = arguments.has("verbose");
+    const bool quiet = arguments.has("quiet");
+    const ScopedFilter filter(
+        console.output(), [quiet](const std::string&) { return !quiet; },
+        [&events, verbose, quiet](const std::string&) {
+            return events.takeEntryLine() ? verbose : !quiet;
+        });
+
+    const std::size_t errorsBefore = console.errorsShown();
+    if (extract(run, console))
+        return kSuccess;
+    if (console.errorsShown() == errorsBefore)
+        console.error(std::string("cannot ") + run.failure + " " + shown);
+    return kFailure;
+}
+
+}  // namespace zorrt_tool

@@ -1,0 +1,47 @@
+#include "command.h"
+
+#include "extraction_run.h"
+
+namespace zorrt_tool {
+namespace {
+
+const char kHelp[] =
+    "Usage: zorrt test ARCHIVE [-v] [-q]\n"
+    "       zorrt test - [-v] [-q]\n"
+    "\n"
+    "Checks a Zor archive (a zip archive) as extraction would, writing nothing: its layout,\n"
+    "every rule extraction applies to names, links and types, and the data of every entry,\n"
+    "read whole and held to its CRC and size. ARCHIVE '-' reads standard input.\n"
+    "\n"
+    "Each damaged or refused entry gives one line on standard error; the summary goes to\n"
+    "standard output. The status is 0 only when extracting the archive would succeed\n"
+    "completely.\n"
+    "\n"
+    "Options:\n"
+    "  -v, --verbose   also show each entry that passed\n"
+    "  -q, --quiet     no progress line and no summary; errors are still shown\n"
+    "  --lang en|ja    message language\n"
+    "  -h, --help      show this help\n";
+
+int run(const ParsedArguments& arguments, Console& console)
+{
+    expectOperands(arguments, 1, 1, "ARCHIVE");
+    ExtractionRun run;
+    run.archive = arguments.operands()[0];
+    run.options.mode = ZorArchOptions::Mode::Test;
+    run.phase = "testing";
+    run.failure = "test";
+    return runExtraction(run, arguments, console);
+}
+
+}  // namespace
+
+const Command& testCommand()
+{
+    static const Command command{
+        "test", "check every entry of a Zor archive as extraction would, writing nothing", kHelp,
+        withCommonOptions({{"verbose", 'v', false}, {"quiet", 'q', false}}), &run};
+    return command;
+}
+
+}  // namespace zorrt_tool
