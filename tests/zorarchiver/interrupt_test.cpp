@@ -1,17 +1,38 @@
 // An extraction killed at any moment leaves each final name absent or complete, a replaced
-// file intact, and nothing hidden or temporary in the destination.
+// file intact, and at most one hidden name of ours per thread (where the system has no unnamed
+// files, a kill between making the hidden file ours to keep and naming it can leave it), which
+// the next extraction into the destination removes.
 #include "test_platform.h"
 #include "zip_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 
 using namespace zortest;
 
 namespace {
 
 const char kOld[] = "OLD CONTENT, KNOWN";
+
+// The threads an extraction here may use: ZORARCHIVER_THREADS, else one for this small archive.
+std::size_t threadsHere()
+{
+    const char* value = std::getenv("ZORARCHIVER_THREADS");
+    return value != nullptr && std::atoi(value) > 0 ? static_cast<std::size_t>(std::atoi(value))
+                                                    : 1;
+}
+
+bool isHiddenNameOfOurs(const std::string& name)
+{
+    const std::string prefix = ".zorarchiver-";
+    const std::string suffix = ".part";
+    return name.size() > prefix.size() + suffix.size() &&
+           name.compare(0, prefix.size(), prefix) == 0 &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 struct InterruptCase {
     const char* label;
@@ -40,10 +61,14 @@ TEST_P(ZorarchiverInterrupt, KilledExtractionLeavesNoPartialFile)
             writeAll(dest / "big.bin", kOld);
         killed += extractKilledAfter(zip, dest, std::chrono::microseconds(micros));
 
-        const std::vector<std::string> tree = listTree(dest);
-        EXPECT_LE(tree.size(), 1u);
-        for (const std::string& name : tree)
-            EXPECT_EQ(name, "big.bin");  // nothing hidden, nothing temporary
+        std::size_t hidden = 0;
+        for (const std::string& name : listTree(dest)) {
+            if (isHiddenNameOfOurs(name))
+                ++hidden;
+            else
+                EXPECT_EQ(name, "big.bin");  // nothing temporary of another kind
+        }
+        EXPECT_LE(hidden, threadsHere());
         if (!fs::exists(dest / "big.bin")) {
             EXPECT_FALSE(GetParam().replacing) << "the replaced file is gone";
             ++interrupted;
@@ -55,6 +80,14 @@ TEST_P(ZorarchiverInterrupt, KilledExtractionLeavesNoPartialFile)
             continue;
         }
         EXPECT_TRUE(found == data) << "a partial file of " << found.size() << " bytes";
+    }
+    // The next extraction into each destination removes what a killed one left hidden.
+    for (const int micros : {0, 500, 2000, 5000, 10000, 20000, 40000, 80000, 160000}) {
+        const fs::path dest = tmp / ("dest" + std::to_string(micros));
+        std::unique_ptr<ZorArchReader> reader(getZipReader());
+        Capture capture;
+        EXPECT_EQ(reader->extractTo(zip.string().c_str(), dest.string().c_str()), 0);
+        EXPECT_EQ(listTree(dest), std::vector<std::string>{"big.bin"}) << micros << " us";
     }
     // Otherwise every kill came too late, and nothing was tested.
     EXPECT_GT(killed, 0);
