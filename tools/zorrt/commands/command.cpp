@@ -8,9 +8,14 @@ namespace zorrt_tool {
 
 std::vector<OptionSpec> withCommonOptions(std::vector<OptionSpec> options)
 {
-    options.push_back({"help", 'h', false});
-    options.push_back({"lang", '\0', true});
+    options.push_back({"lang", '\0', true, "en|ja", "message language"});
+    options.push_back({"help", 'h', false, "", "show this help"});
     return options;
+}
+
+std::string helpOf(const Command& command)
+{
+    return command.about + "\n" + optionsHelp(command.options);
 }
 
 bool showsProgress(const ParsedArguments& arguments)

@@ -20,7 +20,7 @@ enum ExitStatus { kSuccess = 0, kFailure = 1, kUsage = 2 };
 struct Command {
     const char* name;
     const char* summary;  // one line for the overview
-    const char* help;     // the text of 'zorrt NAME --help'
+    std::string about;    // 'zorrt NAME --help' before its options block, which the table makes
     std::vector<OptionSpec> options;
     // Throws UsageError for a command line it cannot use.
     int (*run)(const ParsedArguments& arguments, Console& console);
@@ -33,6 +33,9 @@ const Command& encodeCommand();
 const Command& keygenCommand();
 const Command& listCommand();
 const Command& testCommand();
+
+// The whole text of 'zorrt NAME --help'.
+std::string helpOf(const Command& command);
 
 // Writes bytes to the file path safely (see writeOutputFile); a failure is reported on console.
 int writeOutput(const std::string& path, const ZorByteArray& bytes, ExistingOutput existing,

@@ -2,6 +2,7 @@
 
 #include "../console.h"
 #include "../crypto_context.h"
+#include "../help_text.h"
 #include "../output_file.h"
 #include "../platform.h"
 #include "../progress_line.h"
@@ -26,15 +27,7 @@ const char kHelp[] =
     "and renamed into place. IN is encoded piece by piece as it is read, so memory stays\n"
     "small at any size. On a terminal, work that takes longer than half a second shows a\n"
     "progress line on standard error: the reading and encoding of IN, then the flush of\n"
-    "OUT to disk (timed only).\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output OUT   the encoded file to write\n"
-    "  --key-file KEY     key file (default: $ZORRT_KEY_FILE; one of them is needed)\n"
-    "  -f, --force        replace an existing OUT\n"
-    "  -q, --quiet        no progress line\n"
-    "  --lang en|ja       message language\n"
-    "  -h, --help         show this help\n";
+    "OUT to disk (timed only).\n";
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -120,12 +113,13 @@ int run(const ParsedArguments& arguments, Console& console)
 
 const Command& encodeCommand()
 {
-    static const Command command{"encode", "write a file in the encoded format", kHelp,
-                                 withCommonOptions({{"output", 'o', true},
-                                                    {"key-file", '\0', true},
-                                                    {"force", 'f', false},
-                                                    {"quiet", 'q', false}}),
-                                 &run};
+    static const Command command{
+        "encode", "write a file in the encoded format", kHelp,
+        withCommonOptions({{"output", 'o', true, "OUT", "the encoded file to write"},
+                           {"key-file", '\0', true, "KEY", help_text::encodeKeyFile()},
+                           {"force", 'f', false, "", "replace an existing OUT"},
+                           {"quiet", 'q', false, "", "no progress line"}}),
+        &run};
     return command;
 }
 

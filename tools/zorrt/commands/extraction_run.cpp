@@ -96,7 +96,7 @@ void chooseEntries(const ParsedArguments& arguments, std::size_t firstPattern,
     for (std::size_t i = firstPattern; i < operands.size(); ++i)
         options.patterns.push_back(operands[i]);
     options.excludes = arguments.values("exclude");
-    if (arguments.has("strip-components")) {
+    if (arguments.accepts("strip-components") && arguments.has("strip-components")) {
         const int strip = parseInteger(arguments.value("strip-components"), "--strip-components");
         if (strip < 0)
             throw UsageError("option '--strip-components' needs a number from 0 on");

@@ -14,11 +14,7 @@ const char kHelp[] =
     "The banner goes to standard output, and so does the notice for a file of another\n"
     "kind, which carries no version information (status 0). A file that cannot be opened or\n"
     "holds no valid version header is reported on standard error (status 1); the other\n"
-    "files are still shown.\n"
-    "\n"
-    "Options:\n"
-    "  --lang en|ja   message language\n"
-    "  -h, --help     show this help\n";
+    "files are still shown.\n";
 
 // The library prints the banner on its error channel; here it is the command's data, so the
 // text of a successful call goes to standard output.

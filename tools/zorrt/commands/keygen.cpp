@@ -11,11 +11,7 @@ const char kHelp[] =
     "Usage: zorrt keygen KEYFILE\n"
     "\n"
     "Writes a new random key to KEYFILE, readable by its owner only. An existing KEYFILE is\n"
-    "never replaced. Give the file to the other commands with --key-file or ZORRT_KEY_FILE.\n"
-    "\n"
-    "Options:\n"
-    "  --lang en|ja   message language\n"
-    "  -h, --help     show this help\n";
+    "never replaced. Give the file to the other commands with --key-file or ZORRT_KEY_FILE.\n";
 
 int run(const ParsedArguments& arguments, Console&)
 {

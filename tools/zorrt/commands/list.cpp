@@ -29,14 +29,7 @@ const char kHelp[] =
     "entries listed, as 'zorrt extract' chooses them.\n"
     "\n"
     "The listing goes to standard output, errors to standard error. The status is 0 when the\n"
-    "whole archive could be read, refused entries or not, and 1 when it could not.\n"
-    "\n"
-    "Options:\n"
-    "  -v, --verbose       also the compression method, the compressed size and the CRC\n"
-    "  --exclude PATTERN   leave out entries matching PATTERN; may be repeated\n"
-    "  --json              one JSON object for scripts: the archive, its entries and the total\n"
-    "  --lang en|ja        message language\n"
-    "  -h, --help          show this help\n";
+    "whole archive could be read, refused entries or not, and 1 when it could not.\n";
 
 bool writeListing(const std::string& text, Console& console)
 {
@@ -84,7 +77,12 @@ const Command& listCommand()
     static const Command command{
         "list", "list the entries of a Zor archive, marking what would be refused", kHelp,
         withCommonOptions(
-            {{"verbose", 'v', false}, {"exclude", '\0', true}, {"json", '\0', false}}),
+            {{"verbose", 'v', false, "",
+              "also the compression method, the compressed size and the CRC"},
+             {"exclude", '\0', true, "PATTERN",
+              "leave out entries matching PATTERN; may be repeated"},
+             {"json", '\0', false, "",
+              "one JSON object for scripts: the archive, its entries and the total"}}),
         &run};
     return command;
 }

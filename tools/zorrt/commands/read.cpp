@@ -2,6 +2,7 @@
 
 #include "../console.h"
 #include "../crypto_context.h"
+#include "../help_text.h"
 #include "../output_file.h"
 #include "../platform.h"
 #include "../progress_line.h"
@@ -20,7 +21,7 @@
 namespace zorrt_tool {
 namespace {
 
-const char kHelp[] =
+const std::string kHelp =
     "Usage: zorrt read FILE [-o OUT] [--key-file KEY] [--mode N] [-q]\n"
     "       zorrt read - [--type EXT] [-o OUT] [--key-file KEY] [--mode N] [-q]\n"
     "\n"
@@ -29,25 +30,15 @@ const char kHelp[] =
     "OUT is written under a temporary name beside it and renamed into place, so a failed\n"
     "read leaves an existing OUT as it was. FILE is copied or decoded into it piece by\n"
     "piece, in small memory at any size; a decoded file is renamed into place only once\n"
-    "all of it is verified. An existing FIFO or device OUT is written to directly, as by a\n"
-    "shell redirection; when OUT is a symbolic link, the link stays and its target is\n"
-    "replaced in the same way (a missing target is made). An empty file counts as a failed\n"
+    "all of it is verified. " +
+    std::string(help_text::readDirectOutputs()) +
+    "An empty file counts as a failed\n"
     "read. On a terminal, work that takes longer than half a second shows a progress line\n"
     "on standard error: the copy of standard input, the reading of FILE (without -o, the\n"
     "library's read, timed only) and the writing of OUT.\n"
     "\n"
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
-    "stored unless --type names one (m, p or auth: decoded).\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output OUT   write to OUT instead of standard output\n"
-    "  --key-file KEY     key file for decoding (default: $ZORRT_KEY_FILE; without a key,\n"
-    "                     decoding fails with a message saying so)\n"
-    "  --mode N           decoding mode (default 0)\n"
-    "  --type EXT         with FILE '-': read standard input as a file named *.EXT\n"
-    "  -q, --quiet        no progress line\n"
-    "  --lang en|ja       message language\n"
-    "  -h, --help         show this help\n";
+    "stored unless --type names one (m, p or auth: decoded).\n";
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -194,14 +185,15 @@ int run(const ParsedArguments& arguments, Console& console)
 
 const Command& readCommand()
 {
-    static const Command command{"read", "write a file's contents, decoded for the encoded kinds",
-                                 kHelp,
-                                 withCommonOptions({{"output", 'o', true},
-                                                    {"key-file", '\0', true},
-                                                    {"mode", '\0', true},
-                                                    {"type", '\0', true},
-                                                    {"quiet", 'q', false}}),
-                                 &run};
+    static const Command command{
+        "read", "write a file's contents, decoded for the encoded kinds", kHelp,
+        withCommonOptions({{"output", 'o', true, "OUT", "write to OUT instead of standard output"},
+                           {"key-file", '\0', true, "KEY", help_text::readKeyFile()},
+                           {"mode", '\0', true, "N", "decoding mode (default 0)"},
+                           {"type", '\0', true, "EXT",
+                            "with FILE '-': read standard input as a file named *.EXT"},
+                           {"quiet", 'q', false, "", "no progress line"}}),
+        &run};
     return command;
 }
 

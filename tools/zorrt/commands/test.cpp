@@ -15,13 +15,7 @@ const char kHelp[] =
     "\n"
     "Each damaged or refused entry gives one line on standard error; the summary goes to\n"
     "standard output. The status is 0 only when extracting the archive would succeed\n"
-    "completely.\n"
-    "\n"
-    "Options:\n"
-    "  -v, --verbose   also show each entry that passed\n"
-    "  -q, --quiet     no progress line and no summary; errors are still shown\n"
-    "  --lang en|ja    message language\n"
-    "  -h, --help      show this help\n";
+    "completely.\n";
 
 int run(const ParsedArguments& arguments, Console& console)
 {
@@ -40,7 +34,10 @@ const Command& testCommand()
 {
     static const Command command{
         "test", "check every entry of a Zor archive as extraction would, writing nothing", kHelp,
-        withCommonOptions({{"verbose", 'v', false}, {"quiet", 'q', false}}), &run};
+        withCommonOptions(
+            {{"verbose", 'v', false, "", "also show each entry that passed"},
+             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"}}),
+        &run};
     return command;
 }
 
