@@ -35,8 +35,8 @@ const char* encodeKeyFile()
 
 const char* readDirectOutputs()
 {
-    return "An existing device OUT (NUL, say) is\n"
-           "written to directly, as by a shell redirection. ";
+    return "An existing device OUT (NUL, say) is written to directly, as\n"
+           "by a shell redirection. ";
 }
 
 const char* extractRefusals()
