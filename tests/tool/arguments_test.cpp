@@ -63,6 +63,25 @@ TEST(OptionsHelp, EachCommandShowsItsWholeTable)
     }
 }
 
+// A row's setup reads options: the key file for a key, -q for a progress line.
+TEST(CommandRows, AskOnlyForSetupTheirOptionsCanSteer)
+{
+    for (const Command* command : allCommands()) {
+        const auto has = [command](const std::string& name) {
+            for (const OptionSpec& option : command->options)
+                if (option.longName == name)
+                    return true;
+            return false;
+        };
+        if (command->needs.key != zorrt_tool::KeyUse::None)
+            EXPECT_TRUE(has("key-file")) << command->name;
+        if (command->needs.progress != nullptr)
+            EXPECT_TRUE(has("quiet")) << command->name;
+        EXPECT_NE(command->check, nullptr) << command->name;
+        EXPECT_NE(command->run, nullptr) << command->name;
+    }
+}
+
 TEST(ClosestName, OffersOnlyALikelySlip)
 {
     const std::vector<std::string> commands{"info", "read",   "extract", "list",

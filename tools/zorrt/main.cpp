@@ -94,7 +94,12 @@ int runCommand(const Command& command, const std::vector<std::string>& args, Con
     }
     chooseLanguage(arguments);
     console.escapeInLibraryTexts(arguments.operands());
-    return command.run(arguments, console);
+    if (!command.check(arguments, console))
+        return kFailure;
+    Setup setup;
+    if (!prepare(command, arguments, setup, console))
+        return kFailure;
+    return command.run(arguments, setup, console);
 }
 
 // Whether arg is an option before COMMAND that takes the next argument as its value.

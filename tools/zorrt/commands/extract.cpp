@@ -44,12 +44,33 @@ bool writeToStandardOutput(const void* data, std::size_t size, Console& console)
     return false;
 }
 
-int toStandardOutput(const ParsedArguments& arguments, Console& console)
+bool check(const ParsedArguments& arguments, Console&)
 {
-    expectOperands(arguments, 2, 2, "NAME");
-    for (const char* option : {"directory", "exclude", "strip-components", "keep-old-files"})
-        if (arguments.has(option))
-            throw UsageError(std::string("option '--") + option + "' does not go with -O");
+    if (arguments.has("to-stdout")) {
+        expectOperands(arguments, 2, 2, "NAME");
+        for (const char* option : {"directory", "exclude", "strip-components", "keep-old-files"})
+            if (arguments.has(option))
+                throw UsageError(std::string("option '--") + option + "' does not go with -O");
+        return true;
+    }
+    expectOperands(arguments, 1, static_cast<std::size_t>(-1), "ARCHIVE");
+    if (arguments.has("directory") && arguments.value("directory").empty())
+        throw UsageError("option '-C' needs a folder name");
+    if (arguments.operands()[0] == "-" && !arguments.has("directory"))
+        throw UsageError("extracting standard input ('-') needs -C DEST");
+    ZorArchOptions chosen;
+    chooseEntries(arguments, 1, chosen);  // for its usage errors
+    return true;
+}
+
+// -O writes to standard output, which a progress line on the same terminal would garble.
+bool progressShown(const ParsedArguments& arguments)
+{
+    return !arguments.has("to-stdout") && showsProgress(arguments);
+}
+
+int toStandardOutput(const ParsedArguments& arguments, Setup& setup, Console& console)
+{
     ExtractionRun run;
     run.archive = arguments.operands()[0];
     run.options.mode = ZorArchOptions::Mode::ToStream;
@@ -58,7 +79,7 @@ int toStandardOutput(const ParsedArguments& arguments, Console& console)
         return writeToStandardOutput(data, size, console);
     };
     console.flush();
-    const int status = runExtraction(run, arguments, console);
+    const int status = runExtraction(run, arguments, setup, console);
     if (std::fflush(stdout) != 0) {
         console.error("cannot write to standard output");
         return kFailure;
@@ -66,22 +87,17 @@ int toStandardOutput(const ParsedArguments& arguments, Console& console)
     return status;
 }
 
-int run(const ParsedArguments& arguments, Console& console)
+int run(const ParsedArguments& arguments, Setup& setup, Console& console)
 {
     if (arguments.has("to-stdout"))
-        return toStandardOutput(arguments, console);
-    expectOperands(arguments, 1, static_cast<std::size_t>(-1), "ARCHIVE");
+        return toStandardOutput(arguments, setup, console);
     ExtractionRun run;
     run.archive = arguments.operands()[0];
-    if (arguments.has("directory") && arguments.value("directory").empty())
-        throw UsageError("option '-C' needs a folder name");
-    if (run.archive == "-" && !arguments.has("directory"))
-        throw UsageError("extracting standard input ('-') needs -C DEST");
     run.toDestination = arguments.has("directory");
     run.destination = arguments.value("directory");
     chooseEntries(arguments, 1, run.options);
     run.options.keepOldFiles = arguments.has("keep-old-files");
-    return runExtraction(run, arguments, console);
+    return runExtraction(run, arguments, setup, console);
 }
 
 }  // namespace
@@ -89,7 +105,9 @@ int run(const ParsedArguments& arguments, Console& console)
 const Command& extractCommand()
 {
     static const Command command{
-        "extract", "extract a Zor archive, from a path or standard input", kHelp,
+        "extract",
+        "extract a Zor archive, from a path or standard input",
+        kHelp,
         withCommonOptions({
             {"directory", 'C', true, "DEST", "extract into DEST"},
             {"exclude", '\0', true, "PATTERN",
@@ -107,6 +125,8 @@ const Command& extractCommand()
             {"verbose", 'v', false, "", "also show each entry as the archive library reports it"},
             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
         }),
+        {KeyUse::None, &progressShown, true},
+        &check,
         &run};
     return command;
 }

@@ -13,12 +13,17 @@ const char kHelp[] =
     "Writes a new random key to KEYFILE, readable by its owner only. An existing KEYFILE is\n"
     "never replaced. Give the file to the other commands with --key-file or ZORRT_KEY_FILE.\n";
 
-int run(const ParsedArguments& arguments, Console&)
+bool check(const ParsedArguments& arguments, Console&)
 {
     expectOperands(arguments, 1, 1, "KEYFILE");
-    const std::string& path = arguments.operands()[0];
-    if (path == "-")
+    if (arguments.operands()[0] == "-")
         throw UsageError("keygen writes a file; '-' is no file name here");
+    return true;
+}
+
+int run(const ParsedArguments& arguments, Setup&, Console&)
+{
+    const std::string& path = arguments.operands()[0];
     return zorrtcryptoWriteKeyFile(path.c_str()) ? kSuccess : kFailure;
 }
 
@@ -26,8 +31,8 @@ int run(const ParsedArguments& arguments, Console&)
 
 const Command& keygenCommand()
 {
-    static const Command command{"keygen", "write a new random key file", kHelp,
-                                 withCommonOptions({}), &run};
+    static const Command command{
+        "keygen", "write a new random key file", kHelp, withCommonOptions({}), {}, &check, &run};
     return command;
 }
 

@@ -8,7 +8,6 @@
 #include "../progress_line.h"
 #include "../shown_name.h"
 #include "../streamed_coding.h"
-#include "standard_input.h"
 
 #include <zorrt.h>
 
@@ -43,12 +42,6 @@ const std::string kHelp =
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-ContextPointer contextFor(const ParsedArguments& arguments, Console& console)
-{
-    const std::string keyFile = keyFilePath(arguments);
-    return keyFile.empty() ? contextWithoutKey() : contextFromKeyFile(keyFile, console);
-}
 
 bool writeToStandardOutput(const ZorByteArray& contents, Console& console)
 {
@@ -125,31 +118,27 @@ Streamed readStreamed(const std::string& path, const std::string& shown, ZorCont
     return Streamed::Failed;
 }
 
-int run(const ParsedArguments& arguments, Console& console)
+bool check(const ParsedArguments& arguments, Console&)
 {
     expectOperands(arguments, 1, 1, "FILE");
-    const int mode = parseInteger(arguments.value("mode", "0"), "--mode");
-    std::string path = arguments.operands()[0];
+    parseInteger(arguments.value("mode", "0"), "--mode");
     const std::string type = arguments.value("type");
-    if (arguments.has("type") && path != "-")
+    if (arguments.has("type") && arguments.operands()[0] != "-")
         throw UsageError("--type is for standard input ('-'); a file's name tells its kind");
     if (arguments.has("output") && arguments.value("output").empty())
         throw UsageError("option '-o' needs a file name");
     if (type.find('/') != std::string::npos)
         throw UsageError("--type needs an extension such as m, not " + quotedName(type));
+    return true;
+}
 
-    ContextPointer context = contextFor(arguments, console);
-    if (!context)
-        return kFailure;
-    ProgressLine progress(console, showsProgress(arguments));
-    std::unique_ptr<TemporaryFile> input;
-    if (path == "-") {
-        // Standard input has no name, so its copy's name carries the kind.
-        input = copyStandardInput(type.empty() ? "" : "." + type, console);
-        if (!input)
-            return kFailure;
-        path = input->path();
-    }
+int run(const ParsedArguments& arguments, Setup& setup, Console& console)
+{
+    const int mode = parseInteger(arguments.value("mode", "0"), "--mode");
+    const std::unique_ptr<TemporaryFile>& input = setup.input;
+    const std::string path = input ? input->path() : arguments.operands()[0];
+    ZorContext& context = *setup.context;
+    ProgressLine& progress = *setup.progress;
 
     const std::string shown = input ? std::string("standard input") : quotedName(path);
     if (arguments.has("output")) {
@@ -157,7 +146,7 @@ int run(const ParsedArguments& arguments, Console& console)
         // the other cases in its own words.
         const bool encoded = isEncodedKind(path);
         if (!encoded || (mode == 0 && !keyFilePath(arguments).empty())) {
-            const Streamed streamed = readStreamed(path, shown, encoded ? context.get() : nullptr,
+            const Streamed streamed = readStreamed(path, shown, encoded ? &context : nullptr,
                                                    arguments.value("output"), progress, console);
             if (streamed != Streamed::NotTried)
                 return streamed == Streamed::Done ? kSuccess : kFailure;
@@ -168,7 +157,7 @@ int run(const ParsedArguments& arguments, Console& console)
     platform::fileSize(path, size);
     progress.startPhase("reading " + shown, size, false);
     ZorByteArray contents;
-    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) {
+    if (!zorrtReadQolFile(path.c_str(), context, contents, mode)) {
         adviseKeyOption(arguments, path, console);
         return kFailure;
     }
@@ -186,13 +175,17 @@ int run(const ParsedArguments& arguments, Console& console)
 const Command& readCommand()
 {
     static const Command command{
-        "read", "write a file's contents, decoded for the encoded kinds", kHelp,
+        "read",
+        "write a file's contents, decoded for the encoded kinds",
+        kHelp,
         withCommonOptions({{"output", 'o', true, "OUT", "write to OUT instead of standard output"},
                            {"key-file", '\0', true, "KEY", help_text::readKeyFile()},
                            {"mode", '\0', true, "N", "decoding mode (default 0)"},
                            {"type", '\0', true, "EXT",
                             "with FILE '-': read standard input as a file named *.EXT"},
                            {"quiet", 'q', false, "", "no progress line"}}),
+        {KeyUse::IfGiven, &showsProgress, true},
+        &check,
         &run};
     return command;
 }
