@@ -2,10 +2,12 @@
 
 #include "shown_name.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace zorrt_tool {
 namespace {
@@ -26,10 +28,49 @@ const OptionSpec* findShort(const std::vector<OptionSpec>& known, char name)
     return nullptr;
 }
 
+std::string unknownOption(const std::string& name, const std::vector<OptionSpec>& known)
+{
+    std::vector<std::string> names;
+    for (const auto& option : known)
+        names.push_back(option.longName);
+    const std::string closest = closestName(name, names);
+    return "unknown option " + quotedName("--" + name) +
+           (closest.empty() ? "" : "; did you mean " + quotedName("--" + closest) + "?");
+}
+
+// Levenshtein's distance, one row at a time.
+std::size_t editDistance(const std::string& from, const std::string& to)
+{
+    std::vector<std::size_t> row(to.size() + 1);
+    for (std::size_t j = 0; j <= to.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min(
+                {row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
+}
+
+// The left column of --help: "-C, --directory DEST".
+std::string leftColumn(const OptionSpec& option)
+{
+    std::string text = option.shortName != '\0' ? std::string("-") + option.shortName + ", " : "";
+    text += "--" + option.longName;
+    if (option.takesValue && !option.valueName.empty())
+        text += " " + option.valueName;
+    return text;
+}
+
 class Parser {
 public:
     Parser(const std::vector<std::string>& args, const std::vector<OptionSpec>& known)
-        : args_(args), known_(known)
+        : args_(args), known_(known), result_(known)
     {
     }
 
@@ -57,7 +98,7 @@ private:
         const std::string name = body.substr(0, equals);
         const OptionSpec* option = findLong(known_, name);
         if (option == nullptr)
-            throw UsageError("unknown option " + quotedName("--" + name));
+            throw UsageError(unknownOption(name, known_));
         if (!option->takesValue) {
             if (equals != std::string::npos)
                 throw UsageError("option " + quotedName("--" + name) + " takes no value");
@@ -102,14 +143,74 @@ private:
 
 }  // namespace
 
+std::string optionsHelp(const std::vector<OptionSpec>& options)
+{
+    std::size_t width = 0;
+    for (const auto& option : options)
+        width = std::max(width, leftColumn(option).size());
+    const std::string indent(2 + width + 3, ' ');
+    std::string text = "Options:\n";
+    for (const auto& option : options) {
+        std::string left = leftColumn(option);
+        left.resize(width, ' ');
+        text += "  " + left + "   ";
+        for (const char c : option.help)
+            text += c == '\n' ? "\n" + indent : std::string(1, c);
+        text += "\n";
+    }
+    return text;
+}
+
+std::string closestName(const std::string& name, const std::vector<std::string>& known)
+{
+    // A slip is a letter or two, more in a long name; anything further is another word.
+    const std::size_t limit = std::max<std::size_t>(2, name.size() / 3);
+    std::string closest;
+    std::size_t best = limit + 1;
+    for (const auto& candidate : known) {
+        const std::size_t distance = editDistance(name, candidate);
+        if (distance < best) {
+            best = distance;
+            closest = candidate;
+        }
+    }
+    return closest;
+}
+
+ParsedArguments::ParsedArguments(const std::vector<OptionSpec>& known)
+{
+    for (const auto& option : known)
+        known_.push_back(option.longName);
+}
+
+bool ParsedArguments::accepts(const std::string& longName) const
+{
+    return std::find(known_.begin(), known_.end(), longName) != known_.end();
+}
+
+void ParsedArguments::expectKnown(const std::string& longName) const
+{
+    if (!accepts(longName))
+        throw std::logic_error("the option '--" + longName +
+                               "' is looked up but is not in the command's table");
+}
+
+bool ParsedArguments::has(const std::string& longName) const
+{
+    expectKnown(longName);
+    return options_.count(longName) != 0;
+}
+
 std::string ParsedArguments::value(const std::string& longName, const std::string& fallback) const
 {
+    expectKnown(longName);
     const auto found = options_.find(longName);
     return found != options_.end() ? found->second : fallback;
 }
 
 std::vector<std::string> ParsedArguments::values(const std::string& longName) const
 {
+    expectKnown(longName);
     const auto found = all_.find(longName);
     return found != all_.end() ? found->second : std::vector<std::string>();
 }

@@ -19,16 +19,32 @@ struct OptionSpec {
     std::string longName;   // without the leading "--"
     char shortName = '\0';  // '\0' when there is none
     bool takesValue = false;
+    std::string valueName;  // how --help names the value ("DEST"); only with takesValue
+    std::string help;       // the text of --help; a line feed starts a continuation line
 };
 
+// The options block of a command's --help, laid out from its table.
+std::string optionsHelp(const std::vector<OptionSpec>& options);
+
+// The known name closest to name, when one is close enough to be a likely slip; "" otherwise.
+std::string closestName(const std::string& name, const std::vector<std::string>& known);
+
+// What the command line gave. A lookup of a name that is not in the command's table is a
+// mistake of the program, not of the user: it throws std::logic_error, so that a misspelt name
+// fails every test that runs the command instead of reading as "not given".
 class ParsedArguments {
 public:
-    bool has(const std::string& longName) const { return options_.count(longName) != 0; }
+    ParsedArguments() = default;
+    explicit ParsedArguments(const std::vector<OptionSpec>& known);
+
+    bool has(const std::string& longName) const;
     // The option's value, or fallback when it was not given.
     std::string value(const std::string& longName, const std::string& fallback = "") const;
     // Every value of an option that may be repeated, in the order given.
     std::vector<std::string> values(const std::string& longName) const;
     const std::vector<std::string>& operands() const { return operands_; }
+    // Whether the command's table has the option: for code that several commands share.
+    bool accepts(const std::string& longName) const;
 
     void set(const std::string& longName, const std::string& value)
     {
@@ -38,6 +54,9 @@ public:
     void addOperand(const std::string& operand) { operands_.push_back(operand); }
 
 private:
+    void expectKnown(const std::string& longName) const;
+
+    std::vector<std::string> known_;
     std::map<std::string, std::string> options_;  // a repeated option keeps its last value
     std::map<std::string, std::vector<std::string>> all_;
     std::vector<std::string> operands_;

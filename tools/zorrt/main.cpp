@@ -3,6 +3,7 @@
 #include "commands/command.h"
 #include "commands/command_table.h"
 #include "console.h"
+#include "help_text.h"
 #include "interrupt_cleanup.h"
 #include "platform.h"
 #include "shown_name.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,16 @@ const Command* findCommand(const std::string& name)
         if (name == command->name)
             return command;
     return nullptr;
+}
+
+std::string unknownCommand(const std::string& name)
+{
+    std::vector<std::string> names;
+    for (const Command* command : allCommands())
+        names.push_back(command->name);
+    const std::string closest = closestName(name, names);
+    return "unknown command " + quotedName(name) +
+           (closest.empty() ? "" : "; did you mean " + quotedName(closest) + "?");
 }
 
 std::string overview()
@@ -42,28 +54,18 @@ std::string overview()
         name.resize(10, ' ');
         text += "  " + name + command->summary + "\n";
     }
-    text +=
-        "\n"
-        "Options:\n"
-        "  --lang en|ja   message language (default: from LC_ALL, LC_MESSAGES, LANG)\n"
-        "  -h, --help     show this help, or a command's help after its name\n"
-        "  --version      show the version\n"
-        "\n"
-        "Data goes to standard output, diagnostics to standard error. Japanese messages are\n"
-        "converted to UTF-8 when the terminal's character set is UTF-8.\n"
-        "\n"
-        "Environment:\n"
-        "  ZORRT_KEY_FILE   key file used when --key-file is not given\n"
-        "\n"
-        "Exit status: 0 success, 1 the operation failed, 2 a usage error.\n"
-        "\n"
-        "Interrupts: on SIGINT, SIGTERM or SIGHUP the tool removes every temporary file of the\n"
-        "operation in progress, its own and the libraries', then ends by that signal (a shell\n"
-        "shows 128 + its number). A file is never left half-written under its final name. After\n"
-        "SIGKILL a private folder zorrt-PID-XXXXXX in TMPDIR (the next run removes it) and a file\n"
-        "OUT.XXXXXX beside OUT may remain. On Windows, Ctrl+C, Ctrl+Break and closing the console\n"
-        "clean up the same way.\n"
-        "Run 'zorrt COMMAND --help' for the details of a command; the manual page is zorrt(1).\n";
+    text += "\n" + optionsHelp(globalOptions()) +
+            "\n"
+            "Data goes to standard output, diagnostics to standard error. Japanese messages are\n"
+            "converted to UTF-8 when the terminal's character set is UTF-8.\n"
+            "\n"
+            "Environment:\n"
+            "  ZORRT_KEY_FILE   key file used when --key-file is not given\n"
+            "\n"
+            "Exit status: 0 success, 1 the operation failed, 2 a usage error.\n"
+            "\n";
+    text += help_text::interrupts();
+    text += help_text::furtherReading();
     return text;
 }
 
@@ -87,12 +89,28 @@ int runCommand(const Command& command, const std::vector<std::string>& args, Con
 {
     const ParsedArguments arguments = parseArguments(args, command.options);
     if (arguments.has("help")) {
-        std::fputs(command.help, stdout);
+        std::fputs(helpOf(command).c_str(), stdout);
         return kSuccess;
     }
     chooseLanguage(arguments);
     console.escapeInLibraryTexts(arguments.operands());
-    return command.run(arguments, console);
+    if (!command.check(arguments, console))
+        return kFailure;
+    Setup setup;
+    if (!prepare(command, arguments, setup, console))
+        return kFailure;
+    return command.run(arguments, setup, console);
+}
+
+// Whether arg is an option before COMMAND that takes the next argument as its value.
+bool takesNextAsValue(const std::string& arg)
+{
+    for (const OptionSpec& option : globalOptions())
+        if (option.takesValue &&
+            (arg == "--" + option.longName ||
+             (option.shortName != '\0' && arg == std::string("-") + option.shortName)))
+            return true;
+    return false;
 }
 
 // Where the options before the command (--help, --version and --lang) end.
@@ -101,7 +119,7 @@ std::size_t endOfLeadingOptions(const std::vector<std::string>& args)
     std::size_t first = 0;
     while (first < args.size() && args[first].size() > 1 && args[first][0] == '-' &&
            args[first] != "--")
-        first += args[first] == "--lang" ? 2 : 1;  // the one option before COMMAND with a value
+        first += takesNextAsValue(args[first]) ? 2 : 1;
     return std::min(first, args.size());
 }
 
@@ -136,7 +154,7 @@ int runTool(const std::vector<std::string>& args, Console& console)
 
     const Command* command = findCommand(args[first]);
     if (command == nullptr)
-        throw UsageError("unknown command " + quotedName(args[first]));
+        throw UsageError(unknownCommand(args[first]));
     const std::vector<std::string> rest(args.begin() + static_cast<long>(first) + 1, args.end());
     try {
         return runCommand(*command, rest, console);
@@ -171,6 +189,9 @@ int main(int argc, char** argv)
             return kUsage;
         } catch (const std::bad_alloc&) {
             throw;
+        } catch (const std::logic_error& error) {
+            console.error(std::string("internal error: ") + error.what());
+            return kFailure;
         } catch (const std::exception& error) {
             console.error(error.what());
             return kFailure;

@@ -3,14 +3,44 @@
 #include "../console.h"
 #include "../platform.h"
 #include "../shown_name.h"
+#include "standard_input.h"
 
 namespace zorrt_tool {
 
 std::vector<OptionSpec> withCommonOptions(std::vector<OptionSpec> options)
 {
-    options.push_back({"help", 'h', false});
-    options.push_back({"lang", '\0', true});
+    options.push_back({"lang", '\0', true, "en|ja", "message language"});
+    options.push_back({"help", 'h', false, "", "show this help"});
     return options;
+}
+
+std::string helpOf(const Command& command)
+{
+    return command.about + "\n" + optionsHelp(command.options);
+}
+
+bool prepare(const Command& command, const ParsedArguments& arguments, Setup& setup,
+             Console& console)
+{
+    const Needs& needs = command.needs;
+    if (needs.key != KeyUse::None) {
+        const std::string keyFile = keyFilePath(arguments);
+        setup.context = keyFile.empty() && needs.key == KeyUse::IfGiven
+                            ? contextWithoutKey()
+                            : contextFromKeyFile(keyFile, console);
+        if (!setup.context)
+            return false;
+    }
+    if (needs.progress != nullptr)
+        setup.progress.emplace(console, needs.progress(arguments));
+    if (needs.standardInput && !arguments.operands().empty() && arguments.operands()[0] == "-") {
+        // Standard input has no name, so its copy's name carries the kind.
+        const std::string type = arguments.accepts("type") ? arguments.value("type") : "";
+        setup.input = copyStandardInput(type.empty() ? "" : "." + type, console);
+        if (!setup.input)
+            return false;
+    }
+    return true;
 }
 
 bool showsProgress(const ParsedArguments& arguments)

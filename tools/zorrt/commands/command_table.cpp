@@ -13,7 +13,9 @@ const std::vector<const Command*>& allCommands()
 const std::vector<OptionSpec>& globalOptions()
 {
     static const std::vector<OptionSpec> options{
-        {"help", 'h', false}, {"version", '\0', false}, {"lang", '\0', true}};
+        {"lang", '\0', true, "en|ja", "message language (default: from LC_ALL, LC_MESSAGES, LANG)"},
+        {"help", 'h', false, "", "show this help, or a command's help after its name"},
+        {"version", '\0', false, "", "show the version"}};
     return options;
 }
 

@@ -2,6 +2,7 @@
 
 #include "../console.h"
 #include "../crypto_context.h"
+#include "../help_text.h"
 #include "../output_file.h"
 #include "../platform.h"
 #include "../progress_line.h"
@@ -26,15 +27,7 @@ const char kHelp[] =
     "and renamed into place. IN is encoded piece by piece as it is read, so memory stays\n"
     "small at any size. On a terminal, work that takes longer than half a second shows a\n"
     "progress line on standard error: the reading and encoding of IN, then the flush of\n"
-    "OUT to disk (timed only).\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output OUT   the encoded file to write\n"
-    "  --key-file KEY     key file (default: $ZORRT_KEY_FILE; one of them is needed)\n"
-    "  -f, --force        replace an existing OUT\n"
-    "  -q, --quiet        no progress line\n"
-    "  --lang en|ja       message language\n"
-    "  -h, --help         show this help\n";
+    "OUT to disk (timed only).\n";
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -64,25 +57,33 @@ int encodeWhole(ZorContext& context, std::FILE* in, const std::string& path,
     return writeOutput(output, encoded, existing, console);
 }
 
-int run(const ParsedArguments& arguments, Console& console)
+ExistingOutput existingOutput(const ParsedArguments& arguments)
+{
+    return arguments.has("force") ? ExistingOutput::Replace : ExistingOutput::Keep;
+}
+
+// An existing OUT is refused before the key is even read.
+bool check(const ParsedArguments& arguments, Console& console)
 {
     expectOperands(arguments, 1, 1, "IN");
     if (!arguments.has("output") || arguments.value("output").empty())
         throw UsageError("missing -o OUT");
-    const std::string keyFile = keyFilePath(arguments);
-    if (keyFile.empty())
+    if (keyFilePath(arguments).empty())
         throw UsageError("missing key: give --key-file KEY or set ZORRT_KEY_FILE");
     const std::string output = arguments.value("output");
-    const auto existing = arguments.has("force") ? ExistingOutput::Replace : ExistingOutput::Keep;
-    if (existing == ExistingOutput::Keep && pathExists(output)) {
+    if (existingOutput(arguments) == ExistingOutput::Keep && pathExists(output)) {
         console.error(quotedName(output) + " exists; give --force to overwrite it");
-        return kFailure;
+        return false;
     }
+    return true;
+}
 
-    ContextPointer context = contextFromKeyFile(keyFile, console);
-    if (!context)
-        return kFailure;
-    ProgressLine progress(console, showsProgress(arguments));
+int run(const ParsedArguments& arguments, Setup& setup, Console& console)
+{
+    const std::string output = arguments.value("output");
+    const ExistingOutput existing = existingOutput(arguments);
+    ZorContext& context = *setup.context;
+    ProgressLine& progress = *setup.progress;
     const std::string& input = arguments.operands()[0];
     std::unique_ptr<std::FILE, FileCloser> file;
     if (input != "-") {
@@ -100,13 +101,13 @@ int run(const ParsedArguments& arguments, Console& console)
     }
     std::FILE* in = file ? file.get() : stdin;
     if (staged.state() == StagedOutput::State::Direct)
-        return encodeWhole(*context, in, input, output, existing, console);
+        return encodeWhole(context, in, input, output, existing, console);
 
     std::uint64_t size = 0;
     progress.startPhase("reading " + shownInput(input),
                         input != "-" && platform::fileSize(input, size) ? size : 0, true);
     const auto read = [&progress](std::size_t bytes) { progress.addBytes(bytes); };
-    if (encodeStreamed(*context, in, shownInput(input).c_str(), staged, read, console) !=
+    if (encodeStreamed(context, in, shownInput(input).c_str(), staged, read, console) !=
         CodingEnd::Done)
         return kFailure;
     progress.startPhase("writing " + quotedName(output), 0, false);
@@ -120,12 +121,17 @@ int run(const ParsedArguments& arguments, Console& console)
 
 const Command& encodeCommand()
 {
-    static const Command command{"encode", "write a file in the encoded format", kHelp,
-                                 withCommonOptions({{"output", 'o', true},
-                                                    {"key-file", '\0', true},
-                                                    {"force", 'f', false},
-                                                    {"quiet", 'q', false}}),
-                                 &run};
+    static const Command command{
+        "encode",
+        "write a file in the encoded format",
+        kHelp,
+        withCommonOptions({{"output", 'o', true, "OUT", "the encoded file to write"},
+                           {"key-file", '\0', true, "KEY", help_text::encodeKeyFile()},
+                           {"force", 'f', false, "", "replace an existing OUT"},
+                           {"quiet", 'q', false, "", "no progress line"}}),
+        {KeyUse::Required, &showsProgress, false},
+        &check,
+        &run};
     return command;
 }
 

@@ -1,6 +1,7 @@
 #include "command.h"
 
 #include "../console.h"
+#include "../help_text.h"
 #include "../shown_name.h"
 #include "extraction_run.h"
 
@@ -13,7 +14,7 @@
 namespace zorrt_tool {
 namespace {
 
-const char kHelp[] =
+const std::string kHelp =
     "Usage: zorrt extract ARCHIVE [PATTERN...] [-C DEST] [options]\n"
     "       zorrt extract - [PATTERN...] -C DEST [options]\n"
     "       zorrt extract ARCHIVE|- NAME -O\n"
@@ -22,7 +23,8 @@ const char kHelp[] =
     "-C the archive library chooses: a folder beside the archive, named after it without\n"
     "its extension (pack.zor into pack/). ARCHIVE '-' reads the archive from standard input\n"
     "and needs -C. Entries that would land outside DEST (absolute names, '..', links) are\n"
-    "refused and the extraction fails; 'zorrt list' shows them beforehand.\n"
+    "refused and the extraction fails; 'zorrt list' shows them beforehand.\n" +
+    std::string(help_text::extractRefusals()) +
     "\n"
     "PATTERNs choose the entries extracted: shell patterns matched against the whole name,\n"
     "where '*' and '?' stay within one folder and '**' crosses folders; a pattern that names\n"
@@ -31,22 +33,7 @@ const char kHelp[] =
     "\n"
     "The summary (entries and bytes) goes to standard output, errors to standard error. On a\n"
     "terminal, an extraction that takes longer than half a second shows a progress line on\n"
-    "standard error.\n"
-    "\n"
-    "Options:\n"
-    "  -C, --directory DEST      extract into DEST\n"
-    "  --exclude PATTERN         leave out entries matching PATTERN (also by their last\n"
-    "                            components: '*.o' leaves out src/a.o); may be repeated\n"
-    "  --strip-components N      remove the first N folders of every name; an entry left\n"
-    "                            with no name is skipped\n"
-    "  -k, --keep-old-files      never replace an existing file: each is reported, and the\n"
-    "                            status is 1\n"
-    "  -O, --to-stdout           write the one file entry NAME to standard output, nothing\n"
-    "                            to disk\n"
-    "  -v, --verbose             also show each entry as the archive library reports it\n"
-    "  -q, --quiet               no progress line and no summary; errors are still shown\n"
-    "  --lang en|ja              message language\n"
-    "  -h, --help                show this help\n";
+    "standard error.\n";
 
 bool writeToStandardOutput(const void* data, std::size_t size, Console& console)
 {
@@ -57,12 +44,33 @@ bool writeToStandardOutput(const void* data, std::size_t size, Console& console)
     return false;
 }
 
-int toStandardOutput(const ParsedArguments& arguments, Console& console)
+bool check(const ParsedArguments& arguments, Console&)
 {
-    expectOperands(arguments, 2, 2, "NAME");
-    for (const char* option : {"directory", "exclude", "strip-components", "keep-old-files"})
-        if (arguments.has(option))
-            throw UsageError(std::string("option '--") + option + "' does not go with -O");
+    if (arguments.has("to-stdout")) {
+        expectOperands(arguments, 2, 2, "NAME");
+        for (const char* option : {"directory", "exclude", "strip-components", "keep-old-files"})
+            if (arguments.has(option))
+                throw UsageError(std::string("option '--") + option + "' does not go with -O");
+        return true;
+    }
+    expectOperands(arguments, 1, static_cast<std::size_t>(-1), "ARCHIVE");
+    if (arguments.has("directory") && arguments.value("directory").empty())
+        throw UsageError("option '-C' needs a folder name");
+    if (arguments.operands()[0] == "-" && !arguments.has("directory"))
+        throw UsageError("extracting standard input ('-') needs -C DEST");
+    ZorArchOptions chosen;
+    chooseEntries(arguments, 1, chosen);  // for its usage errors
+    return true;
+}
+
+// -O writes to standard output, which a progress line on the same terminal would garble.
+bool progressShown(const ParsedArguments& arguments)
+{
+    return !arguments.has("to-stdout") && showsProgress(arguments);
+}
+
+int toStandardOutput(const ParsedArguments& arguments, Setup& setup, Console& console)
+{
     ExtractionRun run;
     run.archive = arguments.operands()[0];
     run.options.mode = ZorArchOptions::Mode::ToStream;
@@ -71,7 +79,7 @@ int toStandardOutput(const ParsedArguments& arguments, Console& console)
         return writeToStandardOutput(data, size, console);
     };
     console.flush();
-    const int status = runExtraction(run, arguments, console);
+    const int status = runExtraction(run, arguments, setup, console);
     if (std::fflush(stdout) != 0) {
         console.error("cannot write to standard output");
         return kFailure;
@@ -79,38 +87,47 @@ int toStandardOutput(const ParsedArguments& arguments, Console& console)
     return status;
 }
 
-int run(const ParsedArguments& arguments, Console& console)
+int run(const ParsedArguments& arguments, Setup& setup, Console& console)
 {
     if (arguments.has("to-stdout"))
-        return toStandardOutput(arguments, console);
-    expectOperands(arguments, 1, static_cast<std::size_t>(-1), "ARCHIVE");
+        return toStandardOutput(arguments, setup, console);
     ExtractionRun run;
     run.archive = arguments.operands()[0];
-    if (arguments.has("directory") && arguments.value("directory").empty())
-        throw UsageError("option '-C' needs a folder name");
-    if (run.archive == "-" && !arguments.has("directory"))
-        throw UsageError("extracting standard input ('-') needs -C DEST");
     run.toDestination = arguments.has("directory");
     run.destination = arguments.value("directory");
     chooseEntries(arguments, 1, run.options);
     run.options.keepOldFiles = arguments.has("keep-old-files");
-    return runExtraction(run, arguments, console);
+    return runExtraction(run, arguments, setup, console);
 }
 
 }  // namespace
 
 const Command& extractCommand()
 {
-    static const Command command{"extract", "extract a Zor archive, from a path or standard input",
-                                 kHelp,
-                                 withCommonOptions({{"directory", 'C', true},
-                                                    {"exclude", '\0', true},
-                                                    {"strip-components", '\0', true},
-                                                    {"keep-old-files", 'k', false},
-                                                    {"to-stdout", 'O', false},
-                                                    {"verbose", 'v', false},
-                                                    {"quiet", 'q', false}}),
-                                 &run};
+    static const Command command{
+        "extract",
+        "extract a Zor archive, from a path or standard input",
+        kHelp,
+        withCommonOptions({
+            {"directory", 'C', true, "DEST", "extract into DEST"},
+            {"exclude", '\0', true, "PATTERN",
+             "leave out entries matching PATTERN (also by their last\n"
+             "components: '*.o' leaves out src/a.o); may be repeated"},
+            {"strip-components", '\0', true, "N",
+             "remove the first N folders of every name; an entry left\n"
+             "with no name is skipped"},
+            {"keep-old-files", 'k', false, "",
+             "never replace an existing file: each is reported, and the\n"
+             "status is 1"},
+            {"to-stdout", 'O', false, "",
+             "write the one file entry NAME to standard output, nothing\n"
+             "to disk"},
+            {"verbose", 'v', false, "", "also show each entry as the archive library reports it"},
+            {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
+        }),
+        {KeyUse::None, &progressShown, true},
+        &check,
+        &run};
     return command;
 }
 

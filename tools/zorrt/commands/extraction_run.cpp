@@ -71,17 +71,11 @@ private:
     LineChannel::LineFilter after_;
 };
 
-// Standard input is copied first, so that the library's messages about the copy can be told
-// apart and shown as "standard input".
-bool extract(const ExtractionRun& run, Console& console)
+// Standard input was copied first (by the setup), so that the library's messages about the copy
+// can be told apart and shown as "standard input".
+bool extract(const ExtractionRun& run, const TemporaryFile* copy)
 {
-    std::unique_ptr<TemporaryFile> copy;
-    if (run.archive == "-") {
-        copy = copyStandardInput("", console);
-        if (!copy)
-            return false;
-    }
-    const std::string archive = copy ? copy->path() : run.archive;
+    const std::string archive = copy != nullptr ? copy->path() : run.archive;
     return zorarchiverExtract(archive.c_str(),
                               run.toDestination ? run.destination.c_str() : nullptr,
                               run.options) == 0;
@@ -96,7 +90,7 @@ void chooseEntries(const ParsedArguments& arguments, std::size_t firstPattern,
     for (std::size_t i = firstPattern; i < operands.size(); ++i)
         options.patterns.push_back(operands[i]);
     options.excludes = arguments.values("exclude");
-    if (arguments.has("strip-components")) {
+    if (arguments.accepts("strip-components") && arguments.has("strip-components")) {
         const int strip = parseInteger(arguments.value("strip-components"), "--strip-components");
         if (strip < 0)
             throw UsageError("option '--strip-components' needs a number from 0 on");
@@ -104,10 +98,9 @@ void chooseEntries(const ParsedArguments& arguments, std::size_t firstPattern,
     }
 }
 
-int runExtraction(const ExtractionRun& run, const ParsedArguments& arguments, Console& console)
+int runExtraction(const ExtractionRun& run, const ParsedArguments& arguments, Setup& setup,
+                  Console& console)
 {
-    const bool streams = run.options.mode == ZorArchOptions::Mode::ToStream;
-    ProgressLine line(console, !streams && showsProgress(arguments));
     const std::string shown = run.archive == "-" ? "standard input" : quotedName(run.archive);
     ExtractionEvents events(console.progress(), std::string(run.phase) + " " + shown);
     const bool verbose = arguments.has("verbose");
@@ -119,7 +112,7 @@ int runExtraction(const ExtractionRun& run, const ParsedArguments& arguments, Co
         });
 
     const std::size_t errorsBefore = console.errorsShown();
-    if (extract(run, console))
+    if (extract(run, setup.input.get()))
         return kSuccess;
     if (console.errorsShown() == errorsBefore)
         console.error(std::string("cannot ") + run.failure + " " + shown);

@@ -20,8 +20,10 @@ struct ExtractionRun {
     const char* failure = "extract";   // "cannot extract ARCHIVE", when nothing else was said
 };
 
-// Runs the extraction; kSuccess or kFailure.
-int runExtraction(const ExtractionRun& run, const ParsedArguments& arguments, Console& console);
+// Runs the extraction with the setup's progress line and copy of standard input; kSuccess or
+// kFailure.
+int runExtraction(const ExtractionRun& run, const ParsedArguments& arguments, Setup& setup,
+                  Console& console);
 
 // The patterns, --exclude and --strip-components N of the command line.
 void chooseEntries(const ParsedArguments& arguments, std::size_t firstPattern,

@@ -14,20 +14,21 @@ const char kHelp[] =
     "The banner goes to standard output, and so does the notice for a file of another\n"
     "kind, which carries no version information (status 0). A file that cannot be opened or\n"
     "holds no valid version header is reported on standard error (status 1); the other\n"
-    "files are still shown.\n"
-    "\n"
-    "Options:\n"
-    "  --lang en|ja   message language\n"
-    "  -h, --help     show this help\n";
+    "files are still shown.\n";
 
 // The library prints the banner on its error channel; here it is the command's data, so the
 // text of a successful call goes to standard output.
-int run(const ParsedArguments& arguments, Console& console)
+bool check(const ParsedArguments& arguments, Console&)
 {
     expectOperands(arguments, 1, static_cast<std::size_t>(-1), "FILE");
     for (const auto& path : arguments.operands())
         if (path == "-")
             throw UsageError("info needs file names: the kind of a file is told by its name");
+    return true;
+}
+
+int run(const ParsedArguments& arguments, Setup&, Console& console)
+{
     int status = kSuccess;
     for (const auto& path : arguments.operands()) {
         console.errors().startCapture();
@@ -44,9 +45,11 @@ int run(const ParsedArguments& arguments, Console& console)
 
 const Command& infoCommand()
 {
-    static const Command command{"info",
-                                 "print the version banner of encoded files (on standard output)",
-                                 kHelp, withCommonOptions({}), &run};
+    static const Command command{
+        "info", "print the version banner of encoded files (on standard output)",
+        kHelp,  withCommonOptions({}),
+        {},     &check,
+        &run};
     return command;
 }
 

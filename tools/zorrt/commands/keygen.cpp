@@ -11,18 +11,19 @@ const char kHelp[] =
     "Usage: zorrt keygen KEYFILE\n"
     "\n"
     "Writes a new random key to KEYFILE, readable by its owner only. An existing KEYFILE is\n"
-    "never replaced. Give the file to the other commands with --key-file or ZORRT_KEY_FILE.\n"
-    "\n"
-    "Options:\n"
-    "  --lang en|ja   message language\n"
-    "  -h, --help     show this help\n";
+    "never replaced. Give the file to the other commands with --key-file or ZORRT_KEY_FILE.\n";
 
-int run(const ParsedArguments& arguments, Console&)
+bool check(const ParsedArguments& arguments, Console&)
 {
     expectOperands(arguments, 1, 1, "KEYFILE");
-    const std::string& path = arguments.operands()[0];
-    if (path == "-")
+    if (arguments.operands()[0] == "-")
         throw UsageError("keygen writes a file; '-' is no file name here");
+    return true;
+}
+
+int run(const ParsedArguments& arguments, Setup&, Console&)
+{
+    const std::string& path = arguments.operands()[0];
     return zorrtcryptoWriteKeyFile(path.c_str()) ? kSuccess : kFailure;
 }
 
@@ -30,8 +31,8 @@ int run(const ParsedArguments& arguments, Console&)
 
 const Command& keygenCommand()
 {
-    static const Command command{"keygen", "write a new random key file", kHelp,
-                                 withCommonOptions({}), &run};
+    static const Command command{
+        "keygen", "write a new random key file", kHelp, withCommonOptions({}), {}, &check, &run};
     return command;
 }
 

@@ -5,7 +5,6 @@
 #include "../platform.h"
 #include "../shown_name.h"
 #include "extraction_run.h"
-#include "standard_input.h"
 
 #include <zorarchiver.h>
 
@@ -29,14 +28,7 @@ const char kHelp[] =
     "entries listed, as 'zorrt extract' chooses them.\n"
     "\n"
     "The listing goes to standard output, errors to standard error. The status is 0 when the\n"
-    "whole archive could be read, refused entries or not, and 1 when it could not.\n"
-    "\n"
-    "Options:\n"
-    "  -v, --verbose       also the compression method, the compressed size and the CRC\n"
-    "  --exclude PATTERN   leave out entries matching PATTERN; may be repeated\n"
-    "  --json              one JSON object for scripts: the archive, its entries and the total\n"
-    "  --lang en|ja        message language\n"
-    "  -h, --help          show this help\n";
+    "whole archive could be read, refused entries or not, and 1 when it could not.\n";
 
 bool writeListing(const std::string& text, Console& console)
 {
@@ -49,16 +41,16 @@ bool writeListing(const std::string& text, Console& console)
     return false;
 }
 
-int run(const ParsedArguments& arguments, Console& console)
+bool check(const ParsedArguments& arguments, Console&)
 {
     expectOperands(arguments, 1, static_cast<std::size_t>(-1), "ARCHIVE");
+    return true;
+}
+
+int run(const ParsedArguments& arguments, Setup& setup, Console& console)
+{
     const std::string archive = arguments.operands()[0];
-    std::unique_ptr<TemporaryFile> copy;
-    if (archive == "-") {
-        copy = copyStandardInput("", console);
-        if (!copy)
-            return kFailure;
-    }
+    const std::unique_ptr<TemporaryFile>& copy = setup.input;
     ZorArchOptions choice;
     chooseEntries(arguments, 1, choice);
     std::vector<ZorArchEntry> entries;
@@ -82,9 +74,18 @@ int run(const ParsedArguments& arguments, Console& console)
 const Command& listCommand()
 {
     static const Command command{
-        "list", "list the entries of a Zor archive, marking what would be refused", kHelp,
+        "list",
+        "list the entries of a Zor archive, marking what would be refused",
+        kHelp,
         withCommonOptions(
-            {{"verbose", 'v', false}, {"exclude", '\0', true}, {"json", '\0', false}}),
+            {{"verbose", 'v', false, "",
+              "also the compression method, the compressed size and the CRC"},
+             {"exclude", '\0', true, "PATTERN",
+              "leave out entries matching PATTERN; may be repeated"},
+             {"json", '\0', false, "",
+              "one JSON object for scripts: the archive, its entries and the total"}}),
+        {KeyUse::None, nullptr, true},
+        &check,
         &run};
     return command;
 }

@@ -2,12 +2,12 @@
 
 #include "../console.h"
 #include "../crypto_context.h"
+#include "../help_text.h"
 #include "../output_file.h"
 #include "../platform.h"
 #include "../progress_line.h"
 #include "../shown_name.h"
 #include "../streamed_coding.h"
-#include "standard_input.h"
 
 #include <zorrt.h>
 
@@ -20,7 +20,7 @@
 namespace zorrt_tool {
 namespace {
 
-const char kHelp[] =
+const std::string kHelp =
     "Usage: zorrt read FILE [-o OUT] [--key-file KEY] [--mode N] [-q]\n"
     "       zorrt read - [--type EXT] [-o OUT] [--key-file KEY] [--mode N] [-q]\n"
     "\n"
@@ -29,35 +29,19 @@ const char kHelp[] =
     "OUT is written under a temporary name beside it and renamed into place, so a failed\n"
     "read leaves an existing OUT as it was. FILE is copied or decoded into it piece by\n"
     "piece, in small memory at any size; a decoded file is renamed into place only once\n"
-    "all of it is verified. An existing FIFO or device OUT is written to directly, as by a\n"
-    "shell redirection; when OUT is a symbolic link, the link stays and its target is\n"
-    "replaced in the same way (a missing target is made). An empty file counts as a failed\n"
+    "all of it is verified. " +
+    std::string(help_text::readDirectOutputs()) +
+    "An empty file counts as a failed\n"
     "read. On a terminal, work that takes longer than half a second shows a progress line\n"
     "on standard error: the copy of standard input, the reading of FILE (without -o, the\n"
     "library's read, timed only) and the writing of OUT.\n"
     "\n"
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
-    "stored unless --type names one (m, p or auth: decoded).\n"
-    "\n"
-    "Options:\n"
-    "  -o, --output OUT   write to OUT instead of standard output\n"
-    "  --key-file KEY     key file for decoding (default: $ZORRT_KEY_FILE; without a key,\n"
-    "                     decoding fails with a message saying so)\n"
-    "  --mode N           decoding mode (default 0)\n"
-    "  --type EXT         with FILE '-': read standard input as a file named *.EXT\n"
-    "  -q, --quiet        no progress line\n"
-    "  --lang en|ja       message language\n"
-    "  -h, --help         show this help\n";
+    "stored unless --type names one (m, p or auth: decoded).\n";
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-ContextPointer contextFor(const ParsedArguments& arguments, Console& console)
-{
-    const std::string keyFile = keyFilePath(arguments);
-    return keyFile.empty() ? contextWithoutKey() : contextFromKeyFile(keyFile, console);
-}
 
 bool writeToStandardOutput(const ZorByteArray& contents, Console& console)
 {
@@ -134,31 +118,27 @@ Streamed readStreamed(const std::string& path, const std::string& shown, ZorCont
     return Streamed::Failed;
 }
 
-int run(const ParsedArguments& arguments, Console& console)
+bool check(const ParsedArguments& arguments, Console&)
 {
     expectOperands(arguments, 1, 1, "FILE");
-    const int mode = parseInteger(arguments.value("mode", "0"), "--mode");
-    std::string path = arguments.operands()[0];
+    parseInteger(arguments.value("mode", "0"), "--mode");
     const std::string type = arguments.value("type");
-    if (arguments.has("type") && path != "-")
+    if (arguments.has("type") && arguments.operands()[0] != "-")
         throw UsageError("--type is for standard input ('-'); a file's name tells its kind");
     if (arguments.has("output") && arguments.value("output").empty())
         throw UsageError("option '-o' needs a file name");
     if (type.find('/') != std::string::npos)
         throw UsageError("--type needs an extension such as m, not " + quotedName(type));
+    return true;
+}
 
-    ContextPointer context = contextFor(arguments, console);
-    if (!context)
-        return kFailure;
-    ProgressLine progress(console, showsProgress(arguments));
-    std::unique_ptr<TemporaryFile> input;
-    if (path == "-") {
-        // Standard input has no name, so its copy's name carries the kind.
-        input = copyStandardInput(type.empty() ? "" : "." + type, console);
-        if (!input)
-            return kFailure;
-        path = input->path();
-    }
+int run(const ParsedArguments& arguments, Setup& setup, Console& console)
+{
+    const int mode = parseInteger(arguments.value("mode", "0"), "--mode");
+    const std::unique_ptr<TemporaryFile>& input = setup.input;
+    const std::string path = input ? input->path() : arguments.operands()[0];
+    ZorContext& context = *setup.context;
+    ProgressLine& progress = *setup.progress;
 
     const std::string shown = input ? std::string("standard input") : quotedName(path);
     if (arguments.has("output")) {
@@ -166,7 +146,7 @@ int run(const ParsedArguments& arguments, Console& console)
         // the other cases in its own words.
         const bool encoded = isEncodedKind(path);
         if (!encoded || (mode == 0 && !keyFilePath(arguments).empty())) {
-            const Streamed streamed = readStreamed(path, shown, encoded ? context.get() : nullptr,
+            const Streamed streamed = readStreamed(path, shown, encoded ? &context : nullptr,
                                                    arguments.value("output"), progress, console);
             if (streamed != Streamed::NotTried)
                 return streamed == Streamed::Done ? kSuccess : kFailure;
@@ -177,7 +157,7 @@ int run(const ParsedArguments& arguments, Console& console)
     platform::fileSize(path, size);
     progress.startPhase("reading " + shown, size, false);
     ZorByteArray contents;
-    if (!zorrtReadQolFile(path.c_str(), *context, contents, mode)) {
+    if (!zorrtReadQolFile(path.c_str(), context, contents, mode)) {
         adviseKeyOption(arguments, path, console);
         return kFailure;
     }
@@ -194,14 +174,19 @@ int run(const ParsedArguments& arguments, Console& console)
 
 const Command& readCommand()
 {
-    static const Command command{"read", "write a file's contents, decoded for the encoded kinds",
-                                 kHelp,
-                                 withCommonOptions({{"output", 'o', true},
-                                                    {"key-file", '\0', true},
-                                                    {"mode", '\0', true},
-                                                    {"type", '\0', true},
-                                                    {"quiet", 'q', false}}),
-                                 &run};
+    static const Command command{
+        "read",
+        "write a file's contents, decoded for the encoded kinds",
+        kHelp,
+        withCommonOptions({{"output", 'o', true, "OUT", "write to OUT instead of standard output"},
+                           {"key-file", '\0', true, "KEY", help_text::readKeyFile()},
+                           {"mode", '\0', true, "N", "decoding mode (default 0)"},
+                           {"type", '\0', true, "EXT",
+                            "with FILE '-': read standard input as a file named *.EXT"},
+                           {"quiet", 'q', false, "", "no progress line"}}),
+        {KeyUse::IfGiven, &showsProgress, true},
+        &check,
+        &run};
     return command;
 }
 

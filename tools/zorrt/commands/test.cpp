@@ -15,23 +15,22 @@ const char kHelp[] =
     "\n"
     "Each damaged or refused entry gives one line on standard error; the summary goes to\n"
     "standard output. The status is 0 only when extracting the archive would succeed\n"
-    "completely.\n"
-    "\n"
-    "Options:\n"
-    "  -v, --verbose   also show each entry that passed\n"
-    "  -q, --quiet     no progress line and no summary; errors are still shown\n"
-    "  --lang en|ja    message language\n"
-    "  -h, --help      show this help\n";
+    "completely.\n";
 
-int run(const ParsedArguments& arguments, Console& console)
+bool check(const ParsedArguments& arguments, Console&)
 {
     expectOperands(arguments, 1, 1, "ARCHIVE");
+    return true;
+}
+
+int run(const ParsedArguments& arguments, Setup& setup, Console& console)
+{
     ExtractionRun run;
     run.archive = arguments.operands()[0];
     run.options.mode = ZorArchOptions::Mode::Test;
     run.phase = "testing";
     run.failure = "test";
-    return runExtraction(run, arguments, console);
+    return runExtraction(run, arguments, setup, console);
 }
 
 }  // namespace
@@ -39,8 +38,15 @@ int run(const ParsedArguments& arguments, Console& console)
 const Command& testCommand()
 {
     static const Command command{
-        "test", "check every entry of a Zor archive as extraction would, writing nothing", kHelp,
-        withCommonOptions({{"verbose", 'v', false}, {"quiet", 'q', false}}), &run};
+        "test",
+        "check every entry of a Zor archive as extraction would, writing nothing",
+        kHelp,
+        withCommonOptions(
+            {{"verbose", 'v', false, "", "also show each entry that passed"},
+             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"}}),
+        {KeyUse::None, &showsProgress, true},
+        &check,
+        &run};
     return command;
 }
 
