@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "console_events_windows.h"
+
 #include <process_token_windows.h>
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
@@ -736,6 +738,8 @@ namespace {
 InterruptWatcher::State* watched = nullptr;
 std::mutex watchedMutex;
 
+}  // namespace
+
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT &&
@@ -754,8 +758,6 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     ::TerminateProcess(::GetCurrentProcess(), kInterruptedStatus);
     return TRUE;
 }
-
-}  // namespace
 
 InterruptWatcher::InterruptWatcher() : state_(std::make_unique<State>())
 {

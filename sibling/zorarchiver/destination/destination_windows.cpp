@@ -1,3 +1,4 @@
+#include "destination_calls_windows.h"
 #include "destination_parts.h"
 #include "hidden_names.h"
 #include "text_windows.h"
@@ -5,19 +6,88 @@
 #include <process_token_windows.h>
 #include <unique_handle_windows.h>
 
-#define WIN32_NO_STATUS  // the NTSTATUS values come from ntstatus.h, whole
-#include <windows.h>
-#undef WIN32_NO_STATUS
-#include <ntstatus.h>
-#include <winternl.h>
 // After windows.h, which they need.
 #include <aclapi.h>
 #include <bcrypt.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 namespace zorarchiver {
+
+NTSTATUS DestinationCalls::openBeneath(HANDLE folder, const std::wstring& name, ACCESS_MASK access,
+                                       ULONG disposition, ULONG options, HANDLE& out, bool& created)
+{
+    UNICODE_STRING text;
+    text.Buffer = const_cast<wchar_t*>(name.data());
+    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    text.MaximumLength = text.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status;
+    out = nullptr;
+    const NTSTATUS result = ::NtCreateFile(
+        &out, access | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition,
+        options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    created = NT_SUCCESS(result) && status.Information == FILE_CREATED;
+    return result;
+}
+
+bool DestinationCalls::information(HANDLE handle, BY_HANDLE_FILE_INFORMATION& out)
+{
+    return ::GetFileInformationByHandle(handle, &out) != 0;
+}
+
+std::uint64_t DestinationCalls::fileIndex(HANDLE handle)
+{
+    FILE_INTERNAL_INFORMATION internal;
+    IO_STATUS_BLOCK status;
+    if (!NT_SUCCESS(::NtQueryInformationFile(handle, &status, &internal, sizeof internal,
+                                             FileInternalInformation)))
+        return 0;
+    return static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
+}
+
+NTSTATUS DestinationCalls::setDeleted(HANDLE handle, bool deleted)
+{
+    FILE_DISPOSITION_INFORMATION disposition;
+    disposition.DoDeleteFile = deleted ? TRUE : FALSE;
+    IO_STATUS_BLOCK status;
+    return ::NtSetInformationFile(handle, &status, &disposition, sizeof disposition,
+                                  FileDispositionInformation);
+}
+
+NTSTATUS DestinationCalls::rename(HANDLE file, HANDLE folder, const std::wstring& leaf,
+                                  bool replace)
+{
+    const std::size_t bytes = leaf.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + bytes);
+    FILE_RENAME_INFORMATION* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    rename->ReplaceIfExists = replace ? TRUE : FALSE;
+    rename->RootDirectory = folder;
+    rename->FileNameLength = static_cast<ULONG>(bytes);
+    std::memcpy(rename->FileName, leaf.data(), bytes);
+    IO_STATUS_BLOCK status;
+    return ::NtSetInformationFile(file, &status, rename, static_cast<ULONG>(buffer.size()),
+                                  FileRenameInformation);
+}
+
+namespace {
+
+DestinationCalls systemCalls;
+std::atomic<DestinationCalls*> currentCalls{&systemCalls};
+
+}  // namespace
+
+DestinationCalls& destinationCalls() { return *currentCalls.load(); }
+
+DestinationCalls* useDestinationCalls(DestinationCalls* calls)
+{
+    return currentCalls.exchange(calls != nullptr ? calls : &systemCalls);
+}
+
 namespace {
 
 // Enough to resolve names beneath a folder.
@@ -51,22 +121,14 @@ bool isMissing(const WriteFailure& failure)
 NTSTATUS openBeneath(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG disposition,
                      ULONG options, UniqueHandle& out, bool* created = nullptr)
 {
-    UNICODE_STRING text;
-    text.Buffer = const_cast<wchar_t*>(name.data());
-    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    text.MaximumLength = text.Length;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
-    IO_STATUS_BLOCK status;
     HANDLE opened = nullptr;
-    const NTSTATUS result = ::NtCreateFile(
-        &opened, access | SYNCHRONIZE, &attributes, &status, nullptr, FILE_ATTRIBUTE_NORMAL,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, disposition,
-        options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    bool made = false;
+    const NTSTATUS result =
+        destinationCalls().openBeneath(folder, name, access, disposition, options, opened, made);
     if (NT_SUCCESS(result))
         out.reset(opened);
     if (created != nullptr)
-        *created = NT_SUCCESS(result) && status.Information == FILE_CREATED;
+        *created = NT_SUCCESS(result) && made;
     return result;
 }
 
@@ -74,7 +136,7 @@ NTSTATUS openBeneath(HANDLE folder, const std::wstring& name, ACCESS_MASK access
 BY_HANDLE_FILE_INFORMATION informationOf(HANDLE handle)
 {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(handle, &info))
+    if (!destinationCalls().information(handle, info))
         std::memset(&info, 0, sizeof info);
     return info;
 }
@@ -84,15 +146,7 @@ DWORD attributesOf(HANDLE handle) { return informationOf(handle).dwFileAttribute
 
 // The file index alone: one look, cheaper than all of BY_HANDLE_FILE_INFORMATION. Beneath the
 // destination everything is on its volume, since mount points (reparse points) are refused.
-std::uint64_t fileIndexOf(HANDLE handle)
-{
-    FILE_INTERNAL_INFORMATION internal;
-    IO_STATUS_BLOCK status;
-    if (!NT_SUCCESS(::NtQueryInformationFile(handle, &status, &internal, sizeof internal,
-                                             FileInternalInformation)))
-        return 0;
-    return static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
-}
+std::uint64_t fileIndexOf(HANDLE handle) { return destinationCalls().fileIndex(handle); }
 
 WrittenObjects::Identity identityOf(const BY_HANDLE_FILE_INFORMATION& info)
 {
@@ -106,27 +160,14 @@ bool isReparsePoint(HANDLE handle) { return attributesOf(handle) & FILE_ATTRIBUT
 
 NTSTATUS markForDeletion(HANDLE handle, bool deleted = true)
 {
-    FILE_DISPOSITION_INFORMATION disposition;
-    disposition.DoDeleteFile = deleted ? TRUE : FALSE;
-    IO_STATUS_BLOCK status;
-    return ::NtSetInformationFile(handle, &status, &disposition, sizeof disposition,
-                                  FileDispositionInformation);
+    return destinationCalls().setDeleted(handle, deleted);
 }
 
 // Gives the open file handle the name leaf in folder; replace takes the place of a file (or a
 // link itself) of that name in one step.
 NTSTATUS renameBeneath(HANDLE file, HANDLE folder, const std::wstring& leaf, bool replace)
 {
-    const std::size_t bytes = leaf.size() * sizeof(wchar_t);
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + bytes);
-    FILE_RENAME_INFORMATION* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
-    rename->ReplaceIfExists = replace ? TRUE : FALSE;
-    rename->RootDirectory = folder;
-    rename->FileNameLength = static_cast<ULONG>(bytes);
-    std::memcpy(rename->FileName, leaf.data(), bytes);
-    IO_STATUS_BLOCK status;
-    return ::NtSetInformationFile(file, &status, rename, static_cast<ULONG>(buffer.size()),
-                                  FileRenameInformation);
+    return destinationCalls().rename(file, folder, leaf, replace);
 }
 
 bool fileTimeOf(bool set, std::int64_t seconds, long nanoseconds, FILETIME& out)
@@ -620,8 +661,11 @@ WriteFailure NewFile::place(unsigned, const EntryTimes& times)
         if (NT_SUCCESS(status))
             s.root->written->forget(replaced);
     }
-    if (!NT_SUCCESS(status))
+    if (!NT_SUCCESS(status)) {
+        // Deleted on close again, as before: a file that cannot be named is not left behind.
+        markForDeletion(s.file.get());
         return ntFailure(status, WriteFailure::Step::Place);
+    }
     s.hidden->keep();
     return s.root->noteMade(s.file.get(), s.name);
 }
