@@ -73,10 +73,12 @@ TEST(CommandRows, AskOnlyForSetupTheirOptionsCanSteer)
                     return true;
             return false;
         };
-        if (command->needs.key != zorrt_tool::KeyUse::None)
+        if (command->needs.key != zorrt_tool::KeyUse::None) {
             EXPECT_TRUE(has("key-file")) << command->name;
-        if (command->needs.progress != nullptr)
+        }
+        if (command->needs.progress != nullptr) {
             EXPECT_TRUE(has("quiet")) << command->name;
+        }
         EXPECT_NE(command->check, nullptr) << command->name;
         EXPECT_NE(command->run, nullptr) << command->name;
     }
