@@ -111,6 +111,9 @@ ZORARCHIVER_API int zorarchiverExtract(const char* archive, const char* destinat
 ZORARCHIVER_API bool listZipEntries(const char* archive, const ZorArchOptions& options,
                                     std::vector<ZorArchEntry>& entries);
 
+// The name of a zip compression method, as listings show it ("deflate" for 8, "method 42").
+ZORARCHIVER_API std::string zorarchiverMethodName(std::uint16_t method);
+
 // The version text of the libarchive that the library runs with, such as "libarchive 3.6.2
 // zlib/1.2.13 ...".
 ZORARCHIVER_API const char* zorarchiverLibarchiveVersion();

@@ -76,19 +76,7 @@ std::string crcText(std::uint32_t crc)
 
 }  // namespace
 
-std::string methodName(std::uint16_t method)
-{
-    switch (method) {
-    case 0: return "stored";
-    case 8: return "deflate";
-    case 9: return "deflate64";
-    case 12: return "bzip2";
-    case 14: return "lzma";
-    case 93: return "zstd";
-    case 95: return "xz";
-    default: return "method " + std::to_string(method);
-    }
-}
+std::string methodName(std::uint16_t method) { return zorarchiverMethodName(method); }
 
 std::string listingAsText(const std::vector<ZorArchEntry>& entries, bool verbose)
 {

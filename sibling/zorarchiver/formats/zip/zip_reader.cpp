@@ -4,6 +4,7 @@
 #include "archive_reader.h"
 #include "handlers.h"
 #include "zip_archive.h"
+#include "zip_data.h"
 
 #include <new>
 
@@ -34,6 +35,8 @@ ZorArchReader* makeZipReader(const DestinationOptions& options)
 }  // namespace zorarchiver
 
 ZorArchReader* getZipReader() { return new (std::nothrow) zorarchiver::ZipReader(); }
+
+std::string zorarchiverMethodName(std::uint16_t method) { return zorarchiver::methodName(method); }
 
 bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
 {
