@@ -64,13 +64,13 @@ bool writeAll(int descriptor, const void* data, std::size_t size);
 // Asks the system to start writing size bytes at offset of descriptor to disk now, so that the
 // flush at the end finds less left to write. Only advice: nothing on Windows.
 void startWriteback(int descriptor, std::uint64_t offset, std::uint64_t size);
-enum class CopyEnd { Done, ReadFailed, WriteFailed };
-// Copies stream from its position to its end to descriptor (errno set on a failure): on Linux
-// inside the kernel when it can copy between the two (regular files), through a buffer
-// otherwise; copied hears of each piece. Nothing may have been read from stream through its
-// buffer before.
-CopyEnd copyToEnd(std::FILE* stream, int descriptor,
-                  const std::function<void(std::size_t bytes)>& copied);
+enum class CopyEnd { Done, ReadFailed, WriteFailed, Unsupported };
+// Copies stream from its position to its end to descriptor inside the kernel (errno set on a
+// failure); copied hears of each piece. Unsupported, with nothing moved, where the system
+// cannot copy between the two (a pipe, another file system, Windows). Nothing may have been
+// read from stream through its buffer before.
+CopyEnd copyInKernel(std::FILE* stream, int descriptor,
+                     const std::function<void(std::size_t bytes)>& copied);
 // Sets the permission bits (on Windows only the owner's write bit counts: read-only), flushes
 // to disk when durable, and closes descriptor in any case; false with errno set.
 bool finishFile(int descriptor, unsigned permissions, bool durable);

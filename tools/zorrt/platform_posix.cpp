@@ -355,26 +355,8 @@ void startWriteback(int descriptor, std::uint64_t offset, std::uint64_t size)
                       SYNC_FILE_RANGE_WRITE);
 }
 
-namespace {
-
-CopyEnd copyThroughBuffer(std::FILE* stream, int descriptor,
-                          const std::function<void(std::size_t bytes)>& copied)
-{
-    std::vector<char> buffer(1 << 20);
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0) {
-        if (!writeAll(descriptor, buffer.data(), got))
-            return CopyEnd::WriteFailed;
-        if (copied)
-            copied(got);
-    }
-    return std::ferror(stream) ? CopyEnd::ReadFailed : CopyEnd::Done;
-}
-
-}  // namespace
-
-CopyEnd copyToEnd(std::FILE* stream, int descriptor,
-                  const std::function<void(std::size_t bytes)>& copied)
+CopyEnd copyInKernel(std::FILE* stream, int descriptor,
+                     const std::function<void(std::size_t bytes)>& copied)
 {
     // Page cache to page cache, without the two copies through the process.
     const int from = ::fileno(stream);
@@ -395,7 +377,7 @@ CopyEnd copyToEnd(std::FILE* stream, int descriptor,
     // before anything moves.
     if (errno == EINVAL || errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP ||
         errno == EBADF || errno == ETXTBSY)
-        return copyThroughBuffer(stream, descriptor, copied);
+        return CopyEnd::Unsupported;
     return errno == ENOSPC || errno == EFBIG || errno == EDQUOT ? CopyEnd::WriteFailed
                                                                 : CopyEnd::ReadFailed;
 }

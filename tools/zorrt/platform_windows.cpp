@@ -406,18 +406,9 @@ bool writeAll(int descriptor, const void* data, std::size_t size)
 
 void startWriteback(int, std::uint64_t, std::uint64_t) {}
 
-CopyEnd copyToEnd(std::FILE* stream, int descriptor,
-                  const std::function<void(std::size_t bytes)>& copied)
+CopyEnd copyInKernel(std::FILE*, int, const std::function<void(std::size_t bytes)>&)
 {
-    std::vector<char> buffer(1 << 20);
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0) {
-        if (!writeAll(descriptor, buffer.data(), got))
-            return CopyEnd::WriteFailed;
-        if (copied)
-            copied(got);
-    }
-    return std::ferror(stream) ? CopyEnd::ReadFailed : CopyEnd::Done;
+    return CopyEnd::Unsupported;
 }
 
 namespace {

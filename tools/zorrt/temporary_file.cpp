@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace zorrt_tool {
 namespace {
@@ -59,6 +60,23 @@ bool TemporaryFile::write(const void* data, std::size_t size)
     return true;
 }
 
+namespace {
+
+platform::CopyEnd copyThroughBuffer(std::FILE* stream, int descriptor,
+                                    const std::function<void(std::size_t bytes)>& copied)
+{
+    std::vector<char> buffer(1 << 20);
+    std::size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0) {
+        if (!platform::writeAll(descriptor, buffer.data(), got))
+            return platform::CopyEnd::WriteFailed;
+        copied(got);
+    }
+    return std::ferror(stream) ? platform::CopyEnd::ReadFailed : platform::CopyEnd::Done;
+}
+
+}  // namespace
+
 bool TemporaryFile::copyFrom(std::FILE* stream,
                              const std::function<void(std::size_t bytes)>& copied)
 {
@@ -67,10 +85,13 @@ bool TemporaryFile::copyFrom(std::FILE* stream,
         if (copied)
             copied(bytes);
     };
-    switch (platform::copyToEnd(stream, descriptor_, piece)) {
+    platform::CopyEnd end = platform::copyInKernel(stream, descriptor_, piece);
+    if (end == platform::CopyEnd::Unsupported)
+        end = copyThroughBuffer(stream, descriptor_, piece);
+    switch (end) {
     case platform::CopyEnd::Done: return true;
     case platform::CopyEnd::ReadFailed: return fail("cannot read the input");
-    case platform::CopyEnd::WriteFailed: break;
+    default: break;
     }
     return fail("cannot write " + quotedName(path_));
 }
