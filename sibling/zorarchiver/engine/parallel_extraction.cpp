@@ -72,20 +72,15 @@ std::vector<Share> shareOut(const ArchiveEntries& archive, const Plan& plan, uns
 
 // Whether a folder entry would replace something in the destination: written in archive order,
 // the files before it then meet what it replaces, so only one ordered pass gives that result.
-bool replacesSomething(const Plan& plan, const ArchiveEntries& archive, DestinationRoot& root)
+bool replacesSomething(const Plan& plan, DestinationRoot& root)
 {
-    std::unique_ptr<EntryData> data = archive.data();
-    for (std::size_t i = 0; i < plan.verdicts.size(); ++i) {
-        const Verdict& verdict = plan.verdicts[i];
-        if (verdict.kind == Verdict::Kind::Accept && verdict.target.empty() &&
-            archive.entry(i, *data).type == EntryType::Folder &&
-            root.holdsOtherThanFolder(verdict.name))
+    for (const std::size_t index : plan.folders)
+        if (root.holdsOtherThanFolder(plan.verdicts[index].name))
             return true;
-    }
     return false;
 }
 
-unsigned threadsOf(const ArchiveEntries& archive, const Plan& plan, DestinationRoot& root)
+unsigned threadsOf(const Plan& plan, DestinationRoot& root)
 {
     const unsigned requested = requestedThreads();
     if (requested == 1 || !plan.independent || plan.dataEntries < 2)
@@ -93,7 +88,7 @@ unsigned threadsOf(const ArchiveEntries& archive, const Plan& plan, DestinationR
     const unsigned threads = requested != 0
                                  ? requested
                                  : threadsFor(plan.dataEntries, plan.storedBytes, availableCores());
-    if (threads <= 1 || replacesSomething(plan, archive, root))
+    if (threads <= 1 || replacesSomething(plan, root))
         return 1;
     return static_cast<unsigned>(std::min<std::uint64_t>(threads, plan.dataEntries));
 }
@@ -234,6 +229,7 @@ Plan planOf(const ArchiveEntries& archive, Selection& selection)
         plan.declaredBytes += entry.size;
         if (isFolder(entry)) {
             folders.insert(verdict.name);
+            plan.folders.push_back(i);
             continue;
         }
         ++plan.dataEntries;
@@ -259,7 +255,7 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
                   const std::string& archivePath, WriteTotals& totals,
                   std::vector<FolderToFinish>& folders)
 {
-    const unsigned threads = first.writes() ? threadsOf(archive, plan, first.root()) : 1;
+    const unsigned threads = first.writes() ? threadsOf(plan, first.root()) : 1;
     std::vector<std::unique_ptr<Worker>> workers;
     workers.emplace_back(new Worker);
     workers[0]->writer = &first;
