@@ -3,6 +3,7 @@
 #ifndef ZOR_COMMON_SYSTEM_TEXT_WINDOWS_H
 #define ZOR_COMMON_SYSTEM_TEXT_WINDOWS_H
 
+#include "system_error.h"
 #include "unique_handle_windows.h"
 #include "wide_names_windows.h"
 
@@ -29,6 +30,12 @@ inline std::string systemText(DWORD error)
         reason.pop_back();
     return reason;
 }
+
+// error as a SystemError: Windows' own code and wording.
+inline SystemError win32Error(DWORD error) { return SystemError{error, systemText(error)}; }
+
+// What the last failed Win32 call left, read before anything else can change it.
+inline SystemError lastWin32Error() { return win32Error(::GetLastError()); }
 
 }  // namespace zorcommon
 
