@@ -2,7 +2,7 @@
 
 #include "arguments.h"
 #include "console.h"
-#include "platform.h"
+#include "file_status.h"
 #include "shown_name.h"
 
 #include <cctype>

@@ -3,6 +3,7 @@
 #include "private_folder.h"
 #include "progress_line.h"
 #include "temporary_file.h"
+#include "temporary_folder.h"
 #include "temporary_registry.h"
 
 #include <zorarchiver.h>
@@ -26,8 +27,8 @@ InterruptCleanup::InterruptCleanup()
 {
     // The folder is registered before any interrupt is let through, so none can leave it.
     const std::string parent = temporaryFolder();
-    std::string reason;
-    const std::string folder = newPrivateFolder(parent, reason);
+    zorcommon::SystemError ignored;  // without one, TMPDIR stays as it was
+    const std::string folder = newPrivateFolder(parent, ignored);
     if (!folder.empty()) {
         temporaryRegistry().setPrivateFolder(folder);
         platform::setTemporaryFolder(folder);

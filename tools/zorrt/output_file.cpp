@@ -1,10 +1,10 @@
 #include "output_file.h"
 
-#include "platform.h"
+#include "file_status.h"
+#include "file_writes.h"
+#include "links.h"
 #include "shown_name.h"
 #include "temporary_file.h"
-
-#include <cerrno>
 
 namespace zorrt_tool {
 namespace {
@@ -35,10 +35,9 @@ bool resolveTarget(const std::string& path, ExistingOutput existing, std::string
     }
     // A link stays: its target is what gets replaced, beside the target.
     target = path;
-    std::string reason;
     if (kind == platform::FileKind::Link) {
-        if (!platform::resolveLinks(path, target, reason)) {
-            error = "cannot follow the link " + quotedName(path) + ": " + reason;
+        if (const auto failure = platform::resolveLinks(path, target)) {
+            error = "cannot follow the link " + quotedName(path) + ": " + failure.text;
             return false;
         }
         kind = platform::fileKind(target);
@@ -61,11 +60,11 @@ bool writeOutputFile(const std::string& path, const unsigned char* data, std::si
         return false;
     // A FIFO or a device is written to, never replaced by a regular file.
     if (kind == platform::FileKind::Other) {
-        std::string reason;
-        switch (platform::writeToExisting(target, data, size, reason)) {
+        zorcommon::SystemError failure;
+        switch (platform::writeToExisting(target, data, size, failure)) {
         case platform::DirectWrite::Written: return true;
         case platform::DirectWrite::Failed:
-            error = "cannot write " + quotedName(path) + ": " + reason;
+            error = "cannot write " + quotedName(path) + ": " + failure.text;
             return false;
         case platform::DirectWrite::IsRegular:
             break;  // it was swapped for a regular file meanwhile: replace that whole
@@ -117,9 +116,8 @@ bool StagedOutput::commit()
         file_->putInPlace(target_, existing_ == ExistingOutput::Replace))
         return true;
     // Someone made the file between the check and the rename.
-    return fail(file_->errorNumber() == EEXIST && existing_ == ExistingOutput::Keep
-                    ? existsMessage(target_)
-                    : file_->error());
+    return fail(file_->targetExisted() && existing_ == ExistingOutput::Keep ? existsMessage(target_)
+                                                                            : file_->error());
 }
 
 bool StagedOutput::fail(const std::string& reason)

@@ -1,7 +1,7 @@
 #include "private_folder.h"
 
-#include "platform.h"
 #include "private_folder_platform.h"
+#include "temporary_folder.h"
 
 #include <cstddef>
 
@@ -47,10 +47,10 @@ unsigned long privateFolderProcess(const std::string& name)
     return id <= kLargestProcessId ? static_cast<unsigned long>(id) : 0;
 }
 
-std::string newPrivateFolder(const std::string& parent, std::string& reason)
+std::string newPrivateFolder(const std::string& parent, zorcommon::SystemError& error)
 {
     const std::string prefix = kPrefix + std::to_string(platform::currentProcessId()) + "-";
-    const std::string folder = platform::makePrivateFolder(parent, prefix, reason);
+    const std::string folder = platform::makePrivateFolder(parent, prefix, error);
     if (!folder.empty())
         platform::holdInUse(folder);
     return folder;

@@ -4,13 +4,15 @@
 #ifndef ZORRT_TOOL_PRIVATE_FOLDER_H
 #define ZORRT_TOOL_PRIVATE_FOLDER_H
 
+#include <system_error.h>
+
 #include <string>
 
 namespace zorrt_tool {
 
 // A new folder parent/zorrt-PID-XXXXXX of this process, for its owner alone, held as in use for
-// as long as the process lives; empty with a reason on failure.
-std::string newPrivateFolder(const std::string& parent, std::string& reason);
+// as long as the process lives; empty with error set on failure.
+std::string newPrivateFolder(const std::string& parent, zorcommon::SystemError& error);
 
 // Removes from parent the private folders that runs of this user left when they were killed:
 // a real folder (no link) of ours, whose process has ended and which no process holds in use.

@@ -1,13 +1,20 @@
-// What telling a private folder's process takes from the system (private_folder_posix.cpp,
-// private_folder_windows.cpp).
+// What making a private folder, and telling its process, take from the system
+// (private_folder_posix.cpp, private_folder_windows.cpp).
 #ifndef ZORRT_TOOL_PRIVATE_FOLDER_PLATFORM_H
 #define ZORRT_TOOL_PRIVATE_FOLDER_PLATFORM_H
+
+#include <system_error.h>
 
 #include <string>
 #include <vector>
 
 namespace zorrt_tool {
 namespace platform {
+
+// A new folder parent/prefixXXXXXX, accessible to its owner only; empty with error set on
+// failure.
+std::string makePrivateFolder(const std::string& parent, const std::string& prefix,
+                              zorcommon::SystemError& error);
 
 unsigned long currentProcessId();
 // True while a process with this id exists, also one of another user.

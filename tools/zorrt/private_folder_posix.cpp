@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 namespace zorrt_tool {
@@ -24,6 +25,18 @@ int openFolder(const std::string& path)
 }
 
 }  // namespace
+
+std::string makePrivateFolder(const std::string& parent, const std::string& prefix,
+                              zorcommon::SystemError& error)
+{
+    std::string pattern =
+        parent + (parent.empty() || parent.back() != '/' ? "/" : "") + prefix + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        error = zorcommon::lastErrnoError();
+        return "";
+    }
+    return pattern;
+}
 
 unsigned long currentProcessId() { return static_cast<unsigned long>(::getpid()); }
 

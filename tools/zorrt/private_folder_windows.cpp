@@ -1,20 +1,19 @@
 #include "private_folder_platform.h"
 
+#include "file_names_windows.h"
+#include "unique_names_windows.h"
+
 #include <process_token_windows.h>
+#include <system_text_windows.h>
 #include <unique_handle_windows.h>
-#include <wide_names_windows.h>
 #include <windows.h>
 
 #include <aclapi.h>
+#include <sddl.h>
 
 namespace zorrt_tool {
 namespace platform {
 namespace {
-
-// Names are in the ANSI code page, as in the rest of the tool's Windows file.
-std::wstring wide(const std::string& name) { return zorcommon::toWideReplacing(name, CP_ACP); }
-
-std::string narrow(const std::wstring& name) { return zorcommon::fromWideReplacing(name, CP_ACP); }
 
 // The user of the process, or the default owner it gives new files (an elevated
 // administrator's belong to the Administrators group).
@@ -28,7 +27,50 @@ bool isCurrentUserOrOwner(PSID sid)
             ::EqualSid(sid, reinterpret_cast<const TOKEN_OWNER*>(owner.data())->Owner));
 }
 
+// Protected from inheritance, with one entry: the tool's own account, for the folder and
+// everything made in it.
+zorcommon::LocalPointer<> ownerOnlySecurity()
+{
+    std::vector<unsigned char> user = zorcommon::processTokenInformation(TokenUser);
+    const PSID userSid = zorcommon::userSidOf(user);
+    LPWSTR sidText = nullptr;
+    if (userSid == nullptr || !::ConvertSidToStringSidW(userSid, &sidText))
+        return nullptr;
+    const zorcommon::LocalPointer<wchar_t> releaseSidText(sidText);
+    const std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sidText) + L")";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, nullptr))
+        return nullptr;
+    return zorcommon::LocalPointer<>(descriptor);
+}
+
 }  // namespace
+
+std::string makePrivateFolder(const std::string& parent, const std::string& prefix,
+                              zorcommon::SystemError& error)
+{
+    const zorcommon::LocalPointer<> security = ownerOnlySecurity();
+    if (!security) {
+        error = zorcommon::SystemError{::GetLastError(),
+                                       "cannot make an access list for the owner alone"};
+        return "";
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
+    const bool endsInSeparator = !parent.empty() && (parent.back() == '/' || parent.back() == '\\');
+    const std::string stem = parent + (parent.empty() || endsInSeparator ? "" : "\\") + prefix;
+    for (int attempt = 0; attempt < kUniqueNameTries; ++attempt) {
+        const std::string candidate = stem + randomLetters(6);
+        if (::CreateDirectoryW(wide(candidate).c_str(), &attributes))
+            return candidate;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+            error = zorcommon::lastWin32Error();
+            return "";
+        }
+    }
+    error = zorcommon::win32Error(ERROR_ALREADY_EXISTS);
+    return "";
+}
 
 unsigned long currentProcessId() { return ::GetCurrentProcessId(); }
 

@@ -1,37 +1,30 @@
 #include "temporary_file.h"
 
-#include "platform.h"
+#include "file_writes.h"
+#include "path_names.h"
 #include "shown_name.h"
+#include "temporary_folder.h"
 #include "temporary_registry.h"
 
+#include <system_error.h>
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace zorrt_tool {
-namespace {
-
-std::string folderOf(const std::string& path)
-{
-    const auto separator = platform::lastSeparator(path);
-    if (separator == std::string::npos)
-        return ".";
-    return separator == 0 ? path.substr(0, 1) : path.substr(0, separator);
-}
-
-}  // namespace
 
 TemporaryFile::TemporaryFile(const std::string& prefix, const std::string& suffix)
 {
     std::string name = prefix + "XXXXXX" + suffix;
+    zorcommon::SystemError error;
     path_ = temporaryRegistry().add([&]() -> std::string {
-        descriptor_ = platform::createUniqueFile(name, suffix.size());
+        descriptor_ = platform::createUniqueFile(name, suffix.size(), error);
         return descriptor_ >= 0 ? name : "";
     });
     if (descriptor_ < 0)
-        fail("cannot create a temporary file in " + quotedName(folderOf(prefix + "x")));
+        fail("cannot create a temporary file in " + quotedName(platform::folderOf(prefix + "x")),
+             error);
 }
 
 TemporaryFile::~TemporaryFile()
@@ -51,8 +44,8 @@ bool TemporaryFile::write(const void* data, std::size_t size)
     while (size > 0) {
         // In slices, so that the disk can work on one while the next is written.
         const std::size_t piece = std::min<std::size_t>(size, kWritebackSlice);
-        if (!platform::writeAll(descriptor_, next, piece))
-            return fail("cannot write " + quotedName(path_));
+        if (const auto error = platform::writeAll(descriptor_, next, piece))
+            return fail("cannot write " + quotedName(path_), error);
         wrote(piece);
         next += piece;
         size -= piece;
@@ -62,17 +55,21 @@ bool TemporaryFile::write(const void* data, std::size_t size)
 
 namespace {
 
-platform::CopyEnd copyThroughBuffer(std::FILE* stream, int descriptor,
-                                    const std::function<void(std::size_t bytes)>& copied)
+using CopyResult = zorcommon::Failure<platform::CopyFailure>;
+
+CopyResult copyThroughBuffer(std::FILE* stream, int descriptor,
+                             const std::function<void(std::size_t bytes)>& copied)
 {
     std::vector<char> buffer(1 << 20);
     std::size_t got;
     while ((got = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0) {
-        if (!platform::writeAll(descriptor, buffer.data(), got))
-            return platform::CopyEnd::WriteFailed;
+        if (auto error = platform::writeAll(descriptor, buffer.data(), got))
+            return CopyResult(platform::CopyFailure::Write, std::move(error));
         copied(got);
     }
-    return std::ferror(stream) ? platform::CopyEnd::ReadFailed : platform::CopyEnd::Done;
+    if (std::ferror(stream))
+        return CopyResult(platform::CopyFailure::Read, zorcommon::lastErrnoError());
+    return {};
 }
 
 }  // namespace
@@ -85,15 +82,14 @@ bool TemporaryFile::copyFrom(std::FILE* stream,
         if (copied)
             copied(bytes);
     };
-    platform::CopyEnd end = platform::copyInKernel(stream, descriptor_, piece);
-    if (end == platform::CopyEnd::Unsupported)
-        end = copyThroughBuffer(stream, descriptor_, piece);
-    switch (end) {
-    case platform::CopyEnd::Done: return true;
-    case platform::CopyEnd::ReadFailed: return fail("cannot read the input");
-    default: break;
-    }
-    return fail("cannot write " + quotedName(path_));
+    CopyResult failure = platform::copyInKernel(stream, descriptor_, piece);
+    if (failure.kind == platform::CopyFailure::Unsupported)
+        failure = copyThroughBuffer(stream, descriptor_, piece);
+    if (!failure)
+        return true;
+    if (failure.kind == platform::CopyFailure::Read)
+        return fail("cannot read the input", failure.system);
+    return fail("cannot write " + quotedName(path_), failure.system);
 }
 
 void TemporaryFile::wrote(std::uint64_t bytes)
@@ -109,25 +105,29 @@ bool TemporaryFile::finish(unsigned mode, Durability durability)
 {
     const int descriptor = descriptor_;
     descriptor_ = -1;
-    if (!platform::finishFile(descriptor, mode, durability == Durability::Synced))
-        return fail("cannot write " + quotedName(path_));
+    if (const auto error = platform::finishFile(descriptor, mode, durability == Durability::Synced))
+        return fail("cannot write " + quotedName(path_), error);
     return true;
 }
 
 bool TemporaryFile::putInPlace(const std::string& target, bool replace)
 {
-    const bool renamed = temporaryRegistry().remove(
-        path_, [&] { return platform::moveIntoPlace(path_, target, replace); });
-    if (!renamed)
-        return fail("cannot put the output in place as " + quotedName(target));
+    zorcommon::Failure<platform::PlaceFailure> failure;
+    const bool renamed = temporaryRegistry().remove(path_, [&] {
+        failure = platform::moveIntoPlace(path_, target, replace);
+        return !failure;
+    });
+    if (!renamed) {
+        targetExisted_ = failure.kind == platform::PlaceFailure::TargetExists;
+        return fail("cannot put the output in place as " + quotedName(target), failure.system);
+    }
     placed_ = true;
     return true;
 }
 
-bool TemporaryFile::fail(const std::string& what)
+bool TemporaryFile::fail(const std::string& what, const zorcommon::SystemError& cause)
 {
-    errorNumber_ = errno;
-    error_ = what + ": " + platform::errorText(errorNumber_);
+    error_ = what + ": " + cause.text;
     return false;
 }
 

@@ -2,6 +2,8 @@
 #ifndef ZORRT_TOOL_TEMPORARY_FILE_H
 #define ZORRT_TOOL_TEMPORARY_FILE_H
 
+#include <system_error.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +24,8 @@ public:
     bool isOpen() const { return descriptor_ >= 0; }
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
-    int errorNumber() const { return errorNumber_; }
+    // True when putInPlace found its target there and was not to replace it.
+    bool targetExisted() const { return targetExisted_; }
 
     // For a file that finish will flush to disk: the disk is asked to start on every slice as
     // soon as it is written, so that the flush finds little left (a system with plenty of memory
@@ -39,7 +42,7 @@ public:
     // long as the process needs no disk flush) and closes.
     bool finish(unsigned mode, Durability durability = Durability::Synced);
     // Renames the finished file to target; with replace false an existing target is kept
-    // (the result is then false, with errorNumber() EEXIST).
+    // (the result is then false, with targetExisted()).
     bool putInPlace(const std::string& target, bool replace);
 
 private:
@@ -47,15 +50,15 @@ private:
     // encoder, and 8 MiB ones tripled the time of a plain copy through a buffer.
     static constexpr std::uint64_t kWritebackSlice = 32u << 20;
 
-    bool fail(const std::string& what);
+    bool fail(const std::string& what, const zorcommon::SystemError& cause);
     void wrote(std::uint64_t bytes);
 
     std::string path_;
     std::string error_;
-    int errorNumber_ = 0;
     int descriptor_ = -1;
     bool placed_ = false;
     bool writesBack_ = false;
+    bool targetExisted_ = false;
     std::uint64_t written_ = 0;
     std::uint64_t writtenBack_ = 0;
 };

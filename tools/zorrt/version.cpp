@@ -1,6 +1,6 @@
 #include "version.h"
 
-#include "platform.h"
+#include "loaded_libraries.h"
 
 #include <zorarchiver.h>
 #include <zorrtcrypto.h>

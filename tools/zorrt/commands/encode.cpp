@@ -2,16 +2,15 @@
 
 #include "../console.h"
 #include "../crypto_context.h"
+#include "../file_status.h"
 #include "../help_text.h"
 #include "../output_file.h"
-#include "../platform.h"
 #include "../progress_line.h"
 #include "../shown_name.h"
 #include "../streamed_coding.h"
 
 #include <zorrt.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 
@@ -87,10 +86,10 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     const std::string& input = arguments.operands()[0];
     std::unique_ptr<std::FILE, FileCloser> file;
     if (input != "-") {
-        file.reset(platform::openFile(input, "rb"));
+        zorcommon::SystemError error;
+        file.reset(platform::openForReading(input, error));
         if (!file) {
-            const int error = errno;
-            console.error("cannot open " + quotedName(input) + ": " + platform::errorText(error));
+            console.error("cannot open " + quotedName(input) + ": " + error.text);
             return kFailure;
         }
     }

@@ -2,9 +2,9 @@
 
 #include "../console.h"
 #include "../crypto_context.h"
+#include "../file_status.h"
 #include "../help_text.h"
 #include "../output_file.h"
-#include "../platform.h"
 #include "../progress_line.h"
 #include "../shown_name.h"
 #include "../streamed_coding.h"
@@ -79,7 +79,8 @@ Streamed readStreamed(const std::string& path, const std::string& shown, ZorCont
     std::uint64_t size = 0;
     if (!platform::fileSize(path, size) || size == 0)
         return Streamed::NotTried;
-    std::unique_ptr<std::FILE, FileCloser> file(platform::openFile(path, "rb"));
+    zorcommon::SystemError unopened;  // the whole read that follows says why
+    std::unique_ptr<std::FILE, FileCloser> file(platform::openForReading(path, unopened));
     if (!file)
         return Streamed::NotTried;
     StagedOutput staged(output, ExistingOutput::Replace);
