@@ -13,27 +13,22 @@ constexpr int kRemovalTries = 100;
 
 void TemporaryRegistry::setPrivateFolder(const std::string& folder)
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto lock = files_.lock();
     privateFolder_ = folder;
 }
 
-void TemporaryRegistry::removeAll()
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    removeLocked();
-}
+void TemporaryRegistry::removeAll() { removeLocked(files_.lock()); }
 
 void TemporaryRegistry::removeAllAndHold()
 {
-    mutex_.lock();
-    removeLocked();
+    auto lock = files_.lock();
+    removeLocked(lock);
+    lock.release();
 }
 
-void TemporaryRegistry::removeLocked()
+void TemporaryRegistry::removeLocked(const std::unique_lock<std::mutex>& lock)
 {
-    for (const auto& path : paths_)
-        platform::removeFile(path);
-    paths_.clear();
+    files_.removeAll(lock, [](const std::string& path) { platform::removeFile(path); });
     if (privateFolder_.empty())
         return;
     for (int attempt = 0; attempt < kRemovalTries && !platform::removeTree(privateFolder_);

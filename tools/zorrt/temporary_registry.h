@@ -2,8 +2,8 @@
 #ifndef ZORRT_TOOL_TEMPORARY_REGISTRY_H
 #define ZORRT_TOOL_TEMPORARY_REGISTRY_H
 
-#include <mutex>
-#include <set>
+#include <cleanup_registry.h>
+
 #include <string>
 
 namespace zorrt_tool {
@@ -16,23 +16,21 @@ public:
     template <typename Create>
     std::string add(Create create)
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        std::string path = create();
-        if (!path.empty())
-            paths_.insert(path);
-        return path;
+        return files_
+            .addMade([&]() -> std::optional<std::string> {
+                std::string path = create();
+                return path.empty() ? std::nullopt : std::optional<std::string>(path);
+            })
+            .value_or("");
     }
 
     // Runs dispose (a rename into place or a removal) and forgets path when it succeeds, under
-    // the lock: an interrupt never removes a name that has just been put in place.
+    // the lock: an interrupt never removes a name that has just been put in place. Nothing is
+    // done with a path that an interrupt's removal took already.
     template <typename Dispose>
     bool remove(const std::string& path, Dispose dispose)
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        const bool done = dispose();
-        if (done)
-            paths_.erase(path);
-        return done;
+        return files_.remove(path, dispose);
     }
 
     // The folder that TMPDIR points at for the libraries, removed with everything in it.
@@ -45,11 +43,12 @@ public:
     void removeAllAndHold();
 
 private:
-    void removeLocked();
+    using Files = zorcommon::CleanupRegistry<std::string>;
 
-    std::mutex mutex_;
-    std::set<std::string> paths_;
-    std::string privateFolder_;
+    void removeLocked(const std::unique_lock<std::mutex>& lock);
+
+    Files files_;
+    std::string privateFolder_;  // under the files' lock
 };
 
 // The registry of the process.

@@ -1,19 +1,18 @@
 #include "hidden_names.h"
 
+#include <cleanup_registry.h>
 #include <zorarchiver.h>
 
 #include <atomic>
 #include <cstdio>
-#include <set>
 #include <utility>
 
 namespace zorarchiver {
 namespace {
 
 struct Registry {
-    std::recursive_mutex mutex;
-    std::set<std::pair<std::intptr_t, std::string>> names;
-    bool closed = false;
+    zorcommon::CleanupRegistry<std::pair<std::intptr_t, std::string>, std::recursive_mutex> names;
+    bool closed = false;  // under the names' lock
 };
 
 // Never destroyed: a signal may end the program while other static objects are being destroyed.
@@ -102,39 +101,34 @@ void removeLeftoverHiddenNames(std::intptr_t folder)
 HiddenName::HiddenName(std::intptr_t folder, std::string name)
     : folder_(folder), name_(std::move(name))
 {
-    const auto lock = hiddenNamesLock();
-    registry().names.emplace(folder_, name_);
+    registry().names.add({folder_, name_});
 }
 
 HiddenName::~HiddenName()
 {
-    const auto lock = hiddenNamesLock();
     // Not when removeHiddenNames() took it already: the name may belong to someone else now.
-    if (!name_.empty() && registry().names.erase({folder_, name_}) != 0)
-        removeHiddenFile(folder_, name_);
+    if (!name_.empty())
+        registry().names.remove({folder_, name_}, [this] {
+            removeHiddenFile(folder_, name_);
+            return true;
+        });
 }
 
 void HiddenName::keep()
 {
-    const auto lock = hiddenNamesLock();
-    registry().names.erase({folder_, name_});
+    registry().names.remove({folder_, name_}, [] { return true; });
     name_.clear();
 }
 
-std::unique_lock<std::recursive_mutex> hiddenNamesLock()
-{
-    return std::unique_lock<std::recursive_mutex>(registry().mutex);
-}
+std::unique_lock<std::recursive_mutex> hiddenNamesLock() { return registry().names.lock(); }
 
 bool hiddenNamesClosed() { return registry().closed; }
 
 void removeHiddenNames()
 {
     Registry& r = registry();
-    const auto lock = hiddenNamesLock();
-    for (const auto& name : r.names)
-        removeHiddenFile(name.first, name.second);
-    r.names.clear();
+    const auto lock = r.names.lock();
+    r.names.removeAll(lock, [](const auto& name) { removeHiddenFile(name.first, name.second); });
     r.closed = true;
 }
 
