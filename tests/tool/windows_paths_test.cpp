@@ -3,6 +3,8 @@
 #include "tool_runner.h"
 #include "zip_fixture.h"
 
+#include <system_text_windows.h>
+
 namespace tool_test {
 namespace {
 
@@ -34,6 +36,28 @@ TEST_F(WindowsPaths, OutputIsWrittenBesideItsTargetAndFailuresNameTheFolder)
     EXPECT_NE(missing.err.find("zorrt: cannot create a temporary file in 'no\\such': "),
               std::string::npos)
         << missing.err;
+}
+
+// The reason is Windows' own, not the nearest errno's text.
+TEST_F(WindowsPaths, FailuresGiveTheReasonWindowsGave)
+{
+    writeFile(path("in.txt"), "in\n");
+    ASSERT_EQ(run({"keygen", "key"}).status, 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{"read", "in.txt", "-o", "no\\such\\out.txt"},
+         "zorrt: cannot create a temporary file in 'no\\such': " +
+             zorcommon::systemText(ERROR_PATH_NOT_FOUND) + "\n"},
+        {{"encode", "absent.txt", "-o", "out.m", "--key-file", "key"},
+         "zorrt: cannot open 'absent.txt': " + zorcommon::systemText(ERROR_FILE_NOT_FOUND) + "\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult result = run(c.args);
+        EXPECT_EQ(result.status, 1) << c.args[0];
+        EXPECT_NE(result.err.find(c.expected), std::string::npos) << c.expected << result.err;
+    }
 }
 
 }  // namespace

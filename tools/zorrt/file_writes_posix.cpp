@@ -2,6 +2,8 @@
 
 #include "path_names.h"
 
+#include <unique_descriptor_posix.h>
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -13,33 +15,12 @@
 namespace zorrt_tool::platform {
 namespace {
 
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
 // Makes a rename durable; a failure here loses nothing that is not already on disk.
 void syncFolder(const std::string& folder)
 {
-    const Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (descriptor.get() >= 0)
+    const zorcommon::UniqueDescriptor descriptor(
+        ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.valid())
         ::fsync(descriptor.get());
 }
 
@@ -65,9 +46,10 @@ DirectWrite writeToExisting(const std::string& path, const unsigned char* data, 
                             zorcommon::SystemError& error)
 {
     // Without O_NONBLOCK, opening a FIFO waits for its reader, as a shell does.
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    zorcommon::UniqueDescriptor file(
+        ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     struct stat status;
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
+    if (!file.valid() || ::fstat(file.get(), &status) != 0) {
         error = zorcommon::lastErrnoError();
         return DirectWrite::Failed;
     }
@@ -75,7 +57,7 @@ DirectWrite writeToExisting(const std::string& path, const unsigned char* data, 
         return DirectWrite::IsRegular;
     if ((error = writeAll(file.get(), data, size)))
         return DirectWrite::Failed;
-    if (::close(file.release()) != 0 && errno != EINTR) {
+    if (!file.close() && errno != EINTR) {
         error = zorcommon::lastErrnoError();
         return DirectWrite::Failed;
     }
@@ -146,11 +128,9 @@ zorcommon::Failure<CopyFailure> copyInKernel(std::FILE* stream, int descriptor,
 
 zorcommon::SystemError finishFile(int descriptor, unsigned permissions, bool durable)
 {
-    Descriptor file(descriptor);
+    zorcommon::UniqueDescriptor file(descriptor);
     if (::fchmod(descriptor, static_cast<mode_t>(permissions)) != 0 ||
-        (durable && ::fsync(descriptor) != 0))
-        return zorcommon::lastErrnoError();
-    if (::close(file.release()) != 0)
+        (durable && ::fsync(descriptor) != 0) || !file.close())
         return zorcommon::lastErrnoError();
     return {};
 }

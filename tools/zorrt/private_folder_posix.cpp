@@ -1,5 +1,7 @@
 #include "private_folder_platform.h"
 
+#include <unique_descriptor_posix.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -78,12 +80,9 @@ void holdInUse(const std::string& folder)
 
 bool isHeldInUse(const std::string& folder)
 {
-    const int descriptor = openFolder(folder);
-    if (descriptor < 0)
-        return true;
-    const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
-    ::close(descriptor);  // and with it the lock, when it was taken
-    return held;
+    // Closing the descriptor releases the lock, when it was taken.
+    const zorcommon::UniqueDescriptor descriptor(openFolder(folder));
+    return !descriptor.valid() || ::flock(descriptor.get(), LOCK_EX | LOCK_NB) != 0;
 }
 
 }  // namespace platform
