@@ -2,13 +2,13 @@
 
 #include "file_names_windows.h"
 
+#include <file_security_windows.h>
 #include <process_token_windows.h>
 #include <system_text_windows.h>
 #include <unique_handle_windows.h>
 
 #include <windows.h>
 
-#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -101,15 +101,12 @@ unsigned permissionsForNewFile() { return 0666; }
 
 Exposure exposureOf(const std::string& path)
 {
-    PSID owner = nullptr;
-    PACL list = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD read = ::GetNamedSecurityInfoW(
-        wide(path).c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-        &owner, nullptr, &list, nullptr, &descriptor);
-    const zorcommon::LocalPointer<> release(descriptor);  // owner and list point into it
-    if (read != ERROR_SUCCESS)
+    zorcommon::FileSecurity security;
+    if (zorcommon::readFileSecurity(wide(path),
+                                    OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                    security) != ERROR_SUCCESS)
         return Exposure::OwnerOnly;
+    const PACL list = security.list;
     if (list == nullptr)
         return Exposure::ReadableByOthers;  // no access list: everyone may do anything
     std::vector<unsigned char> userRecord = zorcommon::processTokenInformation(TokenUser);
@@ -123,7 +120,7 @@ Exposure exposureOf(const std::string& path)
         if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE))
             continue;
         auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
-        if (isTrusted(&allowed->SidStart, owner, user))
+        if (isTrusted(&allowed->SidStart, security.owner, user))
             continue;
         if ((allowed->Mask & kReadRights) != 0)
             return Exposure::ReadableByOthers;

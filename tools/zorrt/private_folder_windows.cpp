@@ -3,12 +3,12 @@
 #include "file_names_windows.h"
 #include "unique_names_windows.h"
 
+#include <file_security_windows.h>
 #include <process_token_windows.h>
 #include <system_text_windows.h>
 #include <unique_handle_windows.h>
 #include <windows.h>
 
-#include <aclapi.h>
 #include <sddl.h>
 
 namespace zorrt_tool {
@@ -107,13 +107,10 @@ bool isFolderOfCurrentUser(const std::string& path)
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         return false;
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (::GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                                nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return false;
-    const zorcommon::LocalPointer<> release(descriptor);  // owner points into it
-    return owner != nullptr && isCurrentUserOrOwner(owner);
+    zorcommon::FileSecurity security;
+    return zorcommon::readFileSecurity(name, OWNER_SECURITY_INFORMATION, security) ==
+               ERROR_SUCCESS &&
+           security.owner != nullptr && isCurrentUserOrOwner(security.owner);
 }
 
 // The handle stays open on purpose, for as long as the process: another process's exclusive
