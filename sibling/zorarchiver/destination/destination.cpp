@@ -87,6 +87,14 @@ DestinationRoot::DestinationRoot(StatePointer state, unsigned umask)
 
 DestinationRoot::~DestinationRoot() = default;
 
+std::unique_ptr<DestinationRoot> DestinationRoot::another() const
+{
+    StatePointer state = duplicate(*state_);
+    if (!state)
+        return nullptr;
+    return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
+}
+
 NewFile::NewFile() = default;
 NewFile::~NewFile() = default;
 NewFile::NewFile(NewFile&&) noexcept = default;

@@ -139,6 +139,9 @@ public:
 private:
     using StatePointer = std::unique_ptr<State, StateDeleter>;
     explicit DestinationRoot(StatePointer state, unsigned umask);
+    // Each system's file: the state of another() with its own descriptor of the same folder;
+    // null when none is left.
+    static StatePointer duplicate(const State& state);
     StatePointer state_;
     unsigned umask_;
 };

@@ -343,17 +343,17 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path,
 
 void DestinationRoot::StateDeleter::operator()(State* state) const noexcept { delete state; }
 
-std::unique_ptr<DestinationRoot> DestinationRoot::another() const
+DestinationRoot::StatePointer DestinationRoot::duplicate(const State& from)
 {
     StatePointer state(new State);
-    state->root.reset(::fcntl(state_->root.get(), F_DUPFD_CLOEXEC, 0));
+    state->root.reset(::fcntl(from.root.get(), F_DUPFD_CLOEXEC, 0));
     if (!state->root.valid())
         return nullptr;
-    state->resolveInOneCall = state_->resolveInOneCall;
-    state->unnamedFiles = state_->unnamedFiles;
-    state->linkByEmptyPath = state_->linkByEmptyPath;
-    state->sweep = state_->sweep;
-    return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
+    state->resolveInOneCall = from.resolveInOneCall;
+    state->unnamedFiles = from.unnamedFiles;
+    state->linkByEmptyPath = from.linkByEmptyPath;
+    state->sweep = from.sweep;
+    return state;
 }
 
 WriteFailure DestinationRoot::makeFolder(const std::string& name)

@@ -1,6 +1,7 @@
 #include "destination_calls_windows.h"
 #include "destination_parts.h"
 #include "hidden_names.h"
+#include "positioned_windows.h"
 #include "text_windows.h"
 
 #include <process_token_windows.h>
@@ -501,17 +502,17 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path,
 
 void DestinationRoot::StateDeleter::operator()(State* state) const noexcept { delete state; }
 
-std::unique_ptr<DestinationRoot> DestinationRoot::another() const
+DestinationRoot::StatePointer DestinationRoot::duplicate(const State& from)
 {
     StatePointer state(new State);
     const HANDLE process = ::GetCurrentProcess();
-    if (!::DuplicateHandle(process, state_->root.get(), process, state->root.receive(), 0, FALSE,
+    if (!::DuplicateHandle(process, from.root.get(), process, state->root.receive(), 0, FALSE,
                            DUPLICATE_SAME_ACCESS))
         return nullptr;
-    state->sweep = state_->sweep;
-    state->written = state_->written;
-    state->volume = state_->volume;
-    return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
+    state->sweep = from.sweep;
+    state->written = from.written;
+    state->volume = from.volume;
+    return state;
 }
 
 WriteFailure DestinationRoot::makeFolder(const std::string& name)
@@ -626,12 +627,9 @@ WriteFailure NewFile::write(const void* data, std::size_t size, std::uint64_t of
 {
     const char* from = static_cast<const char*>(data);
     while (size != 0) {
-        OVERLAPPED at = {};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        const DWORD asked = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        OVERLAPPED at = overlappedAt(offset);
         DWORD written = 0;
-        if (!::WriteFile(state_->file.get(), from, asked, &written, &at))
+        if (!::WriteFile(state_->file.get(), from, pieceOf(size), &written, &at))
             return lastFailure();
         if (written == 0)
             return systemFailure(ERROR_DISK_FULL);

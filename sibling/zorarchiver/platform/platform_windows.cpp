@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include "positioned_windows.h"
 #include "text_windows.h"
 
 #include <system_text_windows.h>
@@ -69,13 +70,9 @@ bool ArchiveFile::readAt(std::uint64_t offset, void* into, std::size_t size) con
 {
     char* to = static_cast<char*>(into);
     while (size != 0) {
-        // A positioned read: the handle's own position is shared by every reader of the file.
-        OVERLAPPED at = {};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        const DWORD asked = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        OVERLAPPED at = overlappedAt(offset);
         DWORD got = 0;
-        if (!::ReadFile(handleOf(handle_), to, asked, &got, &at) || got == 0)
+        if (!::ReadFile(handleOf(handle_), to, pieceOf(size), &got, &at) || got == 0)
             return false;
         to += got;
         size -= got;
