@@ -33,10 +33,10 @@ void Extraction::fail(const std::string& reason)
 
 bool Extraction::openDestination()
 {
-    std::string error;
-    root_ = DestinationRoot::open(destination_, error, options_);
+    RootFailure failure;
+    root_ = DestinationRoot::open(destination_, failure, options_);
     if (!root_)
-        fail(printableName(error));
+        fail(printableName(failure.describe(destination_)));
     return root_ != nullptr;
 }
 
@@ -161,7 +161,7 @@ void Extraction::finishFolders(std::vector<FolderToFinish>& folders)
             fail("entry " + shown + " cannot be finished: " + quotedName(failure.where) +
                  " is not a folder");
         else
-            fail("entry " + shown + " cannot be finished: " + failure.reason);
+            fail("entry " + shown + " cannot be finished: " + failure.system.text);
     }
 }
 
