@@ -1,6 +1,6 @@
 #include "console.h"
 
-#include "platform.h"
+#include "console_text.h"
 #include "shown_name.h"
 
 #include <zorrt.h>
