@@ -17,6 +17,13 @@ void prepareStandardStreams();
 // so that the C library need not look for it again at every conversion.
 void settleTimeZone();
 
+// The narrow name that the libraries open for typed, a name from the command line: typed itself
+// on POSIX. On Windows, where typed is UTF-8: its spelling in the ANSI code page, else the short
+// name of the file or folder it names (a missing folder is made first when makeFolder is set, so
+// that it has one). False, with problem naming typed as it was typed, when there is none.
+bool libraryName(const std::string& typed, bool makeFolder, std::string& narrow,
+                 std::string& problem);
+
 }  // namespace zorrt_tool::platform
 
 #endif  // ZORRT_TOOL_COMMAND_LINE_H

@@ -9,6 +9,12 @@ std::vector<std::string> commandLineArguments(int argc, char** argv)
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+bool libraryName(const std::string& typed, bool, std::string& narrow, std::string&)
+{
+    narrow = typed;
+    return true;
+}
+
 void prepareStandardStreams() {}
 
 void settleTimeZone()

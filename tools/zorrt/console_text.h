@@ -23,6 +23,15 @@ void writeText(std::FILE* stream, const std::string& text);
 // another one in the middle of a write.
 void writeStandardErrorDirectly(const char* text, std::size_t size);
 
+// A narrow name from the system or a library as the tool's text: on Windows a name that is no
+// UTF-8 is read in the ANSI code page; elsewhere the bytes stay as they are.
+std::string narrowAsText(const std::string& name);
+// A library's text between the names it carries, as the tool's text. On Windows the library's
+// own words are ASCII or UTF-8, or, in Japanese, zorrt's catalogue in code page 932; what else
+// is no UTF-8 is a name in the ANSI code page. Elsewhere the bytes stay: the line channel
+// converts Japanese lines for a UTF-8 terminal.
+std::string libraryTextAsText(const std::string& text, bool japanese);
+
 // True when the standard error stream is a terminal.
 bool standardErrorIsTerminal();
 // Columns of the terminal on standard error; 80 when it cannot tell.

@@ -98,6 +98,10 @@ void writeStandardErrorDirectly(const char* text, std::size_t size)
     (void)!::write(STDERR_FILENO, text, size);
 }
 
+std::string narrowAsText(const std::string& name) { return name; }
+
+std::string libraryTextAsText(const std::string& text, bool) { return text; }
+
 bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 int terminalColumns()

@@ -45,6 +45,36 @@ bool cp932ToWide(std::string_view text, std::wstring& result)
 
 }  // namespace
 
+namespace {
+
+std::string ansiAsUtf8(const std::string& text)
+{
+    return zorcommon::fromWideReplacing(zorcommon::toWideReplacing(text, CP_ACP), CP_UTF8);
+}
+
+bool isUtf8Text(const std::string& text)
+{
+    std::wstring ignored;
+    return zorcommon::toWide(text, CP_UTF8, ignored);
+}
+
+}  // namespace
+
+std::string narrowAsText(const std::string& name)
+{
+    return isUtf8Text(name) ? name : ansiAsUtf8(name);
+}
+
+std::string libraryTextAsText(const std::string& text, bool japanese)
+{
+    if (isUtf8Text(text))
+        return text;
+    std::string utf8;
+    if (japanese && cp932ToUtf8(text, utf8))
+        return utf8;
+    return ansiAsUtf8(text);
+}
+
 // The progress line moves with escape sequences, which a console before Windows 10 would show
 // as text: there, it counts as no terminal.
 bool standardErrorIsTerminal() { return isConsole(::GetStdHandle(STD_ERROR_HANDLE)); }

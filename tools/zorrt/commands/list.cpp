@@ -86,7 +86,8 @@ const Command& listCommand()
               "one JSON object for scripts: the archive, its entries and the total"}}),
         {KeyUse::None, nullptr, true},
         &check,
-        &run};
+        &run,
+        1};
     return command;
 }
 
