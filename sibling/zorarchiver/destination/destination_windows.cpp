@@ -467,9 +467,10 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
         error = "cannot use the destination '" + path + "': " + systemReason(ERROR_INVALID_NAME);
         return nullptr;
     }
+    const std::string shown = utf8FromWide(wide);  // messages are UTF-8, the path is ANSI
     const std::string made = makeFolders(wide);
     if (!made.empty()) {
-        error = "cannot create the destination '" + path + "': " + made;
+        error = "cannot create the destination '" + shown + "': " + made;
         return nullptr;
     }
     StatePointer state(new State);
@@ -477,13 +478,13 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!state->root.valid()) {
-        error = "cannot use the destination '" + path + "': " + systemReason(::GetLastError());
+        error = "cannot use the destination '" + shown + "': " + systemReason(::GetLastError());
         return nullptr;
     }
     const BY_HANDLE_FILE_INFORMATION info = informationOf(state->root.get());
     state->volume = info.dwVolumeSerialNumber;
     if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        error = "cannot use the destination '" + path + "': " + systemReason(ERROR_DIRECTORY);
+        error = "cannot use the destination '" + shown + "': " + systemReason(ERROR_DIRECTORY);
         return nullptr;
     }
     state->sweep->entered("", reinterpret_cast<std::intptr_t>(state->root.get()), false);
