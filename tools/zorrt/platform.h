@@ -15,15 +15,6 @@
 
 namespace zorrt_tool::platform {
 
-// The arguments after the program's name. On Windows they are taken from the wide command
-// line, so that the conversion to narrow names happens once and the same way everywhere.
-std::vector<std::string> commandLineArguments(int argc, char** argv);
-// Standard input, output and error carry bytes unchanged (no "\r\n" on Windows).
-void prepareStandardStreams();
-// Names the local time zone once for the process when nothing names it (TZ unset, POSIX only),
-// so that the C library need not look for it again at every conversion.
-void settleTimeZone();
-
 enum class FileKind { Missing, Regular, Directory, Link, Other };
 
 // What path names, links not followed. Missing also when it cannot be looked at.
@@ -111,27 +102,10 @@ std::string realPath(const std::string& path);
 // header on Windows.
 bool isLibrary(const std::string& file, const std::string& library, std::string& version);
 
-// True when the standard error stream is a terminal.
-bool standardErrorIsTerminal();
-// Columns of the terminal on standard error; 80 when it cannot tell.
-int terminalColumns();
 // The size of the regular file path, or false.
 bool fileSize(const std::string& path, std::uint64_t& size);
 // The local time of seconds; false when it has none.
 bool localTime(std::time_t seconds, std::tm& parts);
-
-// True when the tool's text goes out as UTF-8, so Japanese messages (code page 932) need
-// converting: POSIX asks the locale (setting LC_CTYPE from the environment), Windows always.
-bool textIsUtf8();
-// Converts code page 932 bytes to UTF-8, a byte that is no character there becoming U+FFFD;
-// false when the system has no such conversion.
-bool cp932ToUtf8(const std::string& text, std::string& utf8);
-// Writes the UTF-8 text to stream: on a Windows console as wide characters, with the progress
-// line's erasing ("\x1b[K") done by the console's own calls; elsewhere as the bytes themselves.
-void writeText(std::FILE* stream, const std::string& text);
-// Writes to standard error without the stream's lock, for a thread that may interrupt
-// another one in the middle of a write.
-void writeStandardErrorDirectly(const char* text, std::size_t size);
 
 // Catches the interrupts (SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl+C, Ctrl+Break and the
 // console's closing on Windows) for the life of the object: cleanup runs on a thread of its

@@ -1,22 +1,16 @@
 #include "platform.h"
 
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <link.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -29,7 +23,6 @@ namespace {
 constexpr int kMostLinks = 40;
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
 std::string folderPrefixOf(const std::string& path)
 {
@@ -70,44 +63,6 @@ bool renameNoReplace(const std::string& from, const std::string& target)
     ::unlink(from.c_str());
     return true;
 }
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The locale named in the environment may not be installed (ja_JP.UTF-8 often is not); its
-// name still tells the character set of the terminal.
-bool localeNameSaysUtf8()
-{
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value == nullptr || *value == '\0')
-            continue;
-        const std::string name = lowerCase(value);
-        return name.find(".utf-8") != std::string::npos || name.find(".utf8") != std::string::npos;
-    }
-    return false;
-}
-
-class Converter final {
-public:
-    Converter() : descriptor_(::iconv_open("UTF-8", "CP932")) {}
-    ~Converter()
-    {
-        if (isOpen())
-            ::iconv_close(descriptor_);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-    bool isOpen() const { return descriptor_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return descriptor_; }
-
-private:
-    iconv_t descriptor_;
-};
 
 bool isIgnored(int number)
 {
@@ -305,16 +260,6 @@ std::string realPath(const std::string& path)
     return error ? path : resolved.string();
 }
 
-bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
-
-int terminalColumns()
-{
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
-        return 80;
-    return size.ws_col;
-}
-
 bool fileSize(const std::string& path, std::uint64_t& size)
 {
     struct stat status;
@@ -427,62 +372,6 @@ bool isLibrary(const std::string& file, const std::string& library, std::string&
 bool localTime(std::time_t seconds, std::tm& parts)
 {
     return ::localtime_r(&seconds, &parts) != nullptr;
-}
-
-bool textIsUtf8()
-{
-    if (std::setlocale(LC_CTYPE, "") == nullptr)
-        return localeNameSaysUtf8();
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
-bool cp932ToUtf8(const std::string& text, std::string& utf8)
-{
-    const Converter converter;
-    if (!converter.isOpen())
-        return false;
-    utf8.clear();
-    std::string input = text;
-    char* in = input.data();
-    std::size_t inLeft = input.size();
-    char buffer[1024];
-    while (inLeft > 0) {
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const std::size_t done = ::iconv(converter.get(), &in, &inLeft, &out, &outLeft);
-        utf8.append(buffer, static_cast<std::size_t>(out - buffer));
-        if (done != static_cast<std::size_t>(-1) || errno == E2BIG)
-            continue;
-        // EILSEQ or a cut character (EINVAL) at the end: replace one byte and go on.
-        utf8 += kReplacement;
-        ++in;
-        --inLeft;
-    }
-    return true;
-}
-
-void writeText(std::FILE* stream, const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
-
-void writeStandardErrorDirectly(const char* text, std::size_t size)
-{
-    (void)!::write(STDERR_FILENO, text, size);
-}
-
-std::vector<std::string> commandLineArguments(int argc, char** argv)
-{
-    return std::vector<std::string>(argv + 1, argv + argc);
-}
-
-void prepareStandardStreams() {}
-
-void settleTimeZone()
-{
-    // Unset, glibc stats /etc/localtime under a process-wide lock at every mktime: libarchive
-    // converts the time of each zip entry, and the workers serialise on that lock.
-    ::setenv("TZ", ":/etc/localtime", 0);
 }
 
 struct InterruptWatcher::State {

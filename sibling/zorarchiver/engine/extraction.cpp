@@ -1,6 +1,7 @@
 #include "extraction.h"
 #include "wording.h"
 
+#include "../platform/platform.h"
 #include "events.h"
 #include "handlers.h"
 #include "parallel_extraction.h"
@@ -36,7 +37,8 @@ bool Extraction::openDestination()
     RootFailure failure;
     root_ = DestinationRoot::open(destination_, failure, options_);
     if (!root_)
-        fail(printableName(failure.describe(destination_)));
+        // Messages are UTF-8; the path is in the caller's encoding (ANSI on Windows).
+        fail(printableName(failure.describe(givenPathText(destination_))));
     return root_ != nullptr;
 }
 

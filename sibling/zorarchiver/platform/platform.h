@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zorarchiver {
 
@@ -57,6 +58,10 @@ private:
     std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows
     std::uint64_t size_ = 0;
 };
+
+// A path the caller gave (an archive's), as UTF-8 for messages: read in the ANSI code page on
+// Windows, the bytes themselves elsewhere.
+std::string givenPathText(std::string_view path);
 
 // The cores this process may run on; at least 1.
 unsigned availableCores();

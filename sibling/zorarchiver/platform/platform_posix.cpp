@@ -67,6 +67,8 @@ bool ArchiveFile::readAt(std::uint64_t offset, void* into, std::size_t size) con
     return true;
 }
 
+std::string givenPathText(std::string_view path) { return std::string(path); }
+
 unsigned availableCores()
 {
 #ifdef __linux__
