@@ -16,6 +16,9 @@
 
 namespace tool_test {
 
+// The shared test support (file checks, folders) reads as the tool tests' own.
+using namespace testing_support;
+
 struct ToolResult {
     int status = -1;  // the exit status, or -1 when the tool did not exit normally
     int signal = 0;   // the signal that ended the tool, or 0
