@@ -96,7 +96,9 @@ void ZipWriter::start(const ZipEntry& entry, std::optional<std::uint64_t> size)
     current_ = entry.name;
     archive_entry_clear(entry_);
     setEntryText(entry_, EntryText::Path, entry.name);
-    archive_entry_set_mode(entry_, entry.mode);
+    // libarchive's mode type is narrower on Windows; zip modes fit it.
+    using Mode = decltype(archive_entry_mode(entry_));
+    archive_entry_set_mode(entry_, static_cast<Mode>(entry.mode));
     archive_entry_set_mtime(entry_, 1700000000, 0);
     if (!entry.link.empty())
         setEntryText(entry_, EntryText::SymbolicLink, entry.link);
