@@ -1,6 +1,6 @@
 // The tool's own messages: names cannot forge lines or reach the terminal as commands, memory
 // running out is said plainly, and a key file that is no file is refused without a warning.
-#include "file_access.h"
+#include "file_checks.h"
 #include "tool_runner.h"
 
 #include <sstream>
@@ -150,11 +150,11 @@ TEST_F(Messages, KeyFileThatIsNoRegularFileIsRefusedPromptlyWithoutAWarning)
 {
     encodeFile("data.m", "secret");
     std::filesystem::create_directory(path("folder.key"));
-    std::vector<std::string> keys{"folder.key", nullDevice()};
+    std::vector<std::string> keys{"folder.key", nullDeviceName()};
     if (hasPermissionBits())
         setPermissionBits(path("folder.key"), 0755);
     // Windows has no FIFOs, and its links need a privilege the tests do not have.
-    if (makeFifo(path("fifo.key"))) {
+    if (makeFifo(path("fifo.key"), 0644)) {
         std::filesystem::create_symlink("fifo.key", path("link.key"));
         keys.insert(keys.end(), {"fifo.key", "link.key"});
     }

@@ -1,7 +1,5 @@
 #include "child_process.h"
 
-#include "tool_runner.h"
-
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 
