@@ -149,7 +149,7 @@ package: deps
 WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS ?= $(WINDOWS_BUILD)/deps
 WINDOWS_PACKAGES = g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools \
-                   libgcrypt-mingw-w64-dev libz-mingw-w64-dev wine64 wine zip unzip
+                   libgcrypt-mingw-w64-dev libz-mingw-w64-dev wine64 wine zip unzip locales
 
 windows: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"

@@ -5,6 +5,7 @@
 
 #include <sys/statvfs.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -39,8 +40,10 @@ Fixtures& Fixtures::get()
     return fixtures;
 }
 
-Fixtures::Fixtures()
+Fixtures::Fixtures() : root_(std::filesystem::canonical(folder_.path()).string())
 {
+    // It holds over a GiB.
+    folder_.removeWhenInterrupted();
     for (std::size_t i = 0; i < sizeof key_; ++i)
         key_[i] = static_cast<unsigned char>(0x5A ^ i);
     context_.reset(zorrtcryptoContextFromKey(key_));
@@ -52,18 +55,15 @@ void Fixtures::ensureRoom(std::uint64_t bytes) const
 {
     constexpr std::uint64_t margin = 256 * kMiB;
     struct statvfs fs;
-    if (::statvfs(folder_.path().c_str(), &fs) != 0)
-        throw std::runtime_error("cannot find the free space in " + folder_.path());
+    if (::statvfs(root_.c_str(), &fs) != 0)
+        throw std::runtime_error("cannot find the free space in " + root_);
     const std::uint64_t available = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
     if (available < bytes + margin)
-        throw std::runtime_error("not enough free space in " + folder_.path() + ": need " +
+        throw std::runtime_error("not enough free space in " + root_ + ": need " +
                                  sizeName(bytes + margin) + ", have " + sizeName(available));
 }
 
-std::string Fixtures::scratchPath(const std::string& name) const
-{
-    return folder_.path() + "/" + name;
-}
+std::string Fixtures::scratchPath(const std::string& name) const { return root_ + "/" + name; }
 
 const FileFixture& Fixtures::plainFile(std::uint64_t size)
 {

@@ -57,7 +57,9 @@ private:
     // Throws when the folder's file system has less than bytes (plus a margin) free.
     void ensureRoom(std::uint64_t bytes) const;
 
-    TemporaryFolder folder_;
+    testing_support::TemporaryFolder folder_;
+    // The folder's canonical form, so the library and the baselines see the same absolute paths.
+    std::string root_;
     unsigned char key_[ZORRTCRYPTO_KEY_SIZE];
     std::unique_ptr<ZorContext, ContextDeleter> context_;
     std::map<std::uint64_t, FileFixture> plainFiles_;

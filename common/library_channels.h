@@ -20,8 +20,16 @@ class LibraryChannels final {
 public:
     typedef HandlerSlot::Handler Handler;
 
-    // prefix is the library's name, as its messages start ("zorarchiver").
-    explicit LibraryChannels(const char* prefix) noexcept : prefix_(prefix) {}
+    // How a subject the caller gave is read before it is escaped, for a library whose callers'
+    // names are in another encoding than UTF-8 (the ANSI code page on Windows).
+    typedef std::string (*SubjectText)(std::string_view subject);
+
+    // prefix is the library's name, as its messages start ("zorarchiver"); without subjectText
+    // subjects are read as UTF-8.
+    explicit LibraryChannels(const char* prefix, SubjectText subjectText = nullptr) noexcept
+        : prefix_(prefix), subjectText_(subjectText)
+    {
+    }
     LibraryChannels(const LibraryChannels&) = delete;
     LibraryChannels& operator=(const LibraryChannels&) = delete;
 
@@ -33,7 +41,9 @@ public:
     void error(std::string_view subject, std::string_view reason) const noexcept
     {
         try {
-            deliverError(printableName(subject), reason);
+            deliverError(printableName(subjectText_ != nullptr ? subjectText_(subject)
+                                                               : std::string(subject)),
+                         reason);
         } catch (...) {
             // Only memory can run out here; the message is lost, not the operation.
         }
@@ -67,6 +77,7 @@ private:
     }
 
     std::string_view prefix_;
+    SubjectText subjectText_;
     HandlerSlot errors_;
     HandlerSlot output_;
 };

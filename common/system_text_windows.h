@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zorcommon {
 
@@ -31,8 +32,15 @@ inline std::string systemText(DWORD error)
     return reason;
 }
 
-// error as a SystemError: Windows' own code and wording.
-inline SystemError win32Error(DWORD error) { return SystemError{error, systemText(error)}; }
+// error as a SystemError: Windows' own code and wording, or its number where Windows has no
+// words for it, so that a message never ends in an empty reason.
+inline SystemError win32Error(DWORD error)
+{
+    std::string text = systemText(error);
+    if (text.empty())
+        text = "system error " + std::to_string(error);
+    return SystemError{error, std::move(text)};
+}
 
 // What the last failed Win32 call left, read before anything else can change it.
 inline SystemError lastWin32Error() { return win32Error(::GetLastError()); }

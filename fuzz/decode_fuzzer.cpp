@@ -1,9 +1,10 @@
 // Any bytes, read as an encoded file with a fixed key: no crash, and success exactly when the
 // bytes were encoded with that key, with the clear text that libgcrypt itself recovers.
 #include "check.h"
+#include "files.h"
 #include "fixed_key.h"
 #include "platform.h"
-#include "scratch_folder.h"
+#include "temporary_folder.h"
 
 #include <zorrt.h>
 #include <zorrtcrypto.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -57,7 +59,7 @@ struct ContextDeleter {
 };
 
 struct Fixture {
-    zorfuzz::ScratchFolder folder;
+    testing_support::TemporaryFolder folder;
     std::filesystem::path file = folder.path() / "x.m";
     std::string fileName = zorfuzz::libraryName(file);
     std::unique_ptr<ZorContext, ContextDeleter> context{
@@ -81,7 +83,8 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Fixture fixture;
-    zorfuzz::writeBytes(fixture.file, data, size);
+    testing_support::writeAll(fixture.file,
+                              std::string_view(reinterpret_cast<const char*>(data), size));
 
     ZorByteArray array;
     bool read = zorrtReadQolFile(fixture.fileName.c_str(), *fixture.context, array, 0);

@@ -3,8 +3,9 @@
 // nothing inside it is writable by group or others under the umask 022 (where files have such
 // modes).
 #include "check.h"
+#include "files.h"
 #include "platform.h"
-#include "scratch_folder.h"
+#include "temporary_folder.h"
 
 #include <zorarchiver.h>
 
@@ -157,7 +158,7 @@ void requireUmaskApplied(const fs::path& destination)
 }
 
 struct Fixture {
-    zorfuzz::ScratchFolder root;
+    testing_support::TemporaryFolder root;
     std::unique_ptr<ZorArchReader> reader{getZipReader()};
     bool modesApply = zorfuzz::restrictNewModes();
 
@@ -177,16 +178,14 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Fixture fixture;
-    zorfuzz::ScratchFolder sandbox(fixture.root.path());
+    testing_support::TemporaryFolder sandbox(fixture.root.path());
     const fs::path archive = sandbox.path() / "archive.zip";
     const fs::path destination = sandbox.path() / "out";
-    zorfuzz::writeBytes(archive, data, size);
+    testing_support::writeAll(archive, std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string sentinel = "must stay as it is\n";
-    zorfuzz::writeBytes(sandbox.path() / "sentinel.txt",
-                        reinterpret_cast<const unsigned char*>(sentinel.data()), sentinel.size());
+    testing_support::writeAll(sandbox.path() / "sentinel.txt", sentinel);
     fs::create_directory(sandbox.path() / "sentinel");
-    zorfuzz::writeBytes(sandbox.path() / "sentinel" / "inside.txt",
-                        reinterpret_cast<const unsigned char*>(sentinel.data()), sentinel.size());
+    testing_support::writeAll(sandbox.path() / "sentinel" / "inside.txt", sentinel);
 
     const Listing before = listing(fixture.root.path(), destination);
     fixture.reader->extractTo(zorfuzz::libraryName(archive).c_str(),

@@ -2,20 +2,16 @@
 //   fuzz_make_seeds <fuzz folder>
 // Run once after changing it; its output is committed, so runs never depend on it.
 #include "fixed_key.h"
-#include "platform.h"
 
+#include <files.h>
 #include <raw_zip.h>
+#include <zip_builder.h>
 
 #include <zorrt.h>
 #include <zorrtcrypto.h>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,10 +24,7 @@ namespace {
 void writeFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+    testing_support::writeAll(path, bytes);
 }
 
 struct ContextDeleter {
@@ -66,56 +59,29 @@ void writeDecodeSeeds(const fs::path& folder)
     writeFile(folder / "header-only.m", "V1KPB4000QOL1000TRX1000");
 }
 
-struct Entry {
-    std::string name;
-    unsigned mode;
-    std::string data;
-    std::string link;
-};
+using testing_support::ZipEntry;
 
-Entry makeFile(const std::string& name, const std::string& data)
+ZipEntry makeFile(const std::string& name, const std::string& data)
 {
-    return {name, AE_IFREG | 0644, data, ""};
+    return testing_support::file(name, data);
 }
-Entry makeFolder(const std::string& name) { return {name, AE_IFDIR | 0755, "", ""}; }
-Entry makeLink(const std::string& name, const std::string& target)
+ZipEntry makeFolder(const std::string& name) { return testing_support::folder(name); }
+ZipEntry makeLink(const std::string& name, const std::string& target)
 {
-    return {name, AE_IFLNK | 0777, "", target};
+    return testing_support::symbolicLink(name, target);
 }
 
-// Writes entries as a zip. Without a declared size, libarchive follows each entry's data with a
-// data descriptor.
-void writeZip(const fs::path& path, const std::vector<Entry>& entries,
-              const std::string& options = "", bool declareSizes = true)
+// Writes entries as a zip; with undeclared sizes, each file's data is followed by a data
+// descriptor.
+void writeZip(const fs::path& path, const std::vector<ZipEntry>& entries,
+              const std::string& options = "",
+              testing_support::Sizes sizes = testing_support::Sizes::Declared)
 {
     fs::create_directories(path.parent_path());
-    struct Writer {
-        archive* a = archive_write_new();
-        ~Writer() { archive_write_free(a); }
-    } writer;
-    archive_write_set_format_zip(writer.a);
-    archive_write_set_options(writer.a, "zip:hdrcharset=UTF-8");
-    if (!options.empty() && archive_write_set_options(writer.a, options.c_str()) != ARCHIVE_OK)
-        throw std::runtime_error(archive_error_string(writer.a));
-    if (archive_write_open_filename(writer.a, zorfuzz::libraryName(path).c_str()) != ARCHIVE_OK)
-        throw std::runtime_error(archive_error_string(writer.a));
-    for (const Entry& e : entries) {
-        std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
-                                                                       archive_entry_free);
-        archive_entry_set_pathname_utf8(entry.get(), e.name.c_str());
-        archive_entry_set_mode(entry.get(), e.mode);
-        archive_entry_set_mtime(entry.get(), 1700000000, 0);
-        if (!e.link.empty())
-            archive_entry_set_symlink_utf8(entry.get(), e.link.c_str());
-        if (declareSizes || (e.mode & AE_IFMT) != AE_IFREG)
-            archive_entry_set_size(entry.get(), static_cast<la_int64_t>(e.data.size()));
-        if (archive_write_header(writer.a, entry.get()) != ARCHIVE_OK ||
-            archive_write_data(writer.a, e.data.data(), e.data.size()) !=
-                static_cast<la_ssize_t>(e.data.size()))
-            throw std::runtime_error(archive_error_string(writer.a));
-    }
-    if (archive_write_close(writer.a) != ARCHIVE_OK)
-        throw std::runtime_error(archive_error_string(writer.a));
+    testing_support::ZipWriter writer(path, options);
+    for (const ZipEntry& entry : entries)
+        writer.add(entry, sizes);
+    writer.close();
 }
 
 void writeExtractSeeds(const fs::path& place)
@@ -129,27 +95,22 @@ void writeExtractSeeds(const fs::path& place)
     writeZip(place / "symlinks.zip", {makeFile("target.txt", words), makeLink("here", "target.txt"),
                                       makeFolder("sub/"), makeLink("sub/up", "../target.txt")});
     writeZip(place / "data-descriptor.zip",
-             {makeFile("streamed.txt", words), makeFile("dir/streamed2.txt", words)}, "", false);
+             {makeFile("streamed.txt", words), makeFile("dir/streamed2.txt", words)}, "",
+             testing_support::Sizes::Undeclared);
     writeZip(place / "hidden-names.zip",
              {makeFile(".hidden", words), makeFile("dir/.config", words)});
     writeZip(place / "hostile.zip",
              {makeFile("../escape.txt", words), makeLink("out", ".."),
               makeFile("out/through.txt", words), makeFile("/absolute.txt", words)});
-    writeZip(place / "world-writable.zip",
-             {{"open/", AE_IFDIR | 0777, "", ""}, {"open/file.txt", AE_IFREG | 0666, words, ""}});
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    writeZip(place / "world-writable.zip", {testing_support::folder("open/", 0777),
+                                            testing_support::file("open/file.txt", words, 0666)});
 }
 
 // Points the second central-directory entry at the first entry's local header: two names over
 // one set of data, the shape of an overlapping zip bomb.
 void pointSecondEntryAtFirst(const fs::path& zip)
 {
-    std::string bytes = readFile(zip);
+    std::string bytes = testing_support::readAll(zip);
     const std::string central("PK\x01\x02", 4);
     const std::string::size_type first = bytes.find(central);
     const std::string::size_type second = bytes.find(central, first + 1);
@@ -167,16 +128,16 @@ void writeLyingZips(const fs::path& place)
     writeZip(place / "folder-with-data.zip", {makeFile("dir/", "data in a folder entry\n")});
     // Records that disagree with each other, crafted byte by byte.
     const std::pair<const char*, std::string (*)()> lies[] = {
-        {"central-size-zero.zip", zortest::centralSizeZero},
-        {"local-size-all-ones.zip", zortest::localSizeAllOnes},
-        {"two-zip64-fields.zip", zortest::twoZip64Fields},
-        {"local-name-differs.zip", zortest::localNameDiffers},
-        {"prefixed.zip", zortest::withPrefix},
-        {"second-end-record.zip", zortest::secondEndRecordInTheComment},
-        {"zip64-narrow-descriptor.zip", zortest::zip64LocalWithNarrowDescriptor},
-        {"descriptor-disagrees.zip", zortest::descriptorDisagrees},
-        {"lying-zip64-locator.zip", zortest::lyingZip64Locator},
-        {"central-zero-bomb.zip", zortest::centralZeroBomb},
+        {"central-size-zero.zip", testing_support::centralSizeZero},
+        {"local-size-all-ones.zip", testing_support::localSizeAllOnes},
+        {"two-zip64-fields.zip", testing_support::twoZip64Fields},
+        {"local-name-differs.zip", testing_support::localNameDiffers},
+        {"prefixed.zip", testing_support::withPrefix},
+        {"second-end-record.zip", testing_support::secondEndRecordInTheComment},
+        {"zip64-narrow-descriptor.zip", testing_support::zip64LocalWithNarrowDescriptor},
+        {"descriptor-disagrees.zip", testing_support::descriptorDisagrees},
+        {"lying-zip64-locator.zip", testing_support::lyingZip64Locator},
+        {"central-zero-bomb.zip", testing_support::centralZeroBomb},
     };
     for (const auto& [name, make] : lies)
         writeFile(place / name, make());
@@ -187,7 +148,8 @@ void writeExtractRegressions(const fs::path& place)
 {
     writeZip(place / "name-300-bytes.zip", {makeFile(std::string(300, 'n'), "data\n")});
     writeZip(place / "name-300-bytes-in-folder.zip",
-             {makeFolder("d/"), makeFile("d/" + std::string(300, 'n'), "data\n")}, "", false);
+             {makeFolder("d/"), makeFile("d/" + std::string(300, 'n'), "data\n")}, "",
+             testing_support::Sizes::Undeclared);
 }
 
 void writeMessageSeeds(const fs::path& folder)

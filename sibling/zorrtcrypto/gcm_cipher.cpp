@@ -34,6 +34,35 @@ private:
     bool kept_ = false;
 };
 
+using PieceOperation = gcry_error_t (*)(gcry_cipher_hd_t, void*, std::size_t, const void*,
+                                        std::size_t);
+
+// Encodes or decodes one piece, in place when in is out; failure starts the reason.
+bool cipherPiece(PieceOperation operation, gcry_cipher_hd_t handle, const unsigned char* in,
+                 unsigned char* out, std::size_t size, const char* failure, std::string& reason)
+{
+    if (size == 0)
+        return true;
+    // libgcrypt works in place only when told so with a null input.
+    const gcry_error_t error = in == out ? operation(handle, out, size, nullptr, 0)
+                                         : operation(handle, out, size, in, size);
+    if (error != 0)
+        reason = failure + gcryptText(error);
+    return error == 0;
+}
+
+// False with the reason for clear text that cannot be encoded.
+bool checkClearText(const unsigned char* clear, std::size_t size, std::string& reason)
+{
+    if (clear == nullptr && size != 0)
+        reason = "cannot encode: no clear text was given";
+    else if (size > static_cast<std::size_t>(-1) - kOverhead)
+        reason = "cannot encode: the clear text is too large";
+    else
+        return true;
+    return false;
+}
+
 // True when the size bytes at stored could be the start of a version header.
 bool startsLikeHeader(const unsigned char* stored, std::size_t size)
 {
@@ -86,6 +115,13 @@ bool GcmCipher::open(const unsigned char* key, std::string& reason)
     return true;
 }
 
+bool GcmCipher::isSetUp(std::string& reason) const
+{
+    if (handle_ == nullptr)
+        reason = "the cipher is not set up";
+    return handle_ != nullptr;
+}
+
 gcry_error_t GcmCipher::start(const unsigned char* nonce)
 {
     gcry_error_t error = gcry_cipher_reset(handle_);
@@ -100,18 +136,8 @@ bool GcmCipher::encode(const unsigned char* clear, std::size_t size, ZorByteArra
                        std::string& reason)
 {
     out.reset();
-    if (handle_ == nullptr) {
-        reason = "the cipher is not set up";
+    if (!isSetUp(reason) || !checkClearText(clear, size, reason))
         return false;
-    }
-    if (clear == nullptr && size != 0) {
-        reason = "cannot encode: no clear text was given";
-        return false;
-    }
-    if (size > static_cast<std::size_t>(-1) - kOverhead) {
-        reason = "cannot encode: the clear text is too large";
-        return false;
-    }
     OutputGuard guard(out);
     unsigned char* encoded = out.allocate(size + kOverhead);
     platform::adviseLargeBuffer(encoded, size + kOverhead);
@@ -136,13 +162,9 @@ bool GcmCipher::decode(const unsigned char* stored, std::size_t size, ZorByteArr
                        std::string& reason)
 {
     out.reset();
-    if (handle_ == nullptr) {
-        reason = "the cipher is not set up";
-        return false;
-    }
     if (stored == nullptr)
         size = 0;
-    if (!checkEncodedStart(stored, size, kOverhead, reason))
+    if (!isSetUp(reason) || !checkEncodedStart(stored, size, kOverhead, reason))
         return false;
     std::size_t clearSize = size - kOverhead;
     OutputGuard guard(out);
@@ -166,10 +188,8 @@ bool GcmCipher::decode(const unsigned char* stored, std::size_t size, ZorByteArr
 
 bool GcmCipher::startPieces(const unsigned char* nonce, std::string& reason)
 {
-    if (handle_ == nullptr) {
-        reason = "the cipher is not set up";
+    if (!isSetUp(reason))
         return false;
-    }
     const gcry_error_t error = start(nonce);
     if (error != 0)
         reason = "cannot start: " + gcryptText(error);
@@ -179,26 +199,13 @@ bool GcmCipher::startPieces(const unsigned char* nonce, std::string& reason)
 bool GcmCipher::encryptPiece(const unsigned char* in, unsigned char* out, std::size_t size,
                              std::string& reason)
 {
-    if (size == 0)
-        return true;
-    // libgcrypt works in place only when told so with a null input.
-    const gcry_error_t error = in == out ? gcry_cipher_encrypt(handle_, out, size, nullptr, 0)
-                                         : gcry_cipher_encrypt(handle_, out, size, in, size);
-    if (error != 0)
-        reason = "cannot encode: " + gcryptText(error);
-    return error == 0;
+    return cipherPiece(gcry_cipher_encrypt, handle_, in, out, size, "cannot encode: ", reason);
 }
 
 bool GcmCipher::decryptPiece(const unsigned char* in, unsigned char* out, std::size_t size,
                              std::string& reason)
 {
-    if (size == 0)
-        return true;
-    const gcry_error_t error = in == out ? gcry_cipher_decrypt(handle_, out, size, nullptr, 0)
-                                         : gcry_cipher_decrypt(handle_, out, size, in, size);
-    if (error != 0)
-        reason = "decoding failed: " + gcryptText(error);
-    return error == 0;
+    return cipherPiece(gcry_cipher_decrypt, handle_, in, out, size, "decoding failed: ", reason);
 }
 
 bool GcmCipher::writeTag(unsigned char* tag, std::string& reason)

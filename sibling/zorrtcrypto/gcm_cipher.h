@@ -51,6 +51,8 @@ public:
     bool checkTag(const unsigned char* tag, std::string& reason);
 
 private:
+    // False with the reason when setUp failed or never ran.
+    bool isSetUp(std::string& reason) const;
     // Readies the handle for one message with nonce, the header as associated data.
     gcry_error_t start(const unsigned char* nonce);
 

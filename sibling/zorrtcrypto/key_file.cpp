@@ -77,6 +77,21 @@ bool parseKey(const unsigned char* text, std::size_t length, unsigned char* key,
 // as a command.
 std::string quoted(const char* path) { return zorcommon::quotedName(path); }
 
+// What stands after the path in a message about a key file that could not be read or made.
+std::string reasonOf(const platform::FileFailure& failure)
+{
+    using Kind = platform::FileFailureKind;
+    switch (failure.kind) {
+    case Kind::BadName: return "the name is not valid in the system's code page";
+    case Kind::NotRegularFile: return "not a regular file";
+    case Kind::Exists: return "the file already exists (key files are never overwritten)";
+    case Kind::NotWritten: return "the file could not be written";
+    case Kind::System:
+    case Kind::None: break;
+    }
+    return failure.system.text;
+}
+
 }  // namespace
 
 bool readKeyFile(const char* path, unsigned char* key, std::string& message)
@@ -88,11 +103,12 @@ bool readKeyFile(const char* path, unsigned char* key, std::string& message)
     unsigned char text[kReadCapacity];
     WipeOnExit wipeText(text, sizeof text);
     std::size_t length = 0;
-    std::string reason;
-    if (!platform::readFileStart(path, text, sizeof text, length, reason)) {
-        message = "cannot read key file " + quoted(path) + ": " + reason;
+    if (const platform::FileFailure failure =
+            platform::readFileStart(path, text, sizeof text, length)) {
+        message = "cannot read key file " + quoted(path) + ": " + reasonOf(failure);
         return false;
     }
+    std::string reason;
     if (!parseKey(text, length, key, reason)) {
         platform::wipe(key, ZORRTCRYPTO_KEY_SIZE);
         message = "malformed key file " + quoted(path) + ": " + reason + " (expected " +
@@ -123,9 +139,9 @@ bool writeKeyFile(const char* path, std::string& message)
         text[2 * i + 1] = static_cast<unsigned char>(digits[key[i] & 0x0f]);
     }
     text[kDigits] = '\n';
-    std::string reason;
-    if (!platform::createPrivateFile(path, text, sizeof text, reason)) {
-        message = "cannot write key file " + quoted(path) + ": " + reason;
+    if (const platform::FileFailure failure =
+            platform::createPrivateFile(path, text, sizeof text)) {
+        message = "cannot write key file " + quoted(path) + ": " + reasonOf(failure);
         return false;
     }
     return true;

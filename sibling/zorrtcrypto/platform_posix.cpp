@@ -5,7 +5,6 @@
 #include <string.h>
 #include <cerrno>
 #include <cstdint>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +13,10 @@
 namespace zorrtcrypto::platform {
 namespace {
 
-std::string errorText(int error) { return std::generic_category().message(error); }
+FileFailure systemFailure(int error)
+{
+    return FileFailure(FileFailureKind::System, zorcommon::errnoError(error));
+}
 
 // Closes the descriptor on every path out of the function that opened it.
 class Descriptor final {
@@ -50,51 +52,38 @@ void wipe(void* p, std::size_t n) noexcept
         explicit_bzero(p, n);
 }
 
-bool readFileStart(const char* path, unsigned char* buffer, std::size_t capacity,
-                   std::size_t& length, std::string& reason)
+FileFailure readFileStart(const char* path, unsigned char* buffer, std::size_t capacity,
+                          std::size_t& length)
 {
     length = 0;
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below as not regular.
     Descriptor file(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0) {
-        reason = errorText(errno);
-        return false;
-    }
+    if (file.get() < 0)
+        return systemFailure(errno);
     struct stat status;
-    if (::fstat(file.get(), &status) != 0) {
-        reason = errorText(errno);
-        return false;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        reason = "not a regular file";
-        return false;
-    }
+    if (::fstat(file.get(), &status) != 0)
+        return systemFailure(errno);
+    if (!S_ISREG(status.st_mode))
+        return FileFailure(FileFailureKind::NotRegularFile);
     while (length < capacity) {
         ssize_t got = ::read(file.get(), buffer + length, capacity - length);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            reason = errorText(errno);
-            return false;
-        }
+        if (got < 0)
+            return systemFailure(errno);
         if (got == 0)
             break;
         length += static_cast<std::size_t>(got);
     }
-    return true;
+    return FileFailure();
 }
 
-bool createPrivateFile(const char* path, const unsigned char* bytes, std::size_t n,
-                       std::string& reason)
+FileFailure createPrivateFile(const char* path, const unsigned char* bytes, std::size_t n)
 {
     Descriptor file(
         ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
-    if (file.get() < 0) {
-        int error = errno;
-        reason = error == EEXIST ? "the file already exists (key files are never overwritten)"
-                                 : errorText(error);
-        return false;
-    }
+    if (file.get() < 0)
+        return errno == EEXIST ? FileFailure(FileFailureKind::Exists) : systemFailure(errno);
     // The umask can only narrow the mode; fchmod makes it exactly owner read and write.
     bool ok = ::fchmod(file.get(), 0600) == 0;
     std::size_t written = 0;
@@ -114,11 +103,10 @@ bool createPrivateFile(const char* path, const unsigned char* bytes, std::size_t
         ok = false;
         error = errno;
     }
-    if (!ok) {
-        reason = error != 0 ? errorText(error) : "the file could not be written";
-        ::unlink(path);
-    }
-    return ok;
+    if (ok)
+        return FileFailure();
+    ::unlink(path);
+    return error != 0 ? systemFailure(error) : FileFailure(FileFailureKind::NotWritten);
 }
 
 void adviseLargeBuffer(void* data, std::size_t size) noexcept

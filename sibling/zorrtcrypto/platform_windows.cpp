@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <owner_only_security_windows.h>
+#include <system_text_windows.h>
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 
@@ -12,33 +13,31 @@
 namespace zorrtcrypto::platform {
 namespace {
 
-// The C library's wording for the errors that have one, so that messages read as on POSIX.
-std::string errorText(DWORD error)
+// Windows' own code, with the C library's wording for the errors that have one, so that
+// messages read as on POSIX; Windows' wording and number for the rest.
+zorcommon::SystemError windowsError(DWORD error)
 {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return std::generic_category().message(ENOENT);
-    case ERROR_ACCESS_DENIED: return std::generic_category().message(EACCES);
+    case ERROR_PATH_NOT_FOUND: return {error, std::generic_category().message(ENOENT)};
+    case ERROR_ACCESS_DENIED: return {error, std::generic_category().message(EACCES)};
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return std::generic_category().message(EEXIST);
+    case ERROR_ALREADY_EXISTS: return {error, std::generic_category().message(EEXIST)};
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return std::generic_category().message(ENOSPC);
-    case ERROR_WRITE_PROTECT: return std::generic_category().message(EROFS);
+    case ERROR_HANDLE_DISK_FULL: return {error, std::generic_category().message(ENOSPC)};
+    case ERROR_WRITE_PROTECT: return {error, std::generic_category().message(EROFS)};
     }
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    const zorcommon::LocalPointer<char> release(text);
-    std::string message(text != nullptr ? text : "", length);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.'))
-        message.pop_back();
-    return (message.empty() ? std::string("system error") : message) + " (Windows error " +
-           std::to_string(error) + ")";
+    const std::string text = zorcommon::systemText(error);
+    return {error, (text.empty() ? std::string("system error") : text) + " (Windows error " +
+                       std::to_string(error) + ")"};
 }
 
-const char kBadName[] = "the name is not valid in the system's code page";
+FileFailure systemFailure(DWORD error)
+{
+    return FileFailure(FileFailureKind::System, windowsError(error));
+}
+
+FileFailure lastFailure() { return systemFailure(::GetLastError()); }
 
 using zorcommon::UniqueHandle;
 
@@ -78,58 +77,47 @@ void wipe(void* p, std::size_t n) noexcept
         ::SecureZeroMemory(p, n);
 }
 
-bool readFileStart(const char* path, unsigned char* buffer, std::size_t capacity,
-                   std::size_t& length, std::string& reason)
+FileFailure readFileStart(const char* path, unsigned char* buffer, std::size_t capacity,
+                          std::size_t& length)
 {
     length = 0;
     std::wstring widePath;
-    if (!zorcommon::toWide(path, CP_ACP, widePath)) {
-        reason = kBadName;
-        return false;
-    }
+    if (!zorcommon::toWide(path, CP_ACP, widePath))
+        return FileFailure(FileFailureKind::BadName);
     UniqueHandle file(::CreateFileW(widePath.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         const DWORD error = ::GetLastError();
         // A folder cannot be opened as a file; say what it is rather than "Permission denied".
-        reason = error == ERROR_ACCESS_DENIED && isDirectory(widePath) ? "not a regular file"
-                                                                       : errorText(error);
-        return false;
+        return error == ERROR_ACCESS_DENIED && isDirectory(widePath)
+                   ? FileFailure(FileFailureKind::NotRegularFile)
+                   : systemFailure(error);
     }
     // Pipes, consoles and devices such as NUL are not key files.
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        reason = "not a regular file";
-        return false;
-    }
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK)
+        return FileFailure(FileFailureKind::NotRegularFile);
     while (length < capacity) {
         const std::size_t rest = capacity - length;
         const DWORD chunk = rest > MAXDWORD ? MAXDWORD : static_cast<DWORD>(rest);
         DWORD got = 0;
-        if (!::ReadFile(file.get(), buffer + length, chunk, &got, nullptr)) {
-            reason = errorText(::GetLastError());
-            return false;
-        }
+        if (!::ReadFile(file.get(), buffer + length, chunk, &got, nullptr))
+            return lastFailure();
         if (got == 0)
             break;
         length += got;
     }
-    return true;
+    return FileFailure();
 }
 
-bool createPrivateFile(const char* path, const unsigned char* bytes, std::size_t n,
-                       std::string& reason)
+FileFailure createPrivateFile(const char* path, const unsigned char* bytes, std::size_t n)
 {
     std::wstring widePath;
-    if (!zorcommon::toWide(path, CP_ACP, widePath)) {
-        reason = kBadName;
-        return false;
-    }
+    if (!zorcommon::toWide(path, CP_ACP, widePath))
+        return FileFailure(FileFailureKind::BadName);
     zorcommon::OwnerOnlySecurity security;
-    if (security.attributes() == nullptr) {
-        reason = errorText(::GetLastError());
-        return false;
-    }
+    if (security.attributes() == nullptr)
+        return lastFailure();
     // CREATE_NEW refuses any name already there, a dangling link included. No reparse-point
     // flag: wine then replaces a link with a new file instead of failing.
     UniqueHandle file(::CreateFileW(widePath.c_str(), GENERIC_WRITE | DELETE, 0,
@@ -137,23 +125,22 @@ bool createPrivateFile(const char* path, const unsigned char* bytes, std::size_t
                                     nullptr));
     if (!file.valid()) {
         const DWORD error = ::GetLastError();
-        reason = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
-                     ? "the file already exists (key files are never overwritten)"
-                     : errorText(error);
-        return false;
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+                   ? FileFailure(FileFailureKind::Exists)
+                   : systemFailure(error);
     }
     if (!writeAll(file, bytes, n) || !::FlushFileBuffers(file.get())) {
         const DWORD error = ::GetLastError();
-        reason = error != ERROR_SUCCESS ? errorText(error) : "the file could not be written";
         deleteOnClose(file);
-        return false;
+        return error != ERROR_SUCCESS ? systemFailure(error)
+                                      : FileFailure(FileFailureKind::NotWritten);
     }
     if (!file.close()) {
-        reason = errorText(::GetLastError());
+        const FileFailure failure = lastFailure();
         ::DeleteFileW(widePath.c_str());
-        return false;
+        return failure;
     }
-    return true;
+    return FileFailure();
 }
 
 // Heap memory gets no transparent huge pages on Windows (large pages need a privilege and an

@@ -14,6 +14,8 @@ TEST(SystemText, AWin32ErrorKeepsItsCodeAndWindowsOwnWordingTrimmed)
         EXPECT_EQ(error.text.find_first_of("\r\n"), std::string::npos) << error.text;
         EXPECT_NE(error.text.back(), '.') << error.text;
     }
+    // An application's own code (bit 29) has no system wording: its number stands instead.
+    EXPECT_EQ(zorcommon::win32Error(0x2000ABCDu).text, "system error 536914893");
     ::SetLastError(ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(zorcommon::lastWin32Error().code, ERROR_PATH_NOT_FOUND);
 }

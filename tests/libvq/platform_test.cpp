@@ -34,7 +34,7 @@ TEST(CreatePrivateFile, NeverFollowsALink)
     testing_support::TemporaryFolder folder;
     const std::string target = folder.path("target");
     const std::string link = folder.path("link");
-    if (!zor_test::makeSymbolicLink(target, link))
+    if (!testing_support::makeSymbolicLink(target, link))
         GTEST_SKIP() << "this user cannot make symbolic links here";
     EXPECT_EQ(vq::createPrivateFile(link), vq::CreateResult::Exists);
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
@@ -46,7 +46,7 @@ TEST(CreatePrivateFile, MakesAnEmptyPrivateFile)
     const std::string path = folder.path("new");
     ASSERT_EQ(vq::createPrivateFile(path), vq::CreateResult::Created);
     EXPECT_EQ(fs::file_size(path), 0u);
-    EXPECT_EQ(zor_test::privateFileProblem(path), "");
+    EXPECT_EQ(testing_support::privateFileProblem(path), "");
 }
 
 TEST(TemporaryDirectory, EndsInExactlyOneSeparator)

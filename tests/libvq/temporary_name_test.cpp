@@ -68,7 +68,8 @@ TEST_F(TemporaryName, CreatesEmptyPrivateFileInTmpdir)
     char name[VQ_TMPNAM_SIZE];
     char* result;
     {
-        zor_test::GenerousDefaults generous(directory_);  // privacy must not come from defaults
+        testing_support::GenerousDefaults generous(
+            directory_);  // privacy must not come from defaults
         result = vqTmpnam(name, sizeof name);
     }
     ASSERT_EQ(result, name);
@@ -78,15 +79,15 @@ TEST_F(TemporaryName, CreatesEmptyPrivateFileInTmpdir)
     EXPECT_EQ(leaf.find_first_of(libvq_test::separators()), std::string::npos) << name;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name)));
     EXPECT_EQ(fs::file_size(name), 0u);
-    EXPECT_EQ(zor_test::privateFileProblem(name), "");
+    EXPECT_EQ(testing_support::privateFileProblem(name), "");
 
     // The same defaults leave a file made the ordinary way open to others, so the check bites.
     const std::string ordinary = folder_.path("ordinary");
     {
-        zor_test::GenerousDefaults generous(directory_);
+        testing_support::GenerousDefaults generous(directory_);
         std::ofstream(ordinary).put('x');
     }
-    EXPECT_NE(zor_test::privateFileProblem(ordinary), "");
+    EXPECT_NE(testing_support::privateFileProblem(ordinary), "");
 }
 
 TEST_F(TemporaryName, GivesDistinctNewFiles)

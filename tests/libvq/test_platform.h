@@ -2,13 +2,13 @@
 #ifndef LIBVQ_TESTS_TEST_PLATFORM_H
 #define LIBVQ_TESTS_TEST_PLATFORM_H
 
+#include "environment.h"
+
 #include <string>
 
 namespace libvq_test {
 
-// Sets the variable in the environment that libvq reads, or removes it when value is null.
-// On Windows an empty value removes it too, which libvq treats the same way.
-void setEnvironment(const char* name, const char* value);
+using testing_support::setEnvironment;
 
 // The language libvq takes when no locale variable is set: "en" on POSIX; on Windows, "ja" when
 // the user's interface is Japanese.

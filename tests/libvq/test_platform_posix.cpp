@@ -7,14 +7,6 @@
 
 namespace libvq_test {
 
-void setEnvironment(const char* name, const char* value)
-{
-    if (value == nullptr)
-        ::unsetenv(name);
-    else
-        ::setenv(name, value, 1);
-}
-
 const char* systemLanguage() { return "en"; }
 
 std::string systemTemporaryDirectory() { return "/tmp/"; }

@@ -39,12 +39,6 @@ bool restrictToUser(const std::string& directory, DWORD rights)
 
 }  // namespace
 
-void setEnvironment(const char* name, const char* value)
-{
-    // _putenv_s updates the CRT's copy and the process's environment block alike.
-    ::_putenv_s(name, value != nullptr ? value : "");
-}
-
 const char* systemLanguage()
 {
     return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE ? "ja" : "en";

@@ -1,6 +1,6 @@
 // zorrt keygen and zorrt encode: key files, where the key comes from, and outputs that are never
 // replaced by accident.
-#include "file_access.h"
+#include "file_checks.h"
 #include "tool_runner.h"
 
 namespace tool_test {

@@ -1,6 +1,6 @@
 // zorrt list: the aligned listing and its JSON twin, escaped names, entries marked as refused,
 // standard input, and archives that cannot be read.
-#include "file_access.h"
+#include "file_checks.h"
 #include "tool_runner.h"
 #include "zip_fixture.h"
 

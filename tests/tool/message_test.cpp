@@ -1,6 +1,6 @@
 // The tool's own messages: names cannot forge lines or reach the terminal as commands, memory
 // running out is said plainly, and a key file that is no file is refused without a warning.
-#include "file_access.h"
+#include "file_checks.h"
 #include "tool_runner.h"
 
 #include <sstream>
@@ -30,7 +30,8 @@ TEST_F(Messages, NamesAreEscapedInTheToolsOwnMessages)
 {
     writeFile(path("notes.txt"), "notes");
     ASSERT_EQ(run({"keygen", "key"}).status, 0);
-    // Where names cannot hold control characters, only the cases that touch no file remain.
+    // Where names cannot hold control characters, and arguments are UTF-16 text that holds no
+    // stray byte (Windows), only the cases that touch no file and carry text remain.
     const bool onDisk = namesTakeControlCharacters();
     if (onDisk) {
         writeFile(path("ex\aists.m"), "there");
@@ -38,7 +39,7 @@ TEST_F(Messages, NamesAreEscapedInTheToolsOwnMessages)
         letOthersRead(path("open\nkey"));
     }
     const struct {
-        bool namesAFile;
+        bool posixOnly;
         std::vector<std::string> args;
         const char* expected;
     } cases[] = {
@@ -58,10 +59,10 @@ TEST_F(Messages, NamesAreEscapedInTheToolsOwnMessages)
         {false,
          {"read", "notes.txt", "--mode", "1\r2"},
          "zorrt: option '--mode' needs a whole number, not '1\\r2'\n"},
-        {false, {"read", "notes.txt", "-\x9b"}, "zorrt: unknown option '-\\x9b'\n"},
+        {true, {"read", "notes.txt", "-\x9b"}, "zorrt: unknown option '-\\x9b'\n"},
     };
     for (const auto& c : cases) {
-        if (c.namesAFile && !onDisk)
+        if (c.posixOnly && !onDisk)
             continue;
         const ToolResult result = run(c.args);
         const std::string shown = ::testing::PrintToString(c.args);
@@ -74,18 +75,22 @@ TEST_F(Messages, NamesAreEscapedInTheToolsOwnMessages)
 // on a terminal or in a file, and zorrtcrypto escapes the names in its own messages.
 TEST_F(Messages, NamesAreEscapedInTheLibrariesMessagesAsShown)
 {
+    // A missing name that the ANSI code page cannot spell never reaches zorrt on Windows: the
+    // tool says so itself, escaping it alike.
+    const std::string unspellable =
+        namesTakeControlCharacters() ? "Failed to open file " : "zorrt: ";
     const struct {
         std::vector<std::string> args;
-        const char* expected;
+        std::string expected;
     } cases[] = {
         {{"read", "evil\nFailed to open file 'forged'.\x1b[31m.txt"},
          "Failed to open file 'evil\\nFailed to open file 'forged'.\\x1b[31m.txt'.\n"},
         {{"read",
           "bidi\xe2\x80\xae"
           "txt.exe"},
-         "Failed to open file 'bidi\\u202etxt.exe'.\n"},
+         unspellable + "'bidi\\u202etxt.exe'"},
         {{"read", "line\xe2\x80\xa8sep\xe2\x80\xa9para\xef\xbb\xbf"},
-         "Failed to open file 'line\\u2028sep\\u2029para\\ufeff'.\n"},
+         unspellable + "'line\\u2028sep\\u2029para\\ufeff'"},
         {{"info", "tab\there.m"}, "Could not open: tab\\there.m\n"},
         {{"read", "data.m", "--key-file", "k\ney\x1b[2J"},
          "zorrtcrypto: cannot read key file 'k\\ney\\x1b[2J': "},
@@ -145,11 +150,11 @@ TEST_F(Messages, KeyFileThatIsNoRegularFileIsRefusedPromptlyWithoutAWarning)
 {
     encodeFile("data.m", "secret");
     std::filesystem::create_directory(path("folder.key"));
-    std::vector<std::string> keys{"folder.key", nullDevice()};
+    std::vector<std::string> keys{"folder.key", nullDeviceName()};
     if (hasPermissionBits())
         setPermissionBits(path("folder.key"), 0755);
     // Windows has no FIFOs, and its links need a privilege the tests do not have.
-    if (makeFifo(path("fifo.key"))) {
+    if (makeFifo(path("fifo.key"), 0644)) {
         std::filesystem::create_symlink("fifo.key", path("link.key"));
         keys.insert(keys.end(), {"fifo.key", "link.key"});
     }

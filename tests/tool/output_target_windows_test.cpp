@@ -1,6 +1,6 @@
 // zorrt read -o OUT when OUT is not a plain file, on Windows: a device is written to and never
 // replaced; a link stays and its target is replaced whole.
-#include "file_access.h"
+#include "file_checks.h"
 #include "tool_runner.h"
 
 namespace tool_test {
@@ -15,7 +15,7 @@ protected:
 
 TEST_F(OutputTarget, NullDeviceIsWrittenToAndNoFileAppears)
 {
-    for (const std::string& device : {nullDevice(), std::string("nul")}) {
+    for (const std::string& device : {nullDeviceName(), std::string("nul")}) {
         const ToolResult result = run({"read", "notes.txt", "-o", device});
         EXPECT_EQ(result.status, 0) << device << ": " << result.err;
         EXPECT_EQ(result.err, "") << device;

@@ -1,7 +1,7 @@
 // Each run's private folder in TMPDIR is named after its process: a later run removes the
 // folders of runs that were killed, and never one in use or one that is not such a folder.
 #include "child_process.h"
-#include "file_access.h"
+#include "file_checks.h"
 #include "tool_runner.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // zorrt read: decoding round trips, output files that are replaced whole or not at all, and the
 // library's messages for each failure.
-#include "file_access.h"
+#include "file_checks.h"
 #include "tool_runner.h"
 
 namespace tool_test {

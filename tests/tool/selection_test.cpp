@@ -1,6 +1,6 @@
 // zorrt extract with patterns, --exclude, --strip-components, -k and -O; zorrt test; zorrt list
 // with patterns and -v: what each command line writes, prints and returns.
-#include "file_access.h"
+#include "file_checks.h"
 #include "raw_zip.h"
 #include "tool_runner.h"
 #include "zip_fixture.h"

@@ -16,12 +16,8 @@
 
 namespace tool_test {
 
-struct ToolResult {
-    int status = -1;  // the exit status, or -1 when the tool did not exit normally
-    int signal = 0;   // the signal that ended the tool, or 0
-    std::string out;
-    std::string err;
-};
+// The shared test support (file checks, folders) reads as the tool tests' own.
+using namespace testing_support;
 
 // A tool running in the background, for tests that interrupt it. Killed and reaped when it
 // goes unless wait() was called.
@@ -55,7 +51,6 @@ struct Input {
 // Polls condition until it holds (true) or limit has passed (false).
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
-std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
 // A fresh folder per test: the tool runs in it with TMPDIR inside it, an English C locale and

@@ -49,9 +49,10 @@ TEST_F(WindowsPaths, FailuresGiveTheReasonWindowsGave)
     } cases[] = {
         {{"read", "in.txt", "-o", "no\\such\\out.txt"},
          "zorrt: cannot create a temporary file in 'no\\such': " +
-             zorcommon::systemText(ERROR_PATH_NOT_FOUND) + "\n"},
+             zorcommon::win32Error(ERROR_PATH_NOT_FOUND).text + "\n"},
         {{"encode", "absent.txt", "-o", "out.m", "--key-file", "key"},
-         "zorrt: cannot open 'absent.txt': " + zorcommon::systemText(ERROR_FILE_NOT_FOUND) + "\n"},
+         "zorrt: cannot open 'absent.txt': " + zorcommon::win32Error(ERROR_FILE_NOT_FOUND).text +
+             "\n"},
     };
     for (const auto& c : cases) {
         const ToolResult result = run(c.args);

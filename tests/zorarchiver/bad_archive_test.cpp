@@ -158,6 +158,9 @@ TEST(ZorarchiverBadArchiveTest, DestinationThatCannotBeMade)
     ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
     EXPECT_NE(capture.errors[0].find("cannot create the destination"), std::string::npos)
         << capture.errors[0];
+    // The part of the path in the way is named, not only the system's complaint.
+    EXPECT_NE(capture.errors[0].find("plain' is not a folder"), std::string::npos)
+        << capture.errors[0];
     EXPECT_EQ(readAll(tmp / "plain"), "a file, not a folder");
 }
 

@@ -1,5 +1,7 @@
 // Times zorarchiver's extraction of a ~200 MiB zip against libarchive's archive_read_extract
 // with the same flags. Usage: zorarchiver_speed <scratch folder> [rounds]
+#include "zip_builder.h"
+
 #include <zorarchiver.h>
 
 #include <archive.h>
@@ -22,35 +24,27 @@ namespace {
 
 void makeZip(const fs::path& zip)
 {
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_open_filename(a, zip.string().c_str());
+    testing_support::ZipWriter writer(zip);
     std::mt19937 random(5);
     // Half random (stored as deflate that does not shrink), half text-like.
     std::string block(1 << 20, '\0');
     const auto add = [&](const std::string& name, std::size_t size, bool noisy) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_copy_pathname(e, name.c_str());
-        archive_entry_set_mode(e, 0100644);
-        archive_entry_set_size(e, static_cast<la_int64_t>(size));
-        archive_write_header(a, e);
+        writer.startFile(name, size);
         for (std::size_t done = 0; done < size;) {
             const std::size_t n = std::min(block.size(), size - done);
             for (std::size_t i = 0; i < n; ++i)
                 block[i] =
                     noisy ? static_cast<char>(random()) : "the quick brown fox "[random() % 20];
-            archive_write_data(a, block.data(), n);
+            writer.write(block.data(), n);
             done += n;
         }
-        archive_entry_free(e);
     };
     for (int i = 0; i < 8; ++i)
         add("big/file" + std::to_string(i) + ".bin", 22u << 20, i % 2 == 0);
     for (int i = 0; i < 3000; ++i)
         add("small/d" + std::to_string(i % 30) + "/f" + std::to_string(i) + ".txt", 8192,
             i % 2 == 0);
-    archive_write_close(a);
-    archive_write_free(a);
+    writer.close();
 }
 
 // libarchive's own way, the destination prefixed to each name (no chdir).

@@ -4,24 +4,18 @@
 #ifndef ZORARCHIVER_TESTS_TEST_PLATFORM_H
 #define ZORARCHIVER_TESTS_TEST_PLATFORM_H
 
+#include "environment.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
-struct archive;
-struct archive_entry;
-
 namespace zortest {
 
 namespace fs = std::filesystem;
 
-// Gives an entry being written its name or link target, from UTF-8. libarchive's writer on
-// Windows converts names from their wide form only, so that is the form set there.
-enum class EntryText { Path, SymbolicLink, HardLink };
-void setEntryText(archive_entry* entry, EntryText which, const std::string& utf8);
-// archive_write_open_filename for any path, however the system spells it.
-int openForWriting(archive* writer, const fs::path& path);
+using testing_support::setEnvironment;
 
 // path as the narrow name that the library's functions take (the ANSI code page on Windows);
 // false when that code page cannot hold it.
@@ -41,8 +35,6 @@ bool extractsSymbolicLinks();
 
 // The process's file mode creation mask, set; the previous one returned.
 unsigned setUmask(unsigned mask);
-// Sets the environment variable, or removes it when value is null.
-void setEnvironment(const char* name, const char* value);
 
 // The type and permission bits of path itself (a link is not followed).
 unsigned fileMode(const fs::path& path);

@@ -2,9 +2,6 @@
 
 #include <zorarchiver.h>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,15 +18,6 @@
 
 namespace zortest {
 
-void setEntryText(archive_entry* entry, EntryText which, const std::string& utf8)
-{
-    switch (which) {
-    case EntryText::Path: archive_entry_set_pathname_utf8(entry, utf8.c_str()); break;
-    case EntryText::SymbolicLink: archive_entry_set_symlink_utf8(entry, utf8.c_str()); break;
-    case EntryText::HardLink: archive_entry_set_hardlink_utf8(entry, utf8.c_str()); break;
-    }
-}
-
 bool narrowName(const fs::path& path, std::string& narrow)
 {
     narrow = path.string();
@@ -42,24 +30,11 @@ std::string longPathForm(const fs::path&, bool, std::string& why)
     return std::string();
 }
 
-int openForWriting(archive* writer, const fs::path& path)
-{
-    return archive_write_open_filename(writer, path.c_str());
-}
-
 bool windowsNames() { return false; }
 bool hasModeBits() { return true; }
 bool extractsSymbolicLinks() { return true; }
 
 unsigned setUmask(unsigned mask) { return ::umask(static_cast<mode_t>(mask)); }
-
-void setEnvironment(const char* name, const char* value)
-{
-    if (value != nullptr)
-        ::setenv(name, value, 1);
-    else
-        ::unsetenv(name);
-}
 
 unsigned fileMode(const fs::path& path)
 {

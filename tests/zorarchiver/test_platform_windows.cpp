@@ -8,9 +8,6 @@
 
 #include <windows.h>
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <sys/stat.h>
 
 #include <winioctl.h>
@@ -92,24 +89,9 @@ const UINT kKilled = 137;
 
 }  // namespace
 
-void setEntryText(archive_entry* entry, EntryText which, const std::string& utf8)
-{
-    const std::wstring wide = fs::u8path(utf8).wstring();
-    switch (which) {
-    case EntryText::Path: archive_entry_copy_pathname_w(entry, wide.c_str()); break;
-    case EntryText::SymbolicLink: archive_entry_copy_symlink_w(entry, wide.c_str()); break;
-    case EntryText::HardLink: archive_entry_copy_hardlink_w(entry, wide.c_str()); break;
-    }
-}
-
 bool narrowName(const fs::path& path, std::string& narrow)
 {
     return zorcommon::toAnsiExactly(path.wstring(), narrow) && !narrow.empty();
-}
-
-int openForWriting(archive* writer, const fs::path& path)
-{
-    return archive_write_open_filename_w(writer, path.c_str());
 }
 
 bool windowsNames() { return true; }
@@ -117,12 +99,6 @@ bool hasModeBits() { return false; }
 bool extractsSymbolicLinks() { return false; }
 
 unsigned setUmask(unsigned mask) { return static_cast<unsigned>(::_umask(static_cast<int>(mask))); }
-
-void setEnvironment(const char* name, const char* value)
-{
-    // An empty value removes the variable from the environment that getenv reads.
-    ::_putenv_s(name, value != nullptr ? value : "");
-}
 
 unsigned fileMode(const fs::path& path)
 {

@@ -200,10 +200,10 @@ TEST(TemporaryCopy, NamedButUnmadeFileIsCreatedPrivately)
 {
     Attack attack;
     fakes::temporaryNameBehaviour().creates = false;
-    const zor_test::GenerousDefaults generous(attack.folder.path().string());
+    const testing_support::GenerousDefaults generous(attack.folder.path().string());
     std::string problem = "not extracted";
     fakes::archiverBehaviour().onExtract = [&problem](const std::string& archive) {
-        problem = zor_test::privateFileProblem(archive);
+        problem = testing_support::privateFileProblem(archive);
     };
     std::istringstream stream("zip bytes");
     EXPECT_TRUE(zorrtExtractZor(&stream, "dest"));

@@ -2,13 +2,18 @@
 #ifndef ZORRT_TESTS_TEST_PLATFORM_H
 #define ZORRT_TESTS_TEST_PLATFORM_H
 
+#include "environment.h"
+
 #include <filesystem>
 #include <string>
 
 namespace testing_support {
 
-void setEnvironment(const std::string& name, const std::string& value);
-void unsetEnvironment(const std::string& name);
+inline void setEnvironment(const std::string& name, const std::string& value)
+{
+    setEnvironment(name.c_str(), value.c_str());
+}
+inline void unsetEnvironment(const std::string& name) { setEnvironment(name.c_str(), nullptr); }
 
 // The descriptors (POSIX) or handles (Windows) the process holds: a leak raises it.
 int openHandleCount();

@@ -25,14 +25,6 @@ std::wstring strictlyWide(const std::string& text, UINT codePage)
 
 }  // namespace
 
-void setEnvironment(const std::string& name, const std::string& value)
-{
-    ::_putenv_s(name.c_str(), value.c_str());
-}
-
-// An empty value removes the variable.
-void unsetEnvironment(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
-
 int openHandleCount()
 {
     DWORD count = 0;

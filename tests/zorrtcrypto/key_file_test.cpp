@@ -164,7 +164,7 @@ TEST(MissingKeyFile, DirectoryDeviceAndNullPathAreRefused)
 {
     CapturedMessages messages;
     TempDir dir;
-    for (const std::string& path : {dir.path(""), std::string(deviceName())}) {
+    for (const std::string& path : {dir.path(""), testing_support::nullDeviceName()}) {
         EXPECT_EQ(zorrtcryptoContextFromKeyFile(path.c_str()), nullptr);
         EXPECT_TRUE(messages.contains("cannot read key file '" + path + "': not a regular file"))
             << messages.all();
@@ -181,12 +181,12 @@ TEST(WriteKeyFile, WritesLowerCaseHexOwnerOnly)
     std::string path = dir.path("new.key");
     bool written;
     {
-        zor_test::GenerousDefaults generous(
+        testing_support::GenerousDefaults generous(
             dir.path().string());  // privacy must not come from defaults
         written = zorrtcryptoWriteKeyFile(path.c_str());
     }
     ASSERT_TRUE(written) << messages.all();
-    EXPECT_EQ(zor_test::privateFileProblem(path), "");
+    EXPECT_EQ(testing_support::privateFileProblem(path), "");
     std::string text = readText(path);
     ASSERT_EQ(text.size(), 65u);
     EXPECT_EQ(text.back(), '\n');
@@ -224,7 +224,7 @@ TEST(WriteKeyFile, DoesNotFollowASymbolicLink)
     TempDir dir;
     std::string target = dir.path("target");
     std::string link = dir.path("link.key");
-    if (!zor_test::makeSymbolicLink(target, link))
+    if (!testing_support::makeSymbolicLink(target, link))
         GTEST_SKIP() << "this user cannot make symbolic links here";
     EXPECT_FALSE(zorrtcryptoWriteKeyFile(link.c_str()));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));

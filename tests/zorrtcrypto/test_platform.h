@@ -4,9 +4,6 @@
 
 namespace zorrtcrypto_test {
 
-// A device that opens for reading and is no regular file: /dev/null, or NUL on Windows.
-const char* deviceName();
-
 // True when the system gives memory huge pages on request (Linux with transparent huge pages
 // in "madvise" or "always" mode); Windows gives heap memory none.
 bool hugePagesOnRequest();

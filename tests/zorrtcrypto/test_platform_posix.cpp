@@ -33,8 +33,6 @@ std::string mappingFlags(const void* address)
 
 }  // namespace
 
-const char* deviceName() { return "/dev/null"; }
-
 bool hugePagesOnRequest()
 {
     std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");

@@ -2,8 +2,6 @@
 
 namespace zorrtcrypto_test {
 
-const char* deviceName() { return "NUL"; }
-
 // Large pages on Windows need a privilege and an allocation of their own; nothing asks for them,
 // so the tests that would look for them skip and never ask advisedForHugePages.
 bool hugePagesOnRequest() { return false; }

@@ -15,12 +15,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What an argument is: text (a pattern, a number, an entry's name), the name of a file or folder
+// that the libraries open, or a destination folder, which is made when missing. Names reach the
+// libraries in the narrow form they take (on Windows, the ANSI code page's).
+enum class ArgumentKind { Text, Name, Destination };
+
 struct OptionSpec {
     std::string longName;   // without the leading "--"
     char shortName = '\0';  // '\0' when there is none
     bool takesValue = false;
     std::string valueName;  // how --help names the value ("DEST"); only with takesValue
     std::string help;       // the text of --help; a line feed starts a continuation line
+    ArgumentKind kind = ArgumentKind::Text;  // what the value is; only with takesValue
 };
 
 // The options block of a command's --help, laid out from its table.

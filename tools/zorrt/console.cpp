@@ -1,8 +1,9 @@
 #include "console.h"
 
-#include "platform.h"
+#include "console_text.h"
 #include "shown_name.h"
 
+#include <libvq.h>
 #include <zorrt.h>
 
 #include <algorithm>
@@ -51,12 +52,12 @@ Console::~Console()
     set_zorrt_output_handler(&writeToStandardOutput);
 }
 
-void Console::escapeInLibraryTexts(const std::vector<std::string>& names)
+void Console::escapeInLibraryTexts(const std::vector<PassedName>& names)
 {
-    for (const std::string& name : names) {
-        std::string escaped = zorcommon::printableName(name);
-        if (escaped != name)
-            escapedNames_.emplace_back(name, std::move(escaped));
+    for (const PassedName& name : names) {
+        std::string shown = zorcommon::printableName(name.typed);
+        if (shown != name.given && !name.given.empty())
+            escapedNames_.emplace_back(name.given, std::move(shown));
     }
     std::sort(escapedNames_.begin(), escapedNames_.end(),
               [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
@@ -65,24 +66,43 @@ void Console::escapeInLibraryTexts(const std::vector<std::string>& names)
 int Console::receive(LineChannel& channel, const char* text)
 {
     try {
-        if (escapedNames_.empty() || text == nullptr) {
+        if (text == nullptr) {
             channel.receive(text);
             return 0;
         }
         // The text's own line end stays, whatever the names hold.
-        std::string shown = text;
-        const bool ended = !shown.empty() && shown.back() == '\n';
+        std::string body = text;
+        const bool ended = !body.empty() && body.back() == '\n';
         if (ended)
-            shown.pop_back();
-        for (const auto& [name, escaped] : escapedNames_)
-            for (auto at = shown.find(name); at != std::string::npos;
-                 at = shown.find(name, at + escaped.size()))
-                shown.replace(at, name.size(), escaped);
-        channel.receive((ended ? shown + "\n" : shown).c_str());
+            body.pop_back();
+        channel.receive((decoded(body) + (ended ? "\n" : "")).c_str());
         return 0;
     } catch (const std::bad_alloc&) {
         outOfMemory_ = true;
         return -1;
+    }
+}
+
+std::string Console::decoded(const std::string& text) const
+{
+    const bool japanese = std::string(vqGetLanguage()) == "ja";
+    std::string shown;
+    for (std::size_t from = 0;;) {
+        // The earliest name; of two at one place the longer, which comes first.
+        std::size_t at = std::string::npos;
+        const std::pair<std::string, std::string>* name = nullptr;
+        for (const auto& candidate : escapedNames_) {
+            const std::size_t found = text.find(candidate.first, from);
+            if (found < at) {
+                at = found;
+                name = &candidate;
+            }
+        }
+        shown += platform::libraryTextAsText(text.substr(from, at - from), japanese);
+        if (name == nullptr)
+            return shown;
+        shown += name->second;
+        from = at + name->first.size();
     }
 }
 

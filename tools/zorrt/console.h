@@ -4,6 +4,7 @@
 
 #include "cp932_to_utf8.h"
 #include "line_channel.h"
+#include "shown_name.h"
 
 #include <memory>
 #include <string>
@@ -34,11 +35,12 @@ public:
 
     void flush();
 
-    // Names the command hands to the libraries (its operands). zorrt's catalogued texts are fixed
-    // and carry a name as it was given, so the handlers escape each of these names in them
-    // before the text is cut into lines: a line end or an escape sequence in a name can then
-    // neither forge a line nor reach the terminal.
-    void escapeInLibraryTexts(const std::vector<std::string>& names);
+    // Names the command hands to the libraries (its operands and the names of its options).
+    // zorrt's catalogued texts are fixed and carry a name as it was given, so the handlers put
+    // each of these names in them as typed and escaped, before the text is cut into lines: a
+    // line end or an escape sequence in a name can then neither forge a line nor reach the
+    // terminal. The text around the names is decoded by what it is (see libraryTextAsText).
+    void escapeInLibraryTexts(const std::vector<PassedName>& names);
 
     // The progress line that both channels print above, or null.
     void setProgress(ProgressLine* progress);
@@ -50,8 +52,10 @@ public:
 
 private:
     int receive(LineChannel& channel, const char* text);
+    // text with the names in it as shown and the rest decoded.
+    std::string decoded(const std::string& text) const;
 
-    // Each name that escaping changes, with its escaped form; longest first, so that a name
+    // Each name that showing changes, with its shown form; longest first, so that a name
     // inside another does not cut it.
     std::vector<std::pair<std::string, std::string>> escapedNames_;
     std::unique_ptr<Cp932ToUtf8> converter_;

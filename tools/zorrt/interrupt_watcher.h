@@ -1,4 +1,5 @@
-// Catching the interrupts (interrupt_watcher_posix.cpp, interrupt_watcher_windows.cpp).
+// The interrupts that end the tool, and the cleanup before (interrupt_watcher_posix.cpp,
+// interrupt_watcher_windows.cpp).
 #ifndef ZORRT_TOOL_INTERRUPT_WATCHER_H
 #define ZORRT_TOOL_INTERRUPT_WATCHER_H
 

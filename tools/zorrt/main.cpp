@@ -1,11 +1,12 @@
 // zorrt: the command-line tool over the zorrt library.
 #include "arguments.h"
+#include "command_line.h"
 #include "commands/command.h"
 #include "commands/command_table.h"
+#include "commands/library_names.h"
 #include "console.h"
 #include "help_text.h"
 #include "interrupt_cleanup.h"
-#include "platform.h"
 #include "shown_name.h"
 #include "version.h"
 
@@ -17,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorrt_tool {
@@ -87,15 +89,21 @@ void printUsageError(const UsageError& error, const Command* command)
 
 int runCommand(const Command& command, const std::vector<std::string>& args, Console& console)
 {
-    const ParsedArguments arguments = parseArguments(args, command.options);
-    if (arguments.has("help")) {
+    const ParsedArguments typed = parseArguments(args, command.options);
+    if (typed.has("help")) {
         std::fputs(helpOf(command).c_str(), stdout);
         return kSuccess;
     }
-    chooseLanguage(arguments);
-    console.escapeInLibraryTexts(arguments.operands());
-    if (!command.check(arguments, console))
+    chooseLanguage(typed);
+    if (!command.check(typed, console))
         return kFailure;
+    // After the check, so that a usage error makes no destination.
+    ParsedArguments arguments;
+    std::vector<PassedName> names;
+    if (!spellNames(command, typed, arguments, names, console))
+        return kFailure;
+    console.escapeInLibraryTexts(names);
+    rememberTypedNames(std::move(names));
     Setup setup;
     if (!prepare(command, arguments, setup, console))
         return kFailure;

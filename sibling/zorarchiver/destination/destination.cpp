@@ -5,20 +5,16 @@
 
 namespace zorarchiver {
 
-WriteFailure systemFailure(int error, std::string reason, WriteFailure::Step step)
+WriteFailure systemFailure(zorcommon::SystemError cause, WriteFailure::Step step)
 {
-    WriteFailure failure;
-    failure.kind = WriteFailure::Kind::System;
+    WriteFailure failure(WriteFailure::Kind::System, std::move(cause));
     failure.step = step;
-    failure.reason = std::move(reason);
-    failure.error = error;
     return failure;
 }
 
 WriteFailure failureAt(WriteFailure::Kind kind, const std::string& where)
 {
-    WriteFailure failure;
-    failure.kind = kind;
+    WriteFailure failure(kind);
     failure.where = where;
     return failure;
 }
@@ -71,12 +67,33 @@ WriteFailure anotherNameOf(const std::string& where, const std::string& earlier)
     return failure;
 }
 
+std::string RootFailure::describe(const std::string& path) const
+{
+    switch (kind) {
+    case RootFailureKind::CannotCreate:
+        return "cannot create the destination '" + path + "': " + system.text;
+    case RootFailureKind::NotAFolder:
+        return "cannot create the destination '" + path + "': '" + where + "' is not a folder";
+    case RootFailureKind::CannotUse:
+    case RootFailureKind::None: break;
+    }
+    return "cannot use the destination '" + path + "': " + system.text;
+}
+
 DestinationRoot::DestinationRoot(StatePointer state, unsigned umask)
     : state_(std::move(state)), umask_(umask)
 {
 }
 
 DestinationRoot::~DestinationRoot() = default;
+
+std::unique_ptr<DestinationRoot> DestinationRoot::another() const
+{
+    StatePointer state = duplicate(*state_);
+    if (!state)
+        return nullptr;
+    return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
+}
 
 NewFile::NewFile() = default;
 NewFile::~NewFile() = default;

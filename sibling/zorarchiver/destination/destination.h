@@ -6,6 +6,8 @@
 #ifndef ZORARCHIVER_DESTINATION_H
 #define ZORARCHIVER_DESTINATION_H
 
+#include <system_error.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,27 +15,43 @@
 
 namespace zorarchiver {
 
+enum class WriteFailureKind {
+    None,
+    ThroughLink,  // a component of the entry's folder is a symbolic link: `where`
+    NotAFolder,   // a component of the entry's folder is something else: `where`
+    System,       // the system refused a step: `system` says what it said
+    // `where` opens a file or folder that this extraction wrote or entered under the name
+    // `earlier` (an 8.3 short name of it, say): writing on would merge the two entries.
+    AnotherName,
+};
+
 // Why a step on the destination did not happen. Names are relative to the destination.
-struct WriteFailure {
-    enum class Kind {
-        None,
-        ThroughLink,  // a component of the entry's folder is a symbolic link: `where`
-        NotAFolder,   // a component of the entry's folder is something else: `where`
-        System,       // the system refused a step: `reason` is its text
-        // `where` opens a file or folder that this extraction wrote or entered under the name
-        // `earlier` (an 8.3 short name of it, say): writing on would merge the two entries.
-        AnotherName,
-    };
+struct WriteFailure : zorcommon::Failure<WriteFailureKind> {
+    using Kind = WriteFailureKind;
     enum class Step { Write, Place };  // writing the entry, or giving it its final name
 
-    Kind kind = Kind::None;
+    using Failure::Failure;
+
     Step step = Step::Write;
     std::string where;
     std::string earlier;  // for Kind::AnotherName
-    std::string reason;
-    int error = 0;  // the system's error number, for Kind::System
+};
 
-    explicit operator bool() const { return kind != Kind::None; }
+enum class RootFailureKind {
+    None,
+    CannotCreate,  // making the path or a parent failed: `system` says why
+    NotAFolder,    // `where`, a part of the path, is something other than a folder
+    CannotUse,     // the path exists but cannot be opened as a folder: `system` says why
+};
+
+// Why the destination itself could not be opened.
+struct RootFailure : zorcommon::Failure<RootFailureKind> {
+    using Failure::Failure;
+
+    std::string where;  // for Kind::NotAFolder
+
+    // The sentence for people, about the destination given as path.
+    std::string describe(const std::string& path) const;
 };
 
 // A modification and access time; unset ones are left as the system makes them.
@@ -85,9 +103,9 @@ private:
 // One open destination folder. Not copyable; closes its descriptors when destroyed.
 class DestinationRoot {
 public:
-    // Creates path and its parents when missing, then opens it. Null with error set on failure;
-    // the error says which step failed.
-    static std::unique_ptr<DestinationRoot> open(const std::string& path, std::string& error,
+    // Creates path and its parents when missing, then opens it. Null with failure set, which
+    // says which step failed.
+    static std::unique_ptr<DestinationRoot> open(const std::string& path, RootFailure& failure,
                                                  const DestinationOptions& options = {});
     ~DestinationRoot();
     DestinationRoot(const DestinationRoot&) = delete;
@@ -121,6 +139,9 @@ public:
 private:
     using StatePointer = std::unique_ptr<State, StateDeleter>;
     explicit DestinationRoot(StatePointer state, unsigned umask);
+    // Each system's file: the state of another() with its own descriptor of the same folder;
+    // null when none is left.
+    static StatePointer duplicate(const State& state);
     StatePointer state_;
     unsigned umask_;
 };

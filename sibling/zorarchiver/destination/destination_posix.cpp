@@ -66,9 +66,13 @@ private:
     int fd_ = -1;
 };
 
-WriteFailure systemFailure(int error, WriteFailure::Step step = WriteFailure::Step::Write)
+using zorcommon::errnoError;
+using zorcommon::lastErrnoError;
+
+// What errno says now, as the failure of a step.
+WriteFailure lastFailure(WriteFailure::Step step = WriteFailure::Step::Write)
 {
-    return zorarchiver::systemFailure(error, std::strerror(error), step);
+    return systemFailure(lastErrnoError(), step);
 }
 
 // For withFreshHiddenName: a call that failed because its name exists.
@@ -102,23 +106,47 @@ unsigned readUmask()
 }
 
 // mkdir -p for the destination itself: its path is the caller's, links in it included.
-std::string makeFolders(const std::string& path)
+RootFailure makeFolders(const std::string& path)
 {
     std::string::size_type at = 0;
     for (;;) {
         at = path.find('/', at + 1);
         const std::string prefix = path.substr(0, at);
         if (::mkdir(prefix.c_str(), 0777) != 0) {
-            const int error = errno;
+            const zorcommon::SystemError error = lastErrnoError();
             struct stat st;
             if (::stat(prefix.c_str(), &st) != 0)
-                return std::strerror(error);
-            if (!S_ISDIR(st.st_mode))
-                return "'" + prefix + "' is not a folder";
+                return RootFailure(RootFailureKind::CannotCreate, error);
+            if (!S_ISDIR(st.st_mode)) {
+                RootFailure failure(RootFailureKind::NotAFolder);
+                failure.where = prefix;
+                return failure;
+            }
         }
         if (at == std::string::npos)
-            return std::string();
+            return RootFailure();
     }
+}
+
+// A component that was a folder again by the time it was looked at was swapped meanwhile: it is
+// opened again, a few times; a link or something else stays what the failure names.
+WriteFailure retrySwapped(int at, const char* part, const std::string& prefix, int flags,
+                          Descriptor& next)
+{
+    for (int tries = 0; !next.valid() && (errno == ELOOP || errno == ENOTDIR); ++tries) {
+        const zorcommon::SystemError error = lastErrnoError();
+        struct stat st;
+        if (::fstatat(at, part, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return systemFailure(error);
+        if (S_ISLNK(st.st_mode))
+            return failureAt(WriteFailure::Kind::ThroughLink, prefix);
+        if (!S_ISDIR(st.st_mode))
+            return failureAt(WriteFailure::Kind::NotAFolder, prefix);
+        if (tries == kSwapRetries)
+            return systemFailure(error);
+        next.reset(::openat(at, part, flags));
+    }
+    return next.valid() ? WriteFailure() : lastFailure();
 }
 
 }  // namespace
@@ -263,67 +291,40 @@ WriteFailure DestinationRoot::State::openFolder(const std::string& folder, bool 
 WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create, int finalFlags,
                                           Descriptor& out, bool* made)
 {
-    const std::vector<std::string> parts = componentsOf(folder);
-    Descriptor current;
-    std::string prefix;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const int at = current.valid() ? current.get() : root.get();
-        const char* part = parts[i].c_str();
-        const int flags = i + 1 == parts.size() ? finalFlags : kFolderFlags;
-        prefix += (i == 0 ? "" : "/") + parts[i];
-        Descriptor next(::openat(at, part, flags));
-        if (!next.valid() && errno == ENOENT && create) {
-            const bool madeHere = ::mkdirat(at, part, 0777) == 0;
-            if (!madeHere && errno != EEXIST)
-                return systemFailure(errno);
-            if (made != nullptr && i + 1 == parts.size())
-                *made = madeHere;
-            next.reset(::openat(at, part, flags));
-        }
-        // A folder again by the time it is looked at was swapped meanwhile: try it again.
-        for (int tries = 0; !next.valid() && (errno == ELOOP || errno == ENOTDIR); ++tries) {
-            const int error = errno;
-            struct stat st;
-            if (::fstatat(at, part, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                return systemFailure(error);
-            if (S_ISLNK(st.st_mode))
-                return failureAt(WriteFailure::Kind::ThroughLink, prefix);
-            if (!S_ISDIR(st.st_mode))
-                return failureAt(WriteFailure::Kind::NotAFolder, prefix);
-            if (tries == kSwapRetries) {
-                errno = error;
-                break;
-            }
-            next.reset(::openat(at, part, flags));
-        }
-        if (!next.valid())
-            return systemFailure(errno);
-        current = std::move(next);
-    }
-    out = std::move(current);
-    return WriteFailure();
+    return walkBeneath(root, folder, out,
+                       [&](int at, const std::string& name, const std::string& prefix, bool last,
+                           Descriptor& next) {
+                           const char* part = name.c_str();
+                           const int flags = last ? finalFlags : kFolderFlags;
+                           next.reset(::openat(at, part, flags));
+                           if (!next.valid() && errno == ENOENT && create) {
+                               const bool madeHere = ::mkdirat(at, part, 0777) == 0;
+                               if (!madeHere && errno != EEXIST)
+                                   return lastFailure();
+                               if (made != nullptr && last)
+                                   *made = madeHere;
+                               next.reset(::openat(at, part, flags));
+                           }
+                           return retrySwapped(at, part, prefix, flags, next);
+                       });
 }
 
 WriteFailure DestinationRoot::State::parentOf(const std::string& name,
                                               std::shared_ptr<Descriptor>& out)
 {
-    return cache.parentOf(name, out, [this](const std::string& folder, Descriptor& opened) {
-        bool made = false;
-        const WriteFailure failure = openFolder(folder, true, kFolderFlags, opened, &made);
-        if (!failure)
-            sweep->entered(folder, opened.get(), made);
-        return failure;
-    });
+    return cache.parentOf(name, out, *sweep,
+                          [this](const std::string& folder, Descriptor& opened, bool& made) {
+                              return openFolder(folder, true, kFolderFlags, opened, &made);
+                          });
 }
 
-std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, std::string& error,
+std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path,
+                                                       RootFailure& failure,
                                                        const DestinationOptions& options)
 {
-    const std::string made = makeFolders(path);
-    if (!made.empty()) {
-        error = "cannot create the destination '" + path + "': " + made;
+    failure = makeFolders(path);
+    if (failure)
         return nullptr;
-    }
     StatePointer state(new State);
     char* canonical = ::realpath(path.c_str(), nullptr);
     if (canonical != nullptr) {
@@ -331,7 +332,7 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
         std::free(canonical);
     }
     if (!state->root.valid()) {
-        error = "cannot use the destination '" + path + "': " + std::strerror(errno);
+        failure = RootFailure(RootFailureKind::CannotUse, lastErrnoError());
         return nullptr;
     }
     state->resolveInOneCall = options.resolveInOneCall;
@@ -342,17 +343,17 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
 
 void DestinationRoot::StateDeleter::operator()(State* state) const noexcept { delete state; }
 
-std::unique_ptr<DestinationRoot> DestinationRoot::another() const
+DestinationRoot::StatePointer DestinationRoot::duplicate(const State& from)
 {
     StatePointer state(new State);
-    state->root.reset(::fcntl(state_->root.get(), F_DUPFD_CLOEXEC, 0));
+    state->root.reset(::fcntl(from.root.get(), F_DUPFD_CLOEXEC, 0));
     if (!state->root.valid())
         return nullptr;
-    state->resolveInOneCall = state_->resolveInOneCall;
-    state->unnamedFiles = state_->unnamedFiles;
-    state->linkByEmptyPath = state_->linkByEmptyPath;
-    state->sweep = state_->sweep;
-    return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
+    state->resolveInOneCall = from.resolveInOneCall;
+    state->unnamedFiles = from.unnamedFiles;
+    state->linkByEmptyPath = from.linkByEmptyPath;
+    state->sweep = from.sweep;
+    return state;
 }
 
 WriteFailure DestinationRoot::makeFolder(const std::string& name)
@@ -367,16 +368,16 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
         return WriteFailure();
     }
     if (errno != EEXIST)
-        return systemFailure(errno);
+        return lastFailure();
     struct stat st;
     if (::fstatat(at, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return systemFailure(errno);
+        return lastFailure();
     if (S_ISDIR(st.st_mode))
         return WriteFailure();
     // A file or link stands where the folder belongs: the folder takes its place, as a file
     // entry takes the place of an older file.
     if (::unlinkat(at, leaf.c_str(), 0) != 0 || ::mkdirat(at, leaf.c_str(), 0777) != 0)
-        return systemFailure(errno);
+        return lastFailure();
     return WriteFailure();
 }
 
@@ -393,7 +394,7 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
         state->file.reset(::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
         if (!state->file.valid()) {
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-                return systemFailure(errno);
+                return lastFailure();
             state_->unnamedFiles = false;  // this file system has no unnamed files
         }
     }
@@ -401,7 +402,7 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
     if (!state->file.valid()) {
         const auto lock = hiddenNamesLock();
         if (hiddenNamesClosed())
-            return systemFailure(ECANCELED);
+            return systemFailure(errnoError(ECANCELED));
         std::string hidden;
         const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
         state->file.reset(withFreshHiddenName(
@@ -409,7 +410,7 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
             [&](const std::string& name) { return ::openat(at, name.c_str(), flags, 0600); },
             [](int fd) { return fd < 0 && errno == EEXIST; }));
         if (!state->file.valid())
-            return systemFailure(errno);
+            return lastFailure();
         state->hidden = std::make_unique<HiddenName>(at, hidden);
     }
     file.state_ = std::move(state);
@@ -429,11 +430,11 @@ WriteFailure DestinationRoot::makeSymbolicLink(const std::string& name, const st
         return WriteFailure();
     }
     if (errno != EEXIST)
-        return systemFailure(errno);
+        return lastFailure();
     // Something is in the way: the link is made aside and replaces it in one step.
     const auto lock = hiddenNamesLock();
     if (hiddenNamesClosed())
-        return systemFailure(ECANCELED);
+        return systemFailure(errnoError(ECANCELED));
     std::string made;
     if (withFreshHiddenName(
             made,
@@ -441,11 +442,11 @@ WriteFailure DestinationRoot::makeSymbolicLink(const std::string& name, const st
                 return ::symlinkat(target.c_str(), at, aside.c_str());
             },
             nameTaken) != 0)
-        return systemFailure(errno);
+        return lastFailure();
     HiddenName hidden(at, made);
     setTimes(at, hidden.c_str(), times, AT_SYMLINK_NOFOLLOW);
     if (::renameat(at, hidden.c_str(), at, leaf.c_str()) != 0)
-        return systemFailure(errno, WriteFailure::Step::Place);
+        return lastFailure(WriteFailure::Step::Place);
     hidden.keep();
     return WriteFailure();
 }
@@ -454,7 +455,8 @@ bool DestinationRoot::holdsOtherThanFolder(const std::string& name)
 {
     Descriptor folder;
     const WriteFailure failure = state_->openFolder(name, false, kFolderFlags, folder);
-    return failure && !(failure.kind == WriteFailure::Kind::System && failure.error == ENOENT);
+    return failure &&
+           !(failure.kind == WriteFailure::Kind::System && failure.system.code == ENOENT);
 }
 
 WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned mode,
@@ -465,7 +467,7 @@ WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned mod
         return failure;
     if (::fchmod(folder.get(), static_cast<mode_t>(mode)) != 0 ||
         !setTimes(folder.get(), nullptr, times, 0))
-        return systemFailure(errno);
+        return lastFailure();
     return WriteFailure();
 }
 
@@ -480,7 +482,7 @@ WriteFailure NewFile::write(const void* data, std::size_t size, std::uint64_t of
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            return systemFailure(written < 0 ? errno : ENOSPC);
+            return systemFailure(written < 0 ? lastErrnoError() : errnoError(ENOSPC));
         from += written;
         size -= static_cast<std::size_t>(written);
         offset += static_cast<std::uint64_t>(written);
@@ -537,30 +539,30 @@ WriteFailure NewFile::place(unsigned mode, const EntryTimes& times)
     s.finishWriteback();
     if (::fchmod(s.file.get(), static_cast<mode_t>(mode)) != 0 ||
         !setTimes(s.file.get(), nullptr, times, 0))
-        return systemFailure(errno);
+        return lastFailure();
     const int at = s.folderFd();
     if (!s.hidden) {
         if (s.linkUnnamed(s.leaf) == 0)
             return WriteFailure();
         if (errno != EEXIST)
-            return systemFailure(errno, WriteFailure::Step::Place);
+            return lastFailure(WriteFailure::Step::Place);
     }
     // A hidden name takes the final one in one step, under the lock that removal on a signal
     // takes, so the name is never left behind half-way.
     const auto lock = hiddenNamesLock();
     if (hiddenNamesClosed())
-        return systemFailure(ECANCELED, WriteFailure::Step::Place);
+        return systemFailure(errnoError(ECANCELED), WriteFailure::Step::Place);
     if (!s.hidden) {
         // Replacing: the new file gets a hidden name beside the old one, then takes its place.
         std::string hidden;
         if (withFreshHiddenName(
                 hidden, [&s](const std::string& aside) { return s.linkUnnamed(aside); },
                 nameTaken) != 0)
-            return systemFailure(errno, WriteFailure::Step::Place);
+            return lastFailure(WriteFailure::Step::Place);
         s.hidden = std::make_unique<HiddenName>(at, hidden);
     }
     if (::renameat(at, s.hidden->c_str(), at, s.leaf.c_str()) != 0)
-        return systemFailure(errno, WriteFailure::Step::Place);
+        return lastFailure(WriteFailure::Step::Place);
     s.hidden->keep();
     return WriteFailure();
 }

@@ -1,9 +1,11 @@
 #include "destination_calls_windows.h"
 #include "destination_parts.h"
 #include "hidden_names.h"
+#include "positioned_windows.h"
 #include "text_windows.h"
 
 #include <process_token_windows.h>
+#include <system_text_windows.h>
 #include <unique_handle_windows.h>
 
 // After windows.h, which they need.
@@ -99,9 +101,18 @@ const long long kUnixEpochTicks = 116444736000000000LL;
 
 using zorcommon::UniqueHandle;
 
+using zorcommon::lastWin32Error;
+using zorcommon::win32Error;
+
 WriteFailure systemFailure(DWORD error, WriteFailure::Step step = WriteFailure::Step::Write)
 {
-    return zorarchiver::systemFailure(static_cast<int>(error), systemReason(error), step);
+    return zorarchiver::systemFailure(win32Error(error), step);
+}
+
+// What the last failed Win32 call left, as the failure of a step.
+WriteFailure lastFailure(WriteFailure::Step step = WriteFailure::Step::Write)
+{
+    return zorarchiver::systemFailure(lastWin32Error(), step);
 }
 
 WriteFailure ntFailure(NTSTATUS status, WriteFailure::Step step = WriteFailure::Step::Write)
@@ -112,7 +123,8 @@ WriteFailure ntFailure(NTSTATUS status, WriteFailure::Step step = WriteFailure::
 bool isMissing(const WriteFailure& failure)
 {
     return failure.kind == WriteFailure::Kind::System &&
-           (failure.error == ERROR_FILE_NOT_FOUND || failure.error == ERROR_PATH_NOT_FOUND);
+           (failure.system.code == ERROR_FILE_NOT_FOUND ||
+            failure.system.code == ERROR_PATH_NOT_FOUND);
 }
 
 // Opens name in folder itself, never what a reparse point (a symbolic link, a junction) there
@@ -228,24 +240,38 @@ std::size_t firstMadeComponent(const std::wstring& path)
 }
 
 // mkdir -p for the destination itself: its path is the caller's, links in it included.
-std::string makeFolders(const std::wstring& path)
+RootFailure makeFolders(const std::wstring& path)
 {
     std::size_t at = firstMadeComponent(path);
     while (at < path.size()) {
         at = path.find_first_of(L"\\/", at + 1);
         const std::wstring prefix = path.substr(0, at);
         if (!::CreateDirectoryW(prefix.c_str(), nullptr)) {
-            const DWORD error = ::GetLastError();
+            const zorcommon::SystemError error = lastWin32Error();
             const DWORD attributes = ::GetFileAttributesW(prefix.c_str());
             if (attributes == INVALID_FILE_ATTRIBUTES)
-                return systemReason(error);
-            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-                return "'" + utf8FromWide(prefix) + "' is not a folder";
+                return RootFailure(RootFailureKind::CannotCreate, error);
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                RootFailure failure(RootFailureKind::NotAFolder);
+                failure.where = utf8FromWide(prefix);
+                return failure;
+            }
         }
         if (at == std::wstring::npos)
             break;
     }
-    return std::string();
+    return RootFailure();
+}
+
+// part of folder at is no folder: a reparse point there is a link on the way, anything else
+// is what stands where a folder belongs.
+WriteFailure notAFolderAt(HANDLE at, const std::wstring& part, const std::string& prefix)
+{
+    UniqueHandle other;
+    if (NT_SUCCESS(openBeneath(at, part, FILE_READ_ATTRIBUTES, FILE_OPEN, 0, other)) &&
+        isReparsePoint(other.get()))
+        return failureAt(WriteFailure::Kind::ThroughLink, prefix);
+    return failureAt(WriteFailure::Kind::NotAFolder, prefix);
 }
 
 }  // namespace
@@ -413,77 +439,60 @@ WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create
                                           ACCESS_MASK finalAccess, UniqueHandle& out, bool* made,
                                           bool note)
 {
-    const std::vector<std::string> parts = componentsOf(folder);
-    UniqueHandle current;
-    std::string prefix;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const HANDLE at = current.valid() ? current.get() : root.get();
-        const std::wstring part = wideFromUtf8(parts[i]);
-        prefix += (i == 0 ? "" : "/") + parts[i];
-        if (part.empty())
-            return systemFailure(ERROR_INVALID_NAME);
-        const ACCESS_MASK access = i + 1 == parts.size() ? finalAccess : kFolderAccess;
-        UniqueHandle next;
-        const NTSTATUS status = openBeneath(at, part, access, create ? FILE_OPEN_IF : FILE_OPEN,
-                                            FILE_DIRECTORY_FILE, next, made);
-        if (status == STATUS_NOT_A_DIRECTORY) {
-            UniqueHandle other;
-            if (NT_SUCCESS(openBeneath(at, part, FILE_READ_ATTRIBUTES, FILE_OPEN, 0, other)) &&
-                isReparsePoint(other.get()))
-                return failureAt(WriteFailure::Kind::ThroughLink, prefix);
-            return failureAt(WriteFailure::Kind::NotAFolder, prefix);
-        }
-        if (!NT_SUCCESS(status))
-            return ntFailure(status);
-        const BY_HANDLE_FILE_INFORMATION info = informationOf(next.get());
-        if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            return failureAt(WriteFailure::Kind::ThroughLink, prefix);
-        if (note)
-            if (const WriteFailure failure = this->note(info, prefix))
-                return failure;
-        current = std::move(next);
-    }
-    out = std::move(current);
-    return WriteFailure();
+    return walkBeneath(root, folder, out,
+                       [&](HANDLE at, const std::string& name, const std::string& prefix, bool last,
+                           UniqueHandle& next) {
+                           const std::wstring part = wideFromUtf8(name);
+                           if (part.empty())
+                               return systemFailure(ERROR_INVALID_NAME);
+                           const ACCESS_MASK access = last ? finalAccess : kFolderAccess;
+                           const NTSTATUS status =
+                               openBeneath(at, part, access, create ? FILE_OPEN_IF : FILE_OPEN,
+                                           FILE_DIRECTORY_FILE, next, made);
+                           if (status == STATUS_NOT_A_DIRECTORY)
+                               return notAFolderAt(at, part, prefix);
+                           if (!NT_SUCCESS(status))
+                               return ntFailure(status);
+                           const BY_HANDLE_FILE_INFORMATION info = informationOf(next.get());
+                           if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+                               return failureAt(WriteFailure::Kind::ThroughLink, prefix);
+                           return note ? this->note(info, prefix) : WriteFailure();
+                       });
 }
 
 WriteFailure DestinationRoot::State::parentOf(const std::string& name,
                                               std::shared_ptr<UniqueHandle>& out)
 {
-    return cache.parentOf(name, out, [this](const std::string& folder, UniqueHandle& opened) {
-        bool made = false;
-        const WriteFailure failure = walk(folder, true, kFolderAccess, opened, &made);
-        if (!failure)
-            sweep->entered(folder, reinterpret_cast<std::intptr_t>(opened.get()), made);
-        return failure;
-    });
+    return cache.parentOf(name, out, *sweep,
+                          [this](const std::string& folder, UniqueHandle& opened, bool& made) {
+                              return walk(folder, true, kFolderAccess, opened, &made);
+                          });
 }
 
-std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, std::string& error,
+std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path,
+                                                       RootFailure& failure,
                                                        const DestinationOptions&)
 {
     const std::wstring wide = wideFromAnsi(path);
     if (wide.empty()) {
-        error = "cannot use the destination '" + path + "': " + systemReason(ERROR_INVALID_NAME);
+        failure = RootFailure(RootFailureKind::CannotUse, win32Error(ERROR_INVALID_NAME));
         return nullptr;
     }
-    const std::string made = makeFolders(wide);
-    if (!made.empty()) {
-        error = "cannot create the destination '" + path + "': " + made;
+    failure = makeFolders(wide);
+    if (failure)
         return nullptr;
-    }
     StatePointer state(new State);
     state->root.reset(::CreateFileW(wide.c_str(), kFolderAccess | SYNCHRONIZE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!state->root.valid()) {
-        error = "cannot use the destination '" + path + "': " + systemReason(::GetLastError());
+        failure = RootFailure(RootFailureKind::CannotUse, lastWin32Error());
         return nullptr;
     }
     const BY_HANDLE_FILE_INFORMATION info = informationOf(state->root.get());
     state->volume = info.dwVolumeSerialNumber;
     if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        error = "cannot use the destination '" + path + "': " + systemReason(ERROR_DIRECTORY);
+        failure = RootFailure(RootFailureKind::CannotUse, win32Error(ERROR_DIRECTORY));
         return nullptr;
     }
     state->sweep->entered("", reinterpret_cast<std::intptr_t>(state->root.get()), false);
@@ -493,17 +502,17 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path, 
 
 void DestinationRoot::StateDeleter::operator()(State* state) const noexcept { delete state; }
 
-std::unique_ptr<DestinationRoot> DestinationRoot::another() const
+DestinationRoot::StatePointer DestinationRoot::duplicate(const State& from)
 {
     StatePointer state(new State);
     const HANDLE process = ::GetCurrentProcess();
-    if (!::DuplicateHandle(process, state_->root.get(), process, state->root.receive(), 0, FALSE,
+    if (!::DuplicateHandle(process, from.root.get(), process, state->root.receive(), 0, FALSE,
                            DUPLICATE_SAME_ACCESS))
         return nullptr;
-    state->sweep = state_->sweep;
-    state->written = state_->written;
-    state->volume = state_->volume;
-    return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), umask_));
+    state->sweep = from.sweep;
+    state->written = from.written;
+    state->volume = from.volume;
+    return state;
 }
 
 WriteFailure DestinationRoot::makeFolder(const std::string& name)
@@ -583,10 +592,9 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
 WriteFailure DestinationRoot::makeSymbolicLink(const std::string&, const std::string&,
                                                const EntryTimes&)
 {
-    WriteFailure failure;
-    failure.kind = WriteFailure::Kind::System;
-    failure.reason = "symbolic links are not extracted on Windows";
-    return failure;
+    // Never reached through the engine, which refuses such entries first (symbolicLinkRefusal).
+    return systemFailure(
+        zorcommon::SystemError{ERROR_NOT_SUPPORTED, "symbolic links are not extracted on Windows"});
 }
 
 bool DestinationRoot::holdsOtherThanFolder(const std::string& name)
@@ -609,7 +617,7 @@ WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned,
             state_->walk(name, false, kFolderAttributeAccess, folder, nullptr, false))
         return failure;
     if (!setTimes(folder.get(), times))
-        return systemFailure(::GetLastError());
+        return lastFailure();
     return WriteFailure();
 }
 
@@ -619,13 +627,10 @@ WriteFailure NewFile::write(const void* data, std::size_t size, std::uint64_t of
 {
     const char* from = static_cast<const char*>(data);
     while (size != 0) {
-        OVERLAPPED at = {};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        const DWORD asked = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        OVERLAPPED at = overlappedAt(offset);
         DWORD written = 0;
-        if (!::WriteFile(state_->file.get(), from, asked, &written, &at))
-            return systemFailure(::GetLastError());
+        if (!::WriteFile(state_->file.get(), from, pieceOf(size), &written, &at))
+            return lastFailure();
         if (written == 0)
             return systemFailure(ERROR_DISK_FULL);
         from += written;
@@ -640,7 +645,7 @@ WriteFailure NewFile::place(unsigned, const EntryTimes& times)
 {
     State& s = *state_;
     if (!setTimes(s.file.get(), times))
-        return systemFailure(::GetLastError());
+        return lastFailure();
     // The hidden name takes the final one in one step, under the lock that removal on a signal
     // takes, so the name is never left behind half-way.
     const auto lock = hiddenNamesLock();

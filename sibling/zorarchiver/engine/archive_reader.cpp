@@ -60,9 +60,8 @@ int ArchiveReader::run(const char* archivePath, const char* destination,
         }
         Extraction extraction(archivePath, writes ? destination : "", options_, choices);
         ArchiveFile file;
-        std::string reason;
-        if (!file.open(archivePath, reason)) {
-            extraction.fail(reason);
+        if (const ArchiveFailure failure = file.open(archivePath)) {
+            extraction.fail(failure.describe());
             return 1;
         }
         return extraction.run(*read(file));

@@ -65,7 +65,7 @@ void EntryWriter::reportWriteFailure(const std::string& raw, const WriteFailure&
         fail(entry +
              (failure.step == WriteFailure::Step::Place ? " cannot be put in place: "
                                                         : " cannot be written: ") +
-             failure.reason);
+             failure.system.text);
         return;
     }
 }

@@ -1,6 +1,7 @@
 #include "extraction.h"
 #include "wording.h"
 
+#include "../platform/platform.h"
 #include "events.h"
 #include "handlers.h"
 #include "parallel_extraction.h"
@@ -33,10 +34,11 @@ void Extraction::fail(const std::string& reason)
 
 bool Extraction::openDestination()
 {
-    std::string error;
-    root_ = DestinationRoot::open(destination_, error, options_);
+    RootFailure failure;
+    root_ = DestinationRoot::open(destination_, failure, options_);
     if (!root_)
-        fail(printableName(error));
+        // Messages are UTF-8; the path is in the caller's encoding (ANSI on Windows).
+        fail(printableName(failure.describe(givenPathText(destination_))));
     return root_ != nullptr;
 }
 
@@ -161,7 +163,7 @@ void Extraction::finishFolders(std::vector<FolderToFinish>& folders)
             fail("entry " + shown + " cannot be finished: " + quotedName(failure.where) +
                  " is not a folder");
         else
-            fail("entry " + shown + " cannot be finished: " + failure.reason);
+            fail("entry " + shown + " cannot be finished: " + failure.system.text);
     }
 }
 

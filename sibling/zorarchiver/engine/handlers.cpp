@@ -1,5 +1,7 @@
 #include "handlers.h"
 
+#include "../platform/platform.h"
+
 #include <zorarchiver.h>
 
 namespace zorarchiver {
@@ -9,7 +11,7 @@ namespace {
 // initialisation finds its channels built.
 zorcommon::LibraryChannels& ownChannels()
 {
-    static zorcommon::LibraryChannels channels("zorarchiver");
+    static zorcommon::LibraryChannels channels("zorarchiver", &givenPathText);
     return channels;
 }
 

@@ -51,10 +51,12 @@ bool ArchiveReader::list(const char* path, std::vector<ZorArchEntry>& entries,
 {
     entries.clear();
     ArchiveFile file;
-    std::string reason;
-    if (path == nullptr || !file.open(path, reason)) {
-        reportFailure(path != nullptr ? path : "(no archive)",
-                      path != nullptr ? reason : "no archive was given");
+    if (path == nullptr) {
+        reportFailure("(no archive)", "no archive was given");
+        return false;
+    }
+    if (const ArchiveFailure failure = file.open(path)) {
+        reportFailure(path, failure.describe());
         return false;
     }
     const std::unique_ptr<ArchiveEntries> archive = read(file);

@@ -4,11 +4,40 @@
 #ifndef ZORARCHIVER_PLATFORM_H
 #define ZORARCHIVER_PLATFORM_H
 
+#include <system_error.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zorarchiver {
+
+enum class ArchiveFailureKind {
+    None,
+    CannotOpen,      // the system refused: `system` says why
+    Folder,          // a folder stands at the path
+    NotRegularFile,  // a device, a pipe or anything else that is no file on disk
+    Empty,
+};
+
+// Why an archive could not be opened for reading.
+struct ArchiveFailure : zorcommon::Failure<ArchiveFailureKind> {
+    using Failure::Failure;
+
+    // The reason for people, to follow the archive's name.
+    std::string describe() const
+    {
+        switch (kind) {
+        case ArchiveFailureKind::Folder: return "it is a folder, not an archive";
+        case ArchiveFailureKind::NotRegularFile: return "it is not a regular file, not an archive";
+        case ArchiveFailureKind::Empty: return "it is empty, not an archive";
+        case ArchiveFailureKind::CannotOpen:
+        case ArchiveFailureKind::None: break;
+        }
+        return "cannot open the archive: " + system.text;
+    }
+};
 
 // An archive opened once for reading: the format reader and any check of its layout read the
 // same file, whatever happens to its name meanwhile.
@@ -19,8 +48,8 @@ public:
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
 
-    // False with the reason set for anything but a readable, non-empty regular file.
-    bool open(const std::string& path, std::string& reason);
+    // Fails for anything but a readable, non-empty regular file.
+    ArchiveFailure open(const std::string& path);
     std::uint64_t size() const { return size_; }
     // Exactly size bytes at offset, or false.
     bool readAt(std::uint64_t offset, void* into, std::size_t size) const;
@@ -29,6 +58,10 @@ private:
     std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE on Windows
     std::uint64_t size_ = 0;
 };
+
+// A path the caller gave (an archive's), as UTF-8 for messages: read in the ANSI code page on
+// Windows, the bytes themselves elsewhere.
+std::string givenPathText(std::string_view path);
 
 // The cores this process may run on; at least 1.
 unsigned availableCores();

@@ -1,7 +1,6 @@
 #include "platform.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -11,16 +10,21 @@
 namespace zorarchiver {
 namespace {
 
-// Why path is no archive, from its status; empty for a regular file with data.
-std::string notAnArchive(const struct stat& st)
+// Why path is no archive, from its status; none for a regular file with data.
+ArchiveFailure notAnArchive(const struct stat& st)
 {
     if (S_ISDIR(st.st_mode))
-        return "it is a folder, not an archive";
+        return ArchiveFailure(ArchiveFailureKind::Folder);
     if (!S_ISREG(st.st_mode))
-        return "it is not a regular file, not an archive";
+        return ArchiveFailure(ArchiveFailureKind::NotRegularFile);
     if (st.st_size == 0)
-        return "it is empty, not an archive";
-    return std::string();
+        return ArchiveFailure(ArchiveFailureKind::Empty);
+    return ArchiveFailure();
+}
+
+ArchiveFailure cannotOpen()
+{
+    return ArchiveFailure(ArchiveFailureKind::CannotOpen, zorcommon::lastErrnoError());
 }
 
 }  // namespace
@@ -31,25 +35,19 @@ ArchiveFile::~ArchiveFile()
         ::close(static_cast<int>(handle_));
 }
 
-bool ArchiveFile::open(const std::string& path, std::string& reason)
+ArchiveFailure ArchiveFile::open(const std::string& path)
 {
     // Looked at before opening, so that a FIFO or a device is never opened.
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
-        reason = std::string("cannot open the archive: ") + std::strerror(errno);
-        return false;
-    }
-    reason = notAnArchive(st);
-    if (!reason.empty())
-        return false;
+    if (::stat(path.c_str(), &st) != 0)
+        return cannotOpen();
+    if (const ArchiveFailure failure = notAnArchive(st))
+        return failure;
     handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &st) != 0) {
-        reason = std::string("cannot open the archive: ") + std::strerror(errno);
-        return false;
-    }
-    reason = notAnArchive(st);
+    if (handle_ < 0 || ::fstat(static_cast<int>(handle_), &st) != 0)
+        return cannotOpen();
     size_ = static_cast<std::uint64_t>(st.st_size);
-    return reason.empty();
+    return notAnArchive(st);
 }
 
 bool ArchiveFile::readAt(std::uint64_t offset, void* into, std::size_t size) const
@@ -68,6 +66,8 @@ bool ArchiveFile::readAt(std::uint64_t offset, void* into, std::size_t size) con
     }
     return true;
 }
+
+std::string givenPathText(std::string_view path) { return std::string(path); }
 
 unsigned availableCores()
 {

@@ -1,34 +1,40 @@
 #include "platform.h"
 
+#include "positioned_windows.h"
 #include "text_windows.h"
 
+#include <system_text_windows.h>
 #include <wide_names_windows.h>
 
 #include <windows.h>
 
 #include <thread>
+#include <utility>
 
 namespace zorarchiver {
 namespace {
 
 HANDLE handleOf(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-std::string cannotOpen(DWORD error) { return "cannot open the archive: " + systemReason(error); }
+ArchiveFailure cannotOpen(zorcommon::SystemError error)
+{
+    return ArchiveFailure(ArchiveFailureKind::CannotOpen, std::move(error));
+}
 
-// Why the opened file is no archive; empty for a file on disk with data.
-std::string notAnArchive(HANDLE file, std::uint64_t& size)
+// Why the opened file is no archive; none for a file on disk with data.
+ArchiveFailure notAnArchive(HANDLE file, std::uint64_t& size)
 {
     if (::GetFileType(file) != FILE_TYPE_DISK)
-        return "it is not a regular file, not an archive";
+        return ArchiveFailure(ArchiveFailureKind::NotRegularFile);
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(file, &info))
-        return cannotOpen(::GetLastError());
+        return cannotOpen(zorcommon::lastWin32Error());
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return "it is a folder, not an archive";
+        return ArchiveFailure(ArchiveFailureKind::Folder);
     size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     if (size == 0)
-        return "it is empty, not an archive";
-    return std::string();
+        return ArchiveFailure(ArchiveFailureKind::Empty);
+    return ArchiveFailure();
 }
 
 }  // namespace
@@ -39,47 +45,34 @@ ArchiveFile::~ArchiveFile()
         ::CloseHandle(handleOf(handle_));
 }
 
-bool ArchiveFile::open(const std::string& path, std::string& reason)
+ArchiveFailure ArchiveFile::open(const std::string& path)
 {
     const std::wstring wide = wideFromAnsi(path);
-    if (wide.empty()) {
-        reason = cannotOpen(ERROR_INVALID_NAME);
-        return false;
-    }
+    if (wide.empty())
+        return cannotOpen(zorcommon::win32Error(ERROR_INVALID_NAME));
     // Looked at before opening, so that a device or a pipe is never opened.
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        reason = cannotOpen(::GetLastError());
-        return false;
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        reason = "it is a folder, not an archive";
-        return false;
-    }
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return cannotOpen(zorcommon::lastWin32Error());
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return ArchiveFailure(ArchiveFailureKind::Folder);
     // Others may still rename or delete the archive while it is read, as on POSIX systems.
     const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        reason = cannotOpen(::GetLastError());
-        return false;
-    }
+    if (file == INVALID_HANDLE_VALUE)
+        return cannotOpen(zorcommon::lastWin32Error());
     handle_ = reinterpret_cast<std::intptr_t>(file);
-    reason = notAnArchive(file, size_);
-    return reason.empty();
+    return notAnArchive(file, size_);
 }
 
 bool ArchiveFile::readAt(std::uint64_t offset, void* into, std::size_t size) const
 {
     char* to = static_cast<char*>(into);
     while (size != 0) {
-        // A positioned read: the handle's own position is shared by every reader of the file.
-        OVERLAPPED at = {};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        const DWORD asked = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        OVERLAPPED at = overlappedAt(offset);
         DWORD got = 0;
-        if (!::ReadFile(handleOf(handle_), to, asked, &got, &at) || got == 0)
+        if (!::ReadFile(handleOf(handle_), to, pieceOf(size), &got, &at) || got == 0)
             return false;
         to += got;
         size -= got;

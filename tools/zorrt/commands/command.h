@@ -54,7 +54,12 @@ struct Command {
     // after a message when it cannot start for another reason.
     bool (*check)(const ParsedArguments& arguments, Console& console);
     int (*run)(const ParsedArguments& arguments, Setup& setup, Console& console);
+    // How many operands, from the first, name files (kAllOperands: every one); '-' among them
+    // is standard input. The others are text.
+    std::size_t nameOperands = 0;
 };
+
+constexpr std::size_t kAllOperands = static_cast<std::size_t>(-1);
 
 // Does what the row's needs say; false after a message when a part cannot be set up.
 bool prepare(const Command& command, const ParsedArguments& arguments, Setup& setup,

@@ -124,13 +124,15 @@ const Command& encodeCommand()
         "encode",
         "write a file in the encoded format",
         kHelp,
-        withCommonOptions({{"output", 'o', true, "OUT", "the encoded file to write"},
-                           {"key-file", '\0', true, "KEY", help_text::encodeKeyFile()},
-                           {"force", 'f', false, "", "replace an existing OUT"},
-                           {"quiet", 'q', false, "", "no progress line"}}),
+        withCommonOptions(
+            {{"output", 'o', true, "OUT", "the encoded file to write", ArgumentKind::Name},
+             {"key-file", '\0', true, "KEY", help_text::encodeKeyFile(), ArgumentKind::Name},
+             {"force", 'f', false, "", "replace an existing OUT"},
+             {"quiet", 'q', false, "", "no progress line"}}),
         {KeyUse::Required, &showsProgress, false},
         &check,
-        &run};
+        &run,
+        1};
     return command;
 }
 

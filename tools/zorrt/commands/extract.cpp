@@ -109,7 +109,7 @@ const Command& extractCommand()
         "extract a Zor archive, from a path or standard input",
         kHelp,
         withCommonOptions({
-            {"directory", 'C', true, "DEST", "extract into DEST"},
+            {"directory", 'C', true, "DEST", "extract into DEST", ArgumentKind::Destination},
             {"exclude", '\0', true, "PATTERN",
              "leave out entries matching PATTERN (also by their last\n"
              "components: '*.o' leaves out src/a.o); may be repeated"},
@@ -127,7 +127,8 @@ const Command& extractCommand()
         }),
         {KeyUse::None, &progressShown, true},
         &check,
-        &run};
+        &run,
+        1};
     return command;
 }
 

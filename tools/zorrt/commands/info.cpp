@@ -49,7 +49,7 @@ const Command& infoCommand()
         "info", "print the version banner of encoded files (on standard output)",
         kHelp,  withCommonOptions({}),
         {},     &check,
-        &run};
+        &run,   kAllOperands};
     return command;
 }
 

@@ -32,7 +32,7 @@ int run(const ParsedArguments& arguments, Setup&, Console&)
 const Command& keygenCommand()
 {
     static const Command command{
-        "keygen", "write a new random key file", kHelp, withCommonOptions({}), {}, &check, &run};
+        "keygen", "write a new random key file", kHelp, withCommonOptions({}), {}, &check, &run, 1};
     return command;
 }
 

@@ -1,8 +1,8 @@
 #include "command.h"
 
 #include "../console.h"
+#include "../console_text.h"
 #include "../listing_format.h"
-#include "../platform.h"
 #include "../shown_name.h"
 #include "extraction_run.h"
 
@@ -86,7 +86,8 @@ const Command& listCommand()
               "one JSON object for scripts: the archive, its entries and the total"}}),
         {KeyUse::None, nullptr, true},
         &check,
-        &run};
+        &run,
+        1};
     return command;
 }
 

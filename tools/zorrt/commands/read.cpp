@@ -179,15 +179,18 @@ const Command& readCommand()
         "read",
         "write a file's contents, decoded for the encoded kinds",
         kHelp,
-        withCommonOptions({{"output", 'o', true, "OUT", "write to OUT instead of standard output"},
-                           {"key-file", '\0', true, "KEY", help_text::readKeyFile()},
-                           {"mode", '\0', true, "N", "decoding mode (default 0)"},
-                           {"type", '\0', true, "EXT",
-                            "with FILE '-': read standard input as a file named *.EXT"},
-                           {"quiet", 'q', false, "", "no progress line"}}),
+        withCommonOptions(
+            {{"output", 'o', true, "OUT", "write to OUT instead of standard output",
+              ArgumentKind::Name},
+             {"key-file", '\0', true, "KEY", help_text::readKeyFile(), ArgumentKind::Name},
+             {"mode", '\0', true, "N", "decoding mode (default 0)"},
+             {"type", '\0', true, "EXT",
+              "with FILE '-': read standard input as a file named *.EXT"},
+             {"quiet", 'q', false, "", "no progress line"}}),
         {KeyUse::IfGiven, &showsProgress, true},
         &check,
-        &run};
+        &run,
+        1};
     return command;
 }
 

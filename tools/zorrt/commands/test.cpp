@@ -46,7 +46,8 @@ const Command& testCommand()
              {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"}}),
         {KeyUse::None, &showsProgress, true},
         &check,
-        &run};
+        &run,
+        1};
     return command;
 }
 

@@ -314,6 +314,30 @@ std::string zip64Trouble(const Extras& extras)
     return std::string();
 }
 
+// The fields that a central record (from its byte 8) and a local header (from its byte 6) hold
+// in the same order: flags, method, DOS time and date, CRC and the two 32-bit sizes.
+template <class Header>
+void readSharedFields(const unsigned char* p, Header& header)
+{
+    header.flags = le16(p);
+    header.method = le16(p + 2);
+    header.dosTime = le16(p + 4);
+    header.dosDate = le16(p + 6);
+    header.crc = le32(p + 8);
+    header.compressedSize = le32(p + 12);
+    header.size = le32(p + 16);
+}
+
+// A zip64 field's sizes stand for the 32-bit ones that it replaces.
+template <class Header>
+void takeZip64Sizes(const Extras& extras, Header& header)
+{
+    if (extras.size != kNoValue)
+        header.size = extras.size;
+    if (extras.compressedSize != kNoValue)
+        header.compressedSize = extras.compressedSize;
+}
+
 // One central directory record at p (length bytes available); 0 when it is not one.
 std::size_t readCentralRecord(const unsigned char* p, std::size_t length, std::uint64_t correction,
                               ZipRecord& record)
@@ -327,13 +351,7 @@ std::size_t readCentralRecord(const unsigned char* p, std::size_t length, std::u
     if (total > length)
         return 0;
     record.system = p[5];
-    record.flags = le16(p + 8);
-    record.method = le16(p + 10);
-    record.dosTime = le16(p + 12);
-    record.dosDate = le16(p + 14);
-    record.crc = le32(p + 16);
-    record.compressedSize = le32(p + 20);
-    record.size = le32(p + 24);
+    readSharedFields(p + 8, record);
     record.externalAttributes = le32(p + 38);
     record.name.assign(reinterpret_cast<const char*>(p + kCentralRecordSize), nameLength);
     record.utf8Name = (record.flags & (1 << 11)) != 0;
@@ -344,10 +362,7 @@ std::size_t readCentralRecord(const unsigned char* p, std::size_t length, std::u
     record.damage = zip64Trouble(extras);
     if (le16(p + 34) != 0 && le16(p + 34) != 0xffff)
         record.damage = "it lies on another disk";
-    if (extras.size != kNoValue)
-        record.size = extras.size;
-    if (extras.compressedSize != kNoValue)
-        record.compressedSize = extras.compressedSize;
+    takeZip64Sizes(extras, record);
     if (extras.offset != kNoValue)
         offset = extras.offset;
     record.headerAt = addSaturated(offset, correction);
@@ -420,13 +435,7 @@ bool readLocalHeader(const ArchiveBytes& bytes, std::uint64_t at, LocalHeader& l
     unsigned char p[kLocalHeaderSize];
     if (!bytes.read(at, p, sizeof p) || !isSignature(p, 3, 4))
         return false;
-    local.flags = le16(p + 6);
-    local.method = le16(p + 8);
-    local.dosTime = le16(p + 10);
-    local.dosDate = le16(p + 12);
-    local.crc = le32(p + 14);
-    local.compressedSize = le32(p + 18);
-    local.size = le32(p + 22);
+    readSharedFields(p + 6, local);
     const std::size_t nameLength = le16(p + 26);
     const std::size_t extraLength = le16(p + 28);
     std::string extra;
@@ -436,10 +445,7 @@ bool readLocalHeader(const ArchiveBytes& bytes, std::uint64_t at, LocalHeader& l
     local.extras =
         readExtras(reinterpret_cast<const unsigned char*>(extra.data()), extraLength, local.name,
                    local.size == kAll32, local.compressedSize == kAll32, false);
-    if (local.extras.size != kNoValue)
-        local.size = local.extras.size;
-    if (local.extras.compressedSize != kNoValue)
-        local.compressedSize = local.extras.compressedSize;
+    takeZip64Sizes(local.extras, local);
     local.dataAt = at + kLocalHeaderSize + nameLength + extraLength;
     return true;
 }
@@ -509,6 +515,22 @@ std::uint64_t descriptorLength(const ArchiveBytes& bytes, std::uint64_t at, std:
     return skip + (localZip64 ? 20 : 12);
 }
 
+// Where the data starts and the times, which only the local header tells in full.
+void takeLocalPlaceAndTimes(const LocalHeader& local, ZipRecord& record)
+{
+    record.dataAt = local.dataAt;
+    record.dosTime = local.dosTime;
+    record.dosDate = local.dosDate;
+    if (local.extras.modified) {
+        record.hasModified = true;
+        record.modified = *local.extras.modified;
+    }
+    if (local.extras.accessed) {
+        record.hasAccessed = true;
+        record.accessed = *local.extras.accessed;
+    }
+}
+
 // Fills in what the local header adds; the end of the entry's span.
 std::uint64_t checkAgainstLocal(const ArchiveBytes& bytes, std::uint64_t directoryStart,
                                 ZipRecord& record)
@@ -521,17 +543,7 @@ std::uint64_t checkAgainstLocal(const ArchiveBytes& bytes, std::uint64_t directo
     }
     if (record.damage.empty())
         record.damage = disagreement(local, record);
-    record.dataAt = local.dataAt;
-    record.dosTime = local.dosTime;
-    record.dosDate = local.dosDate;
-    if (local.extras.modified) {
-        record.hasModified = true;
-        record.modified = *local.extras.modified;
-    }
-    if (local.extras.accessed) {
-        record.hasAccessed = true;
-        record.accessed = *local.extras.accessed;
-    }
+    takeLocalPlaceAndTimes(local, record);
     const std::uint64_t dataEnd = addSaturated(record.dataAt, record.compressedSize);
     // A local header that claims more data than the central directory is judged by its claim
     // too: the bomb whose central directory says 0 bytes is still a bomb.
@@ -698,13 +710,7 @@ ZipRecord walkRecord(const LocalHeader& local, std::uint64_t at)
     record.compressedSize = local.compressedSize;
     record.size = local.size;
     record.headerAt = at;
-    record.dataAt = local.dataAt;
-    record.dosTime = local.dosTime;
-    record.dosDate = local.dosDate;
-    record.hasModified = local.extras.modified.has_value();
-    record.modified = local.extras.modified.value_or(0);
-    record.hasAccessed = local.extras.accessed.has_value();
-    record.accessed = local.extras.accessed.value_or(0);
+    takeLocalPlaceAndTimes(local, record);
     return record;
 }
 

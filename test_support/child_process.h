@@ -1,7 +1,9 @@
-// A started program, its standard input and its captured output: the part of the tool's test
-// runner that differs between systems (child_process_posix.cpp, child_process_windows.cpp).
-#ifndef ZORRT_TESTS_TOOL_CHILD_PROCESS_H
-#define ZORRT_TESTS_TOOL_CHILD_PROCESS_H
+// A started program, its standard input and its captured output, on each system
+// (child_process_posix.cpp, child_process_windows.cpp). The tool's tests run the tool with it.
+#ifndef ZORRT_TEST_SUPPORT_CHILD_PROCESS_H
+#define ZORRT_TEST_SUPPORT_CHILD_PROCESS_H
+
+#include "files.h"
 
 #include <chrono>
 #include <filesystem>
@@ -11,7 +13,18 @@
 
 namespace tool_test {
 
-struct ToolResult;
+struct ToolResult {
+    int status = -1;  // the exit status, or -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended the program, or 0
+    std::string out;
+    std::string err;
+};
+
+// The whole file; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path)
+{
+    return testing_support::readAll(path);
+}
 
 struct Launch {
     std::filesystem::path folder;  // the working folder; it also receives the captured output
@@ -82,4 +95,4 @@ ToolResult runOnPseudoTerminal(const Launch& launch, const std::string& input,
 
 }  // namespace tool_test
 
-#endif  // ZORRT_TESTS_TOOL_CHILD_PROCESS_H
+#endif  // ZORRT_TEST_SUPPORT_CHILD_PROCESS_H

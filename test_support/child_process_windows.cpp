@@ -1,7 +1,5 @@
 #include "child_process.h"
 
-#include "tool_runner.h"
-
 #include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 
@@ -75,11 +73,13 @@ std::wstring quoted(const std::wstring& argument)
     return result + L"\"";
 }
 
+// The program's path is the system's narrow form (programPath); the arguments are UTF-8, as
+// the tests write them, so that a name outside the ANSI code page reaches the child whole.
 std::wstring commandLine(const std::vector<std::string>& argv)
 {
-    std::wstring line;
-    for (const std::string& argument : argv)
-        line += (line.empty() ? L"" : L" ") + quoted(zorcommon::toWideReplacing(argument, CP_ACP));
+    std::wstring line = quoted(zorcommon::toWideReplacing(argv.at(0), CP_ACP));
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        line += L" " + quoted(zorcommon::toWideReplacing(argv[i], CP_UTF8));
     return line;
 }
 

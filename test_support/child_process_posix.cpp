@@ -1,7 +1,5 @@
 #include "child_process.h"
 
-#include "tool_runner.h"
-
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace zortest {
+namespace testing_support {
 
 std::uint32_t crc32Of(const std::string& bytes, std::size_t from, std::size_t to)
 {
@@ -289,4 +289,4 @@ std::string centralZeroBomb()
     return zip;
 }
 
-}  // namespace zortest
+}  // namespace testing_support

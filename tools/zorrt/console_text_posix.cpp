@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "console_text.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -10,7 +10,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace zorrt_tool::platform {
 namespace {
@@ -57,16 +56,6 @@ private:
 
 }  // namespace
 
-bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
-
-int terminalColumns()
-{
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
-        return 80;
-    return size.ws_col;
-}
-
 bool textIsUtf8()
 {
     if (std::setlocale(LC_CTYPE, "") == nullptr)
@@ -109,18 +98,18 @@ void writeStandardErrorDirectly(const char* text, std::size_t size)
     (void)!::write(STDERR_FILENO, text, size);
 }
 
-std::vector<std::string> commandLineArguments(int argc, char** argv)
-{
-    return std::vector<std::string>(argv + 1, argv + argc);
-}
+std::string narrowAsText(const std::string& name) { return name; }
 
-void prepareStandardStreams() {}
+std::string libraryTextAsText(const std::string& text, bool) { return text; }
 
-void settleTimeZone()
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+int terminalColumns()
 {
-    // Unset, glibc stats /etc/localtime under a process-wide lock at every mktime: libarchive
-    // converts the time of each zip entry, and the workers serialise on that lock.
-    ::setenv("TZ", ":/etc/localtime", 0);
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return 80;
+    return size.ws_col;
 }
 
 }  // namespace zorrt_tool::platform

@@ -1,13 +1,10 @@
-#include "platform.h"
+#include "console_text.h"
 
-#include <unique_handle_windows.h>
 #include <wide_names_windows.h>
 
 #include <windows.h>
 
-#include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <string_view>
@@ -15,27 +12,20 @@
 namespace zorrt_tool::platform {
 namespace {
 
-// Names are converted once here; every call below takes the wide form, so nothing depends on
-// the narrow functions of the C library.
-std::wstring wide(std::string_view name) { return zorcommon::toWideReplacing(name, CP_ACP); }
-
-std::string narrow(std::wstring_view name) { return zorcommon::fromWideReplacing(name, CP_ACP); }
-
 bool isConsole(HANDLE handle)
 {
     DWORD mode = 0;
     return ::GetConsoleMode(handle, &mode) != FALSE;
 }
 
-bool writeWholly(HANDLE handle, const void* data, std::size_t size)
+bool writeWholly(HANDLE handle, const char* data, std::size_t size)
 {
-    const char* next = static_cast<const char*>(data);
     while (size > 0) {
         const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(handle, next, piece, &written, nullptr) || written == 0)
+        if (!::WriteFile(handle, data, piece, &written, nullptr) || written == 0)
             return false;
-        next += written;
+        data += written;
         size -= written;
     }
     return true;
@@ -55,26 +45,34 @@ bool cp932ToWide(std::string_view text, std::wstring& result)
 
 }  // namespace
 
-std::vector<std::string> commandLineArguments(int argc, char** argv)
+namespace {
+
+std::string ansiAsUtf8(const std::string& text)
 {
-    int count = 0;
-    const zorcommon::LocalPointer<LPWSTR> wideArguments(
-        ::CommandLineToArgvW(::GetCommandLineW(), &count));
-    if (wideArguments == nullptr)
-        return std::vector<std::string>(argv + 1, argv + argc);
-    std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i)
-        arguments.push_back(narrow(wideArguments.get()[i]));
-    return arguments;
+    return zorcommon::fromWideReplacing(zorcommon::toWideReplacing(text, CP_ACP), CP_UTF8);
 }
 
-void settleTimeZone() {}
-
-void prepareStandardStreams()
+bool isUtf8Text(const std::string& text)
 {
-    ::_setmode(::_fileno(stdin), _O_BINARY);
-    ::_setmode(::_fileno(stdout), _O_BINARY);
-    ::_setmode(::_fileno(stderr), _O_BINARY);
+    std::wstring ignored;
+    return zorcommon::toWide(text, CP_UTF8, ignored);
+}
+
+}  // namespace
+
+std::string narrowAsText(const std::string& name)
+{
+    return isUtf8Text(name) ? name : ansiAsUtf8(name);
+}
+
+std::string libraryTextAsText(const std::string& text, bool japanese)
+{
+    if (isUtf8Text(text))
+        return text;
+    std::string utf8;
+    if (japanese && cp932ToUtf8(text, utf8))
+        return utf8;
+    return ansiAsUtf8(text);
 }
 
 // The progress line moves with escape sequences, which a console before Windows 10 would show

@@ -8,9 +8,10 @@
 
 #include <aclapi.h>
 
+#include <stdexcept>
 #include <vector>
 
-namespace zor_test {
+namespace testing_support {
 namespace {
 
 // The TOKEN_USER of this process, whose SID new private files must name.
@@ -54,6 +55,38 @@ std::string daclProblem(PACL dacl, PSID user, bool wine)
     return userHasFullAccess ? std::string() : "its owner lacks full access";
 }
 
+// Adds an entry for Everyone with rights to the access list of the file or folder name.
+DWORD grantEveryone(const std::wstring& name, DWORD rights, DWORD inheritance)
+{
+    PACL current = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD read =
+        ::GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, &current, nullptr, &descriptor);
+    const zorcommon::LocalPointer<> releaseDescriptor(descriptor);  // current points into it
+    if (read != ERROR_SUCCESS)
+        return read;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    if (!::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
+        return ::GetLastError();
+    const zorcommon::AllocatedSid releaseEveryone(everyone);
+    EXPLICIT_ACCESS_W access{};
+    access.grfAccessPermissions = rights;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.grfInheritance = inheritance;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
+    PACL extended = nullptr;
+    const DWORD merged = ::SetEntriesInAclW(1, &access, current, &extended);
+    const zorcommon::LocalPointer<ACL> releaseExtended(extended);
+    if (merged != ERROR_SUCCESS)
+        return merged;
+    return ::SetNamedSecurityInfoW(const_cast<wchar_t*>(name.c_str()), SE_FILE_OBJECT,
+                                   DACL_SECURITY_INFORMATION, nullptr, nullptr, extended, nullptr);
+}
+
 }  // namespace
 
 std::string privateFileProblem(const std::string& path)
@@ -90,31 +123,9 @@ std::string privateFileProblem(const std::string& path)
 
 GenerousDefaults::GenerousDefaults(const std::string& directory)
 {
-    PACL old = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::wstring name = zorcommon::toWideReplacing(directory, CP_ACP);
-    if (::GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                nullptr, &old, nullptr, &descriptor) != ERROR_SUCCESS)
-        return;
-    const zorcommon::LocalPointer<> releaseDescriptor(descriptor);
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = nullptr;
-    if (!::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
-        return;
-    const zorcommon::AllocatedSid releaseEveryone(everyone);
-    EXPLICIT_ACCESS_W access{};
-    access.grfAccessPermissions = GENERIC_ALL;
-    access.grfAccessMode = GRANT_ACCESS;
-    access.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
-    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
-    access.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-    access.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
-    PACL generous = nullptr;
-    if (::SetEntriesInAclW(1, &access, old, &generous) != ERROR_SUCCESS)
-        return;
-    const zorcommon::LocalPointer<ACL> releaseGenerous(generous);
-    ::SetNamedSecurityInfoW(&name[0], SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                            generous, nullptr);
+    // Where no entry can be added, the files are checked under the folder's own defaults.
+    grantEveryone(zorcommon::toWideReplacing(directory, CP_ACP), GENERIC_ALL,
+                  SUB_CONTAINERS_AND_OBJECTS_INHERIT);
 }
 
 // The folder is temporary and removed with its entries; the generous entry goes with it.
@@ -133,4 +144,45 @@ bool makeSymbolicLink(const std::string& target, const std::string& link)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-}  // namespace zor_test
+void letOthersRead(const std::filesystem::path& file)
+{
+    if (grantEveryone(file.wstring(), GENERIC_READ, NO_INHERITANCE) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot let Everyone read " + file.string());
+}
+
+bool hasPermissionBits() { return false; }
+
+void setPermissionBits(const std::filesystem::path&, unsigned)
+{
+    throw std::logic_error("Windows files carry no permission bits");
+}
+
+unsigned permissionBitsOf(const std::filesystem::path&)
+{
+    throw std::logic_error("Windows files carry no permission bits");
+}
+
+bool makeFifo(const std::filesystem::path&, unsigned) { return false; }
+
+std::string nullDeviceName() { return "NUL"; }
+
+FolderInUse::FolderInUse(const std::filesystem::path& folder)
+    : handle_(reinterpret_cast<std::intptr_t>(
+          CreateFileW(folder.wstring().c_str(), FILE_LIST_DIRECTORY,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)))
+{
+    held_ = reinterpret_cast<HANDLE>(handle_) != INVALID_HANDLE_VALUE;
+}
+
+FolderInUse::~FolderInUse()
+{
+    if (held_)
+        CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+bool namesTakeControlCharacters() { return false; }
+
+bool windowsExtractionRules() { return true; }
+
+}  // namespace testing_support

@@ -1,6 +1,6 @@
 // Ends the process when a test body has not finished in time: a deadlock fails, not hangs.
-#ifndef ZORRT_TESTS_COMMON_WATCHDOG_H
-#define ZORRT_TESTS_COMMON_WATCHDOG_H
+#ifndef ZORRT_TEST_SUPPORT_WATCHDOG_H
+#define ZORRT_TEST_SUPPORT_WATCHDOG_H
 
 #include <chrono>
 #include <condition_variable>
@@ -44,4 +44,4 @@ private:
 
 }  // namespace testing_support
 
-#endif  // ZORRT_TESTS_COMMON_WATCHDOG_H
+#endif  // ZORRT_TEST_SUPPORT_WATCHDOG_H

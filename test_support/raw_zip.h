@@ -1,7 +1,7 @@
 // Zips crafted byte by byte, for tests of archives whose records lie: stored entries, each
 // header and field written as the test says.
-#ifndef ZORARCHIVER_TESTS_RAW_ZIP_H
-#define ZORARCHIVER_TESTS_RAW_ZIP_H
+#ifndef ZORRT_TEST_SUPPORT_RAW_ZIP_H
+#define ZORRT_TEST_SUPPORT_RAW_ZIP_H
 
 #include <archive_entry.h>
 
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zortest {
+namespace testing_support {
 
 std::uint32_t crc32Of(const std::string& bytes, std::size_t from, std::size_t to);
 // Little-endian fields appended to out.
@@ -144,6 +144,6 @@ std::string lyingZip64Locator();               // pointing elsewhere than before
 // says each entry holds nothing.
 std::string centralZeroBomb();
 
-}  // namespace zortest
+}  // namespace testing_support
 
-#endif  // ZORARCHIVER_TESTS_RAW_ZIP_H
+#endif  // ZORRT_TEST_SUPPORT_RAW_ZIP_H
