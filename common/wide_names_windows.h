@@ -13,9 +13,11 @@
 
 namespace zorcommon {
 
-// The wide form of text in codePage (CP_ACP for the names callers give, CP_UTF8 for names from
-// archives). Invalid input: false, so that a name never turns silently into another one.
-inline bool toWide(std::string_view text, UINT codePage, std::wstring& wide)
+namespace detail {
+
+// MultiByteToWideChar and WideCharToMultiByte, each asked for the length first; false when
+// the system refuses the text or it is too long for an int.
+inline bool convertToWide(std::string_view text, UINT codePage, DWORD flags, std::wstring& wide)
 {
     wide.clear();
     if (text.empty())
@@ -23,27 +25,46 @@ inline bool toWide(std::string_view text, UINT codePage, std::wstring& wide)
     if (text.size() > INT_MAX)
         return false;
     const int length = static_cast<int>(text.size());
-    const int needed =
-        ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    const int needed = ::MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
     if (needed <= 0)
         return false;
     wide.resize(static_cast<size_t>(needed));
-    return ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), length, &wide[0],
-                                 needed) == needed;
+    return ::MultiByteToWideChar(codePage, flags, text.data(), length, &wide[0], needed) == needed;
+}
+
+inline bool convertFromWide(std::wstring_view wide, UINT codePage, DWORD flags, std::string& narrow)
+{
+    narrow.clear();
+    if (wide.empty())
+        return true;
+    if (wide.size() > INT_MAX)
+        return false;
+    const int length = static_cast<int>(wide.size());
+    const int needed =
+        ::WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0)
+        return false;
+    narrow.resize(static_cast<size_t>(needed));
+    return ::WideCharToMultiByte(codePage, flags, wide.data(), length, &narrow[0], needed, nullptr,
+                                 nullptr) == needed;
+}
+
+}  // namespace detail
+
+// The wide form of text in codePage (CP_ACP for the names callers give, CP_UTF8 for names from
+// archives). Invalid input: false, so that a name never turns silently into another one.
+inline bool toWide(std::string_view text, UINT codePage, std::wstring& wide)
+{
+    return detail::convertToWide(text, codePage, MB_ERR_INVALID_CHARS, wide);
 }
 
 // The wide form of text in codePage. Invalid input: each bad byte becomes U+FFFD (or the code
 // page's own stand-in); empty when the system refuses the text as a whole.
 inline std::wstring toWideReplacing(std::string_view text, UINT codePage)
 {
-    if (text.empty() || text.size() > INT_MAX)
-        return std::wstring();
-    const int length = static_cast<int>(text.size());
-    const int needed = ::MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
-    if (needed <= 0)
-        return std::wstring();
-    std::wstring wide(static_cast<size_t>(needed), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), length, &wide[0], needed);
+    std::wstring wide;
+    if (!detail::convertToWide(text, codePage, 0, wide))
+        wide.clear();
     return wide;
 }
 
@@ -53,17 +74,10 @@ inline std::wstring toWideReplacing(std::string_view text, UINT codePage)
 // system refuses the text as a whole.
 inline std::string fromWideReplacing(std::wstring_view wide, UINT codePage)
 {
-    if (wide.empty() || wide.size() > INT_MAX)
-        return std::string();
-    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    const int length = static_cast<int>(wide.size());
-    const int needed =
-        ::WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
-        return std::string();
-    std::string narrow(static_cast<size_t>(needed), '\0');
-    ::WideCharToMultiByte(codePage, flags, wide.data(), length, &narrow[0], needed, nullptr,
-                          nullptr);
+    std::string narrow;
+    if (!detail::convertFromWide(wide, codePage, codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS,
+                                 narrow))
+        narrow.clear();
     return narrow;
 }
 
@@ -71,23 +85,10 @@ inline std::string fromWideReplacing(std::wstring_view wide, UINT codePage)
 // there (no '?' or look-alike stands in: such a name would open another file).
 inline bool toAnsiExactly(const std::wstring& wide, std::string& narrow)
 {
-    narrow.clear();
-    if (wide.empty())
-        return true;
-    if (wide.size() > INT_MAX)
-        return false;
-    const int length = static_cast<int>(wide.size());
-    const int needed =
-        ::WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
-        return false;
-    narrow.resize(static_cast<size_t>(needed));
-    if (::WideCharToMultiByte(CP_ACP, 0, wide.data(), length, &narrow[0], needed, nullptr,
-                              nullptr) != needed)
-        return false;
     // A round trip is the one check that holds for every code page, UTF-8 included.
     std::wstring back;
-    return toWide(narrow, CP_ACP, back) && back == wide;
+    return detail::convertFromWide(wide, CP_ACP, 0, narrow) && toWide(narrow, CP_ACP, back) &&
+           back == wide;
 }
 
 }  // namespace zorcommon

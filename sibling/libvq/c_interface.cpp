@@ -34,6 +34,19 @@ vq_message_context& messageContext()
     return *context;
 }
 
+// A registry call made through the C interface: -1 for no context, and for anything thrown.
+template <class Call>
+int onRegistry(vq_memory_context* ctx, Call call)
+{
+    if (ctx == nullptr)
+        return -1;
+    try {
+        return call(ctx->registry);
+    } catch (...) {
+        return -1;
+    }
+}
+
 vq::Encoding encodingOf(vq::Language language)
 {
     return language == vq::Language::Japanese ? vq::Encoding::ShiftJis : vq::Encoding::Utf8;
@@ -75,35 +88,20 @@ vq_message_context* vqGetMessageContext(void)
 
 int vq_mem_add_primary_message_table(vq_memory_context* ctx, const MessageTable* table)
 {
-    if (ctx == nullptr)
-        return -1;
-    try {
-        return ctx->registry.addPrimary(table);
-    } catch (...) {
-        return -1;
-    }
+    return onRegistry(ctx,
+                      [&](vq::MessageRegistry& registry) { return registry.addPrimary(table); });
 }
 
 int vq_mem_add_language(vq_memory_context* ctx, const char* language, const LanguageTable* table)
 {
-    if (ctx == nullptr)
-        return -1;
-    try {
-        return ctx->registry.addLanguage(language, table);
-    } catch (...) {
-        return -1;
-    }
+    return onRegistry(
+        ctx, [&](vq::MessageRegistry& registry) { return registry.addLanguage(language, table); });
 }
 
 int vq_mem_remove_primary_message_table(vq_memory_context* ctx, const MessageTable* table)
 {
-    if (ctx == nullptr)
-        return -1;
-    try {
-        return ctx->registry.removePrimary(table);
-    } catch (...) {
-        return -1;
-    }
+    return onRegistry(ctx,
+                      [&](vq::MessageRegistry& registry) { return registry.removePrimary(table); });
 }
 
 int vq_vsprintm(vq_message_context* ctx, char* buffer, size_t room, int32_t id, va_list args)
