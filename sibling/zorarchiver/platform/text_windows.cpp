@@ -2,7 +2,6 @@
 
 #include "platform.h"
 
-#include <system_text_windows.h>
 #include <wide_names_windows.h>
 
 #include <windows.h>
@@ -36,12 +35,6 @@ std::string givenPathText(std::string_view path)
 {
     const std::wstring wide = wideFromAnsi(std::string(path));
     return wide.empty() ? std::string(path) : utf8FromWide(wide);
-}
-
-std::string systemReason(unsigned long error)
-{
-    const std::string reason = zorcommon::systemText(error);
-    return reason.empty() ? "system error " + std::to_string(error) : reason;
 }
 
 }  // namespace zorarchiver

@@ -18,9 +18,6 @@ inline std::string utf8FromWide(const std::wstring& text)
     return utf8FromWide(text.data(), text.size());
 }
 
-// The system's text for a Win32 error code, in UTF-8, without the closing full stop.
-std::string systemReason(unsigned long error);
-
 }  // namespace zorarchiver
 
 #endif  // ZORARCHIVER_TEXT_WINDOWS_H
