@@ -38,10 +38,6 @@ const std::string kHelp =
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
     "stored unless --type names one (m, p or auth: decoded).\n";
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 bool writeToStandardOutput(const ZorByteArray& contents, Console& console)
 {
     const auto size = static_cast<std::size_t>(contents.getSize());
@@ -66,7 +62,7 @@ Streamed readStreamed(const std::string& path, const std::string& shown, ZorCont
     if (!platform::fileSize(path, size) || size == 0)
         return Streamed::NotTried;
     zorcommon::SystemError unopened;  // the whole read that follows says why
-    std::unique_ptr<std::FILE, FileCloser> file(platform::openForReading(path, unopened));
+    std::unique_ptr<std::FILE, platform::FileCloser> file(platform::openForReading(path, unopened));
     if (!file)
         return Streamed::NotTried;
     StagedOutput staged(output, ExistingOutput::Replace);
