@@ -29,8 +29,8 @@ void warnIfExposed(const std::string& path, Console& console)
     }
 }
 
-// The kinds the library decodes, told as it tells them: by the extension after the last full
-// stop of the whole path, in any letter case.
+}  // namespace
+
 bool isDecodedKind(const std::string& path)
 {
     const std::string::size_type dot = path.rfind('.');
@@ -41,8 +41,6 @@ bool isDecodedKind(const std::string& path)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension == "m" || extension == "p" || extension == "auth";
 }
-
-}  // namespace
 
 std::string keyFilePath(const ParsedArguments& arguments)
 {

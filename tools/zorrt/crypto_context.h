@@ -27,6 +27,10 @@ ContextPointer contextFromKeyFile(const std::string& path, Console& console);
 // A context without key: decoding with it fails with a message saying so.
 ContextPointer contextWithoutKey();
 
+// The kinds the library decodes, told as it tells them: by the extension after the last full
+// stop of the whole path, in any letter case.
+bool isDecodedKind(const std::string& path);
+
 // After a failed read of path: when no key was given and path is of a kind that is decoded, says
 // how to give one (the libraries' messages only say that there was none).
 void adviseKeyOption(const ParsedArguments& arguments, const std::string& path, Console& console);

@@ -36,6 +36,11 @@ Exposure exposureOf(const std::string& path);
 // Opens the file path for reading bytes as they are; null with error set.
 std::FILE* openForReading(const std::string& path, zorcommon::SystemError& error);
 
+// For a std::unique_ptr that owns what openForReading opened.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 }  // namespace zorrt_tool::platform
 
 #endif  // ZORRT_TOOL_FILE_STATUS_H

@@ -63,7 +63,7 @@ private:
     std::uint64_t writtenBack_ = 0;
 };
 
-// The folder for temporary files: TMPDIR when set, else /tmp.
+// The folder for temporary files: TMPDIR when set, else the system's (/tmp, or GetTempPath's).
 std::string temporaryFolder();
 
 }  // namespace zorrt_tool

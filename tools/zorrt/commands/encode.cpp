@@ -28,10 +28,6 @@ const char kHelp[] =
     "progress line on standard error: the reading and encoding of IN, then the flush of\n"
     "OUT to disk (timed only).\n";
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 std::string shownInput(const std::string& path)
 {
     return path == "-" ? "standard input" : quotedName(path);
@@ -84,7 +80,7 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     ZorContext& context = *setup.context;
     ProgressLine& progress = *setup.progress;
     const std::string& input = arguments.operands()[0];
-    std::unique_ptr<std::FILE, FileCloser> file;
+    std::unique_ptr<std::FILE, platform::FileCloser> file;
     if (input != "-") {
         zorcommon::SystemError error;
         file.reset(platform::openForReading(input, error));

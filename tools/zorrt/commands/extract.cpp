@@ -2,7 +2,6 @@
 
 #include "../console.h"
 #include "../help_text.h"
-#include "../shown_name.h"
 #include "extraction_run.h"
 
 #include <zorarchiver.h>

@@ -3,9 +3,6 @@
 #include "../console.h"
 #include "../progress_line.h"
 #include "../shown_name.h"
-#include "standard_input.h"
-
-#include <memory>
 
 namespace zorrt_tool {
 namespace {

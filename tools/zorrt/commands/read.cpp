@@ -11,7 +11,6 @@
 
 #include <zorrt.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,10 +38,6 @@ const std::string kHelp =
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
     "stored unless --type names one (m, p or auth: decoded).\n";
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 bool writeToStandardOutput(const ZorByteArray& contents, Console& console)
 {
     const auto size = static_cast<std::size_t>(contents.getSize());
@@ -51,19 +46,6 @@ bool writeToStandardOutput(const ZorByteArray& contents, Console& console)
     const int error = errno;
     console.error(std::string("cannot write to standard output: ") + std::strerror(error));
     return false;
-}
-
-// The kinds the library decodes, told as it tells them: by the text from the last dot of the
-// whole path, in any case.
-bool isEncodedKind(const std::string& path)
-{
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return false;
-    std::string extension = path.substr(dot);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".m" || extension == ".p" || extension == ".auth";
 }
 
 enum class Streamed { Done, Failed, NotTried };
@@ -80,7 +62,7 @@ Streamed readStreamed(const std::string& path, const std::string& shown, ZorCont
     if (!platform::fileSize(path, size) || size == 0)
         return Streamed::NotTried;
     zorcommon::SystemError unopened;  // the whole read that follows says why
-    std::unique_ptr<std::FILE, FileCloser> file(platform::openForReading(path, unopened));
+    std::unique_ptr<std::FILE, platform::FileCloser> file(platform::openForReading(path, unopened));
     if (!file)
         return Streamed::NotTried;
     StagedOutput staged(output, ExistingOutput::Replace);
@@ -145,7 +127,7 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     if (arguments.has("output")) {
         // Only a key and the default mode decode piece by piece; the library's read reports
         // the other cases in its own words.
-        const bool encoded = isEncodedKind(path);
+        const bool encoded = isDecodedKind(path);
         if (!encoded || (mode == 0 && !keyFilePath(arguments).empty())) {
             const Streamed streamed = readStreamed(path, shown, encoded ? &context : nullptr,
                                                    arguments.value("output"), progress, console);
