@@ -16,9 +16,11 @@ namespace {
 void removeEverythingTemporary()
 {
     silenceForInterrupt();
-    zorarchiverRemoveTemporaries();  // an extraction's hidden names in its destination
+    // The tool's own files first: from then on its lock is held, so the main thread can put no
+    // output in place while the extraction's hidden names are being removed.
     temporaryRegistry().removeAllAndHold();
-    clearShownProgressLine();  // the shell's prompt then starts on a clean line
+    zorarchiverRemoveTemporaries();  // an extraction's hidden names in its destination
+    clearShownProgressLine();        // the shell's prompt then starts on a clean line
 }
 
 }  // namespace
