@@ -16,6 +16,11 @@ namespace zorrtcrypto {
 bool checkEncodedStart(const unsigned char* stored, std::size_t size, std::size_t least,
                        std::string& reason);
 
+// Writes the first bytes of a new encoded file (kCiphertextOffset of them) to start: the version
+// header and a fresh random nonce. Returns the nonce. Only once a GcmCipher has opened, which
+// sets libgcrypt up.
+const unsigned char* writeFreshStart(unsigned char* start) noexcept;
+
 // One libgcrypt cipher handle with its key set; closing it wipes the key schedule.
 class GcmCipher final {
 public:
