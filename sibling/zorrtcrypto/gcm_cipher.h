@@ -1,4 +1,4 @@
-// AES-256-GCM encoding and decoding of whole encoded files, on libgcrypt.
+// AES-256-GCM encoding and decoding of encoded files, whole or piece by piece, on libgcrypt.
 #ifndef ZORRTCRYPTO_GCM_CIPHER_H
 #define ZORRTCRYPTO_GCM_CIPHER_H
 
