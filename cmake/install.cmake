@@ -62,11 +62,12 @@ string(TIMESTAMP ZORRT_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(cmake/debian/changelog.in "${CMAKE_CURRENT_BINARY_DIR}/debian/changelog" @ONLY)
 zorrt_gzip("${CMAKE_CURRENT_BINARY_DIR}/debian/changelog"
            "${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz")
-set(packaged_components runtime development)
+# The components that become packages (cmake/package.cmake makes one of each).
+set(ZORRT_PACKAGED_COMPONENTS runtime development)
 if(TARGET zorrt_tool)
-  list(APPEND packaged_components tool)
+  list(APPEND ZORRT_PACKAGED_COMPONENTS tool)
 endif()
-foreach(component IN LISTS packaged_components)
+foreach(component IN LISTS ZORRT_PACKAGED_COMPONENTS)
   string(TOUPPER ${component} upper)
   install(FILES cmake/debian/copyright "${CMAKE_CURRENT_BINARY_DIR}/debian/changelog.gz"
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${ZORRT_${upper}_PACKAGE}

@@ -3,10 +3,7 @@
 # tool. `make package` configures with the prefix /usr and runs lintian on the result.
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL runtime development)
-if(TARGET zorrt_tool)
-  list(APPEND CPACK_COMPONENTS_ALL tool)
-endif()
+set(CPACK_COMPONENTS_ALL ${ZORRT_PACKAGED_COMPONENTS})
 set(CPACK_PACKAGE_NAME zorrt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 # Each package has a synopsis of its own, the first line of its description below; CPack puts

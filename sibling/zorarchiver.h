@@ -136,9 +136,9 @@ struct ZorArchEvent {
     std::uint64_t bytes = 0;    // Started: the bytes they declare; EntryDone: the bytes written
 };
 
-// The handler of extraction events: called on the thread that called extractTo, in archive
-// order, interleaved with the messages as they are delivered. Safe from any thread; never
-// throws (a handler that throws or cannot be copied loses its events).
+// The handler of extraction events: called on the thread that called extractTo, extract or
+// zorarchiverExtract, in archive order, interleaved with the messages as they are delivered. Safe
+// from any thread; never throws (a handler that throws or cannot be copied loses its events).
 ZORARCHIVER_API void set_zorarchiver_event_handler(
     const boost::function1<void, const ZorArchEvent&>& handler);
 

@@ -4,7 +4,6 @@
 #include "handlers.h"
 #include "zorrtcrypto.h"
 
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -91,11 +90,7 @@ ZorCodingStream* zorrtcryptoStartEncoding(ZorContext& context, unsigned char* he
     ZorCodingStream* stream = keyedStream(context, false);
     if (stream == nullptr)
         return nullptr;
-    unsigned char* const nonce = header + kNonceOffset;
-    // A fresh random 96-bit nonce per file, as zorrtcryptoEncode makes.
-    gcry_randomize(nonce, kNonceSize, GCRY_STRONG_RANDOM);
-    std::memcpy(header, kVersionHeader, kHeaderSize);
-    return started(stream, nonce);
+    return started(stream, writeFreshStart(header));
 }
 
 ZorCodingStream* zorrtcryptoStartDecoding(ZorContext& context, const unsigned char* start,

@@ -90,6 +90,15 @@ bool checkEncodedStart(const unsigned char* stored, std::size_t size, std::size_
     return true;
 }
 
+const unsigned char* writeFreshStart(unsigned char* start) noexcept
+{
+    std::memcpy(start, kVersionHeader, kHeaderSize);
+    unsigned char* const nonce = start + kNonceOffset;
+    // A fresh random 96-bit nonce per file: with one key, nonces must never repeat.
+    gcry_randomize(nonce, kNonceSize, GCRY_STRONG_RANDOM);
+    return nonce;
+}
+
 GcmCipher::~GcmCipher()
 {
     if (handle_ != nullptr)
@@ -141,11 +150,7 @@ bool GcmCipher::encode(const unsigned char* clear, std::size_t size, ZorByteArra
     OutputGuard guard(out);
     unsigned char* encoded = out.allocate(size + kOverhead);
     platform::adviseLargeBuffer(encoded, size + kOverhead);
-    std::memcpy(encoded, kVersionHeader, kHeaderSize);
-    unsigned char* nonce = encoded + kNonceOffset;
-    // A fresh random 96-bit nonce per file: with one key, nonces must never repeat.
-    gcry_randomize(nonce, kNonceSize, GCRY_STRONG_RANDOM);
-    gcry_error_t error = start(nonce);
+    gcry_error_t error = start(writeFreshStart(encoded));
     if (error == 0 && size != 0)
         error = gcry_cipher_encrypt(handle_, encoded + kCiphertextOffset, size, clear, size);
     if (error == 0)

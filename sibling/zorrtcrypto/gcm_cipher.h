@@ -1,4 +1,4 @@
-// AES-256-GCM encoding and decoding of whole encoded files, on libgcrypt.
+// AES-256-GCM encoding and decoding of encoded files, whole or piece by piece, on libgcrypt.
 #ifndef ZORRTCRYPTO_GCM_CIPHER_H
 #define ZORRTCRYPTO_GCM_CIPHER_H
 
@@ -15,6 +15,11 @@ namespace zorrtcrypto {
 // at least least bytes; otherwise false with reason: no version header, or truncated.
 bool checkEncodedStart(const unsigned char* stored, std::size_t size, std::size_t least,
                        std::string& reason);
+
+// Writes the first bytes of a new encoded file (kCiphertextOffset of them) to start: the version
+// header and a fresh random nonce. Returns the nonce. Only once a GcmCipher has opened, which
+// sets libgcrypt up.
+const unsigned char* writeFreshStart(unsigned char* start) noexcept;
 
 // One libgcrypt cipher handle with its key set; closing it wipes the key schedule.
 class GcmCipher final {

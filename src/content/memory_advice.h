@@ -1,5 +1,6 @@
-// The readers' one call to the system: advice on how to back a large buffer. The POSIX and
-// Windows twins implement it, so that content needs nothing of the operations' platform file.
+// Advice on how to back a large buffer: the readers' one call to the system, and the library's
+// for the copy it hands out. The POSIX and Windows twins implement it, so that content needs
+// nothing of the operations' platform file.
 #ifndef ZORRT_CONTENT_MEMORY_ADVICE_H
 #define ZORRT_CONTENT_MEMORY_ADVICE_H
 

@@ -2,7 +2,6 @@
 #ifndef ZORRT_OPERATIONS_PLATFORM_H
 #define ZORRT_OPERATIONS_PLATFORM_H
 
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -36,11 +35,6 @@ FileHandle openFreshTemporary(const char* path);
 bool closeFile(FileHandle file);
 
 void removeFile(const char* path);
-
-// Asks for huge pages on the 2 MiB-aligned interior of a buffer of 4 MiB or more, before its
-// first touch: faulting in fresh memory page by page costs more than filling it. Only advice;
-// the buffer's allocation and release stay as they are.
-void adviseLargeBuffer(void* data, std::uint64_t size);
 
 }  // namespace platform
 }  // namespace zorrt

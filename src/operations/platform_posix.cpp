@@ -1,7 +1,5 @@
 #include "operations/platform.h"
 
-#include <huge_pages_posix.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,8 +83,6 @@ FileHandle openFreshTemporary(const char* path)
 bool closeFile(FileHandle file) { return file && std::fclose(file.release()) == 0; }
 
 void removeFile(const char* path) { std::remove(path); }
-
-void adviseLargeBuffer(void* data, std::uint64_t size) { zorcommon::adviseHugePages(data, size); }
 
 }  // namespace platform
 }  // namespace zorrt

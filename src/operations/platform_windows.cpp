@@ -187,9 +187,5 @@ void removeFile(const char* path)
         ::_wremove(wide.c_str());
 }
 
-// Windows has no advice for transparent huge pages; large pages need a privilege and
-// VirtualAlloc of their own, which the caller's storage is not.
-void adviseLargeBuffer(void*, std::uint64_t) {}
-
 }  // namespace platform
 }  // namespace zorrt

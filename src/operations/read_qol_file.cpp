@@ -1,7 +1,7 @@
+#include "content/memory_advice.h"
 #include "content/transform_note.h"
 #include "operations/file_source.h"
 #include "operations/messages.h"
-#include "operations/platform.h"
 
 #include <zorrt.h>
 #include <zorrtcrypto.h>
@@ -30,7 +30,7 @@ bool zorrtReadQolFile(const char* path, ZorContext& context, ZorByteArray& array
     }
     // As array.copy does, with the advice given between the allocation and the first touch.
     unsigned char* const into = array.allocate(contents->getSize());
-    platform::adviseLargeBuffer(into, contents->getSize());
+    content::adviseLargeBuffer(into, contents->getSize());
     std::memcpy(into, contents->getData(), static_cast<std::size_t>(contents->getSize()));
     source.close();
     return true;
