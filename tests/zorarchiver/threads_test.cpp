@@ -240,6 +240,9 @@ TEST(ZorarchiverThreads, OnlyEntriesThatCannotAffectEachOtherAreIndependent)
         {"one name twice", {entry("a/x"), entry("a//./x")}, false},
         {"a file where a folder is needed", {entry("a"), entry("a/x")}, false},
         {"a file and a folder of one name", {entry("a/", EntryType::Folder), entry("a")}, false},
+        {"a file where a folder entry needs a folder",
+         {entry("a"), entry("a/b/", EntryType::Folder)},
+         false},
         {"refused names count for nothing", {entry("../x"), entry("../x"), entry("/x")}, true},
         {"devices are refused", {entry("dev", EntryType::CharacterDevice), entry("x")}, true},
     };

@@ -1,6 +1,8 @@
 #include "destination_parts.h"
 #include "hidden_names.h"
 
+#include <unique_descriptor_posix.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -35,37 +37,7 @@ const int kSwapRetries = 8;
 // A folder whose mode and times are set through its descriptor.
 const int kFolderAttributeFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        reset(other.release());
-        return *this;
-    }
-    ~Descriptor() { reset(); }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_ = -1;
-};
-
+using Descriptor = zorcommon::UniqueDescriptor;
 using zorcommon::errnoError;
 using zorcommon::lastErrnoError;
 

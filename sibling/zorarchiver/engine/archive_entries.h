@@ -51,6 +51,13 @@ public:
     virtual std::unique_ptr<EntryData> data() const = 0;
     // "zip": messages say "it is not a zip archive".
     virtual const char* formatName() const = 0;
+
+    // The reason given for an archive that cannot be read at all, from unreadable().
+    std::string unreadableReason() const
+    {
+        return std::string("it is not a ") + formatName() +
+               " archive, or it is damaged: " + unreadable();
+    }
 };
 
 }  // namespace zorarchiver

@@ -191,16 +191,6 @@ std::string linkOnTheWay(const std::string& name, const std::set<std::string>& l
 
 }  // namespace
 
-std::string entryRefusal(const Entry& entry, const std::string& name,
-                         const std::set<std::string>& links)
-{
-    const std::string refusal = kindRefusal(entry);
-    if (!refusal.empty())
-        return refusal;
-    const std::string link = linkOnTheWay(name, links);
-    return link.empty() ? std::string() : "it passes through the symbolic link " + quotedName(link);
-}
-
 std::string Verdict::message(const std::string& raw) const
 {
     return "entry " + quotedName(raw) + (kind == Kind::Refuse ? " refused: " : " ") + reason;

@@ -57,12 +57,6 @@ std::vector<std::string> enclosingFolders(const std::string& name);
 // is refused, since that folder could itself be a link. target is rewritten with '/' for '\\'.
 std::string checkLinkTarget(const std::string& linkName, std::string& target);
 
-// Why an entry whose name passed checkEntryName (as name) is refused before anything of it is
-// written: its type, a hard link, a symbolic link where the destination takes none, or a folder
-// on its way that is one of links, the symbolic links made so far. Empty when it passes.
-std::string entryRefusal(const Entry& entry, const std::string& name,
-                         const std::set<std::string>& links);
-
 // What is done with one entry.
 struct Verdict {
     enum class Kind {

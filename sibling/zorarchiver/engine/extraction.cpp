@@ -45,8 +45,7 @@ bool Extraction::openDestination()
 int Extraction::run(const ArchiveEntries& archive)
 {
     if (!archive.unreadable().empty()) {
-        fail(std::string("it is not a ") + archive.formatName() +
-             " archive, or it is damaged: " + archive.unreadable());
+        fail(archive.unreadableReason());
         return 1;
     }
     if (!archive.refusal().empty()) {

@@ -61,8 +61,7 @@ bool ArchiveReader::list(const char* path, std::vector<ZorArchEntry>& entries,
     }
     const std::unique_ptr<ArchiveEntries> archive = read(file);
     if (!archive->unreadable().empty()) {
-        reportFailure(path, std::string("it is not a ") + formatName() +
-                                " archive, or it is damaged: " + archive->unreadable());
+        reportFailure(path, archive->unreadableReason());
         return false;
     }
     for (const std::string& damage : archive->damage())

@@ -34,6 +34,42 @@ Verdict skipped()
     return verdict;
 }
 
+// Whether judged entries, noted in archive order, can be written in any order with the same
+// result: the one rule of the plan, and of independentEntries.
+class OrderFreedom {
+public:
+    void note(const Entry& entry, const Verdict& verdict)
+    {
+        // Which of two names that differ only in case is refused depends on their order.
+        if (verdict.rule == Verdict::Rule::CaseClash || entry.type == EntryType::SymbolicLink)
+            independent_ = false;
+        if (!independent_ || verdict.kind != Verdict::Kind::Accept)
+            return;  // refused whatever the order
+        for (std::string& folder : enclosingFolders(verdict.name))
+            folders_.insert(std::move(folder));
+        if (isFolder(entry))
+            folders_.insert(verdict.name);
+        else if (!files_.insert(verdict.name).second)
+            independent_ = false;
+    }
+
+    // A file where another entry needs a folder: their order decides.
+    bool independent() const
+    {
+        if (!independent_)
+            return false;
+        for (const std::string& file : files_)
+            if (folders_.count(file) != 0)
+                return false;
+        return true;
+    }
+
+private:
+    bool independent_ = true;
+    std::set<std::string> files_;
+    std::set<std::string> folders_;
+};
+
 struct Share {
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -152,29 +188,11 @@ void writeOnThreads(const Plan& plan, const std::vector<Share>& shares,
 
 bool independentEntries(const std::vector<Entry>& entries, bool windowsRules)
 {
-    std::set<std::string> files;
-    std::set<std::string> folders;
     EntryJudge judge(windowsRules);
-    for (const Entry& entry : entries) {
-        if (entry.type == EntryType::SymbolicLink)
-            return false;
-        const Verdict verdict = judge.judge(entry);
-        // Which of two names that differ only in case is refused depends on their order.
-        if (verdict.rule == Verdict::Rule::CaseClash)
-            return false;
-        if (verdict.kind != Verdict::Kind::Accept)
-            continue;  // refused whatever the order
-        for (std::string& folder : enclosingFolders(verdict.name))
-            folders.insert(std::move(folder));
-        if (isFolder(entry))
-            folders.insert(verdict.name);
-        else if (!files.insert(verdict.name).second)
-            return false;
-    }
-    for (const std::string& file : files)
-        if (folders.count(file) != 0)
-            return false;
-    return true;
+    OrderFreedom order;
+    for (const Entry& entry : entries)
+        order.note(entry, judge.judge(entry));
+    return order.independent();
 }
 
 unsigned threadsFor(std::uint64_t dataEntries, std::uint64_t bytes, unsigned cores)
@@ -206,8 +224,7 @@ Plan planOf(const ArchiveEntries& archive, Selection& selection)
     plan.verdicts.reserve(archive.count());
     std::unique_ptr<EntryData> data = archive.data();
     EntryJudge judge;
-    std::set<std::string> files;
-    std::set<std::string> folders;
+    OrderFreedom order;
     for (std::size_t i = 0; i < archive.count(); ++i) {
         Entry entry = archive.entry(i, *data);
         if (!selection.chooses(entry.name)) {
@@ -221,33 +238,19 @@ Plan planOf(const ArchiveEntries& archive, Selection& selection)
         }
         plan.verdicts.push_back(judge.judge(entry));
         const Verdict& verdict = plan.verdicts.back();
-        if (verdict.rule == Verdict::Rule::CaseClash || entry.type == EntryType::SymbolicLink)
-            plan.independent = false;
+        order.note(entry, verdict);
         if (verdict.kind != Verdict::Kind::Accept)
             continue;
         ++plan.acceptedEntries;
         plan.declaredBytes += entry.size;
         if (isFolder(entry)) {
-            folders.insert(verdict.name);
             plan.folders.push_back(i);
             continue;
         }
         ++plan.dataEntries;
         plan.storedBytes += archive.storedBytes(i);
-        if (!files.insert(verdict.name).second)
-            plan.independent = false;
     }
-    // A file where another entry needs a folder: their order decides.
-    for (const std::string& file : files) {
-        if (!plan.independent)
-            break;
-        if (folders.count(file) != 0)
-            plan.independent = false;
-        for (std::string::size_type at = file.find('/');
-             plan.independent && at != std::string::npos; at = file.find('/', at + 1))
-            if (files.count(file.substr(0, at)) != 0)
-                plan.independent = false;
-    }
+    plan.independent = order.independent();
     return plan;
 }
 

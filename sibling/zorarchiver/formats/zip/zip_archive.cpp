@@ -160,8 +160,7 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
     entry.storedSize = record.compressedSize;
     entry.crc = record.crc;
     if (!supportedMethod(record.method))
-        entry.unsupported = "it is compressed with " + methodName(record.method) +
-                            ", which zorarchiver does not read";
+        entry.unsupported = unsupportedMethodReason(record.method);
     if (entry.type != EntryType::SymbolicLink || !entry.damage.empty() || entry.encrypted)
         return entry;
     entry.size = 0;

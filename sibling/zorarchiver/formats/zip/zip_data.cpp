@@ -45,6 +45,11 @@ std::string methodName(std::uint16_t method)
     }
 }
 
+std::string unsupportedMethodReason(std::uint16_t method)
+{
+    return "it is compressed with " + methodName(method) + ", which zorarchiver does not read";
+}
+
 ZipData::ZipData(const ReadAt& readAt, std::uint64_t archiveSize)
     : readAt_(readAt), archiveSize_(archiveSize)
 {
@@ -63,8 +68,7 @@ bool ZipData::open(const ZipRecord& record)
     ended_ = false;
     error_.clear();
     if (!supportedMethod(record.method)) {
-        error_ = "it is compressed with " + methodName(record.method) +
-                 ", which zorarchiver does not read";
+        error_ = unsupportedMethodReason(record.method);
         return false;
     }
     if (record.method == kDeflated) {

@@ -64,6 +64,9 @@ bool supportedMethod(std::uint16_t method);
 // The name of a compression method, for messages ("bzip2" for 12).
 std::string methodName(std::uint16_t method);
 
+// Why the data of entries compressed with method, which supportedMethod refuses, is not read.
+std::string unsupportedMethodReason(std::uint16_t method);
+
 // The compressed length of the deflate stream at offset (at most limit bytes): what an entry
 // whose size only a data descriptor gives takes, where there is no central directory. False
 // when no complete stream lies there.
