@@ -52,9 +52,6 @@ private:
     int descriptor = -1;
 };
 
-// Makes a symbolic link; false when the system or the account cannot.
-bool makeSymlink(const std::string& target, const std::string& link);
-
 // Makes a link to a folder: a symbolic link on POSIX, a junction on Windows (which needs no
 // privilege); false when the system cannot.
 bool makeFolderLink(const std::string& folder, const std::string& link);

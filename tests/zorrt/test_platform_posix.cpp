@@ -71,14 +71,9 @@ std::string FifoReader::available()
     return std::string(received, got > 0 ? static_cast<std::size_t>(got) : 0);
 }
 
-bool makeSymlink(const std::string& target, const std::string& link)
-{
-    return ::symlink(target.c_str(), link.c_str()) == 0;
-}
-
 bool makeFolderLink(const std::string& folder, const std::string& link)
 {
-    return makeSymlink(folder, link);
+    return ::symlink(folder.c_str(), link.c_str()) == 0;
 }
 
 bool giveToAnotherOwner(const std::string& path)

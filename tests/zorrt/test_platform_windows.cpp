@@ -65,13 +65,6 @@ FifoReader::FifoReader(const std::string&) {}
 FifoReader::~FifoReader() {}
 std::string FifoReader::available() { return {}; }
 
-bool makeSymlink(const std::string& target, const std::string& link)
-{
-    return ::CreateSymbolicLinkW(strictlyWide(link, CP_ACP).c_str(),
-                                 strictlyWide(target, CP_ACP).c_str(),
-                                 SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
-}
-
 bool makeFolderLink(const std::string& folder, const std::string& link)
 {
     const std::wstring linkName = strictlyWide(link, CP_ACP);
