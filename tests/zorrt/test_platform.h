@@ -33,9 +33,6 @@ const char* nullDevice();
 // is taken.
 bool createPrivateFile(const std::string& path);
 
-// Makes a FIFO; false where the file system has none (Windows).
-bool makeFifo(const std::string& path);
-
 // A FIFO opened for reading without waiting for a writer.
 class FifoReader {
 public:

@@ -51,8 +51,6 @@ bool createPrivateFile(const std::string& path)
     return true;
 }
 
-bool makeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
-
 FifoReader::FifoReader(const std::string& path)
     : descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
 {

@@ -58,8 +58,6 @@ bool createPrivateFile(const std::string& path)
     return file.valid();
 }
 
-bool makeFifo(const std::string&) { return false; }
-
 // Never made: makeFifo fails first.
 FifoReader::FifoReader(const std::string&) {}
 FifoReader::~FifoReader() {}
