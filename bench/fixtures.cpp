@@ -1,14 +1,15 @@
 #include "fixtures.h"
 
+#include "files.h"
 #include "text.h"
 #include "zip_writer.h"
 
 #include <sys/statvfs.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace zorbench {
@@ -16,11 +17,8 @@ namespace {
 
 void writeFile(const std::string& path, const unsigned char* data, std::uint64_t size)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write the fixture " + path);
+    testing_support::writeAll(path, std::string_view(reinterpret_cast<const char*>(data),
+                                                     static_cast<std::size_t>(size)));
 }
 
 std::vector<unsigned char> makeText(std::uint64_t size, std::uint64_t seed)

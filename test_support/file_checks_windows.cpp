@@ -14,7 +14,6 @@
 namespace testing_support {
 namespace {
 
-// The TOKEN_USER of this process, whose SID new private files must name.
 // Wine keeps no descriptor of its own for a file: it shows one made from the Unix mode, never
 // protected and always with a full-access entry for SYSTEM. There only who may open the file
 // can be checked.

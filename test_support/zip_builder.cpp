@@ -2,6 +2,7 @@
 
 #include "entry_names.h"
 #include "files.h"
+#include "raw_zip.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -163,12 +164,6 @@ std::uint32_t get32(const std::string& bytes, std::size_t at)
     return value;
 }
 
-void put32(std::string& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
 void writeOverlappingZip(const fs::path& zip, const fs::path& scratch)
 {
     const fs::path alone = scratch / "alone.zip";
@@ -180,7 +175,7 @@ void writeOverlappingZip(const fs::path& zip, const fs::path& scratch)
     if (inside == std::string::npos)
         throw std::runtime_error("the inner record is not stored whole in outer");
     patchCentral(zip, "inner", [inside](std::string& bytes, std::size_t at) {
-        put32(bytes, at + 42, static_cast<std::uint32_t>(inside));
+        patch32(bytes, at + 42, static_cast<std::uint32_t>(inside));
     });
 }
 

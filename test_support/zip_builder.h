@@ -79,9 +79,8 @@ void patchCentralMode(const std::filesystem::path& zip, const std::string& name,
 // then writes the zip back; throws when the zip has no such record.
 void patchCentral(const std::filesystem::path& zip, const std::string& name,
                   const std::function<void(std::string& bytes, std::size_t at)>& patch);
-// Little-endian fields of zip records.
+// A little-endian field of a zip record (raw_zip.h's patch32 writes one).
 std::uint32_t get32(const std::string& bytes, std::size_t at);
-void put32(std::string& bytes, std::size_t at, std::uint32_t value);
 // A zip whose entries overlap: "outer" stores the whole local record of "inner", and inner's
 // central record points into it. scratch is a folder for the pieces.
 void writeOverlappingZip(const std::filesystem::path& zip, const std::filesystem::path& scratch);

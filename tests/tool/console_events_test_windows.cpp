@@ -2,6 +2,7 @@
 // without a console under wine, so no real Ctrl+C reaches the tool there. A child process of
 // this test holds the temporaries of an operation in progress when the event arrives.
 #include "console_events_windows.h"
+#include "files.h"
 #include "interrupt_cleanup.h"
 #include "temporary_file.h"
 
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,16 +38,6 @@ int runChild(DWORD event, const std::string& folder)
     std::thread console([event] { zorrt_tool::platform::onConsoleEvent(event); });
     console.join();
     return kNotInterrupted;  // the event was not handled: the tool runs on and cleans up itself
-}
-
-std::vector<std::string> treeOf(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (fs::recursive_directory_iterator it(folder), end; it != end; ++it)
-        names.push_back(fs::relative(it->path(), folder).generic_string() +
-                        (it->is_directory() ? "/" : ""));
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Runs this program as the child for event in folder; its status, or -1 when it did not end.
@@ -105,14 +95,14 @@ TEST(ConsoleEvents, AnInterruptRemovesEveryTemporaryAndEndsWithItsStatus)
     for (const EventCase& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(childStatus(c.event, folder), static_cast<long long>(c.status));
-        const std::vector<std::string> left = treeOf(folder);
+        const std::vector<std::string> left = testing_support::listTree(folder);
         EXPECT_LE(left.size(), 2u);
         for (const std::string& name : left)
             EXPECT_TRUE(name == "tmp/" || (name.rfind("tmp/zorrt-", 0) == 0 && name.back() == '/'))
                 << name;
     }
     // The last run ended by itself, after removing what the interrupted ones left.
-    EXPECT_EQ(treeOf(folder), std::vector<std::string>{"tmp/"});
+    EXPECT_EQ(testing_support::listTree(folder), std::vector<std::string>{"tmp/"});
     fs::remove_all(folder);
 }
 

@@ -1,9 +1,6 @@
 #include "tool_runner.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <thread>
 
 namespace tool_test {
@@ -34,14 +31,6 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
 }
 
 }  // namespace
-
-void writeFile(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file)
-        throw std::runtime_error("cannot write " + path.string());
-}
 
 ToolTest::ToolTest() : folder_(temporary_.path())
 {

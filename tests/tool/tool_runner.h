@@ -3,6 +3,7 @@
 #define ZORRT_TESTS_TOOL_RUNNER_H
 
 #include "child_process.h"
+#include "files.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,11 @@ struct Input {
 // Polls condition until it holds (true) or limit has passed (false).
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
-void writeFile(const std::filesystem::path& path, const std::string& bytes);
+// Writes bytes as the file at path, replacing it; throws std::runtime_error when that fails.
+inline void writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    writeAll(path, bytes);
+}
 
 // A fresh folder per test: the tool runs in it with TMPDIR inside it, an English C locale and
 // none of the caller's ZORRT_KEY_FILE, LANG or LC_* settings.

@@ -56,12 +56,6 @@ private:
     zorarchiver::RandomSource previous_;
 };
 
-class ThreadsScope {
-public:
-    explicit ThreadsScope(const char* threads) { setEnvironment("ZORARCHIVER_THREADS", threads); }
-    ~ThreadsScope() { setEnvironment("ZORARCHIVER_THREADS", nullptr); }
-};
-
 std::vector<ZipEntry> manyFiles(const std::string& folder, int count, const std::string& data)
 {
     std::vector<ZipEntry> entries;

@@ -17,6 +17,9 @@ namespace {
 
 const char kOld[] = "OLD CONTENT, KNOWN";
 
+// When each extraction is killed, from at once to well into the writing of the file.
+const int kKillDelaysMicros[] = {0, 500, 2000, 5000, 10000, 20000, 40000, 80000, 160000};
+
 // The threads an extraction here may use: ZORARCHIVER_THREADS, else one for this small archive.
 std::size_t threadsHere()
 {
@@ -53,7 +56,7 @@ TEST_P(ZorarchiverInterrupt, KilledExtractionLeavesNoPartialFile)
     writeZip(zip, {file("big.bin", data)});
 
     int killed = 0, interrupted = 0;
-    for (const int micros : {0, 500, 2000, 5000, 10000, 20000, 40000, 80000, 160000}) {
+    for (const int micros : kKillDelaysMicros) {
         SCOPED_TRACE("killed after " + std::to_string(micros) + " us");
         const fs::path dest = tmp / ("dest" + std::to_string(micros));
         fs::create_directories(dest);
@@ -82,7 +85,7 @@ TEST_P(ZorarchiverInterrupt, KilledExtractionLeavesNoPartialFile)
         EXPECT_TRUE(found == data) << "a partial file of " << found.size() << " bytes";
     }
     // The next extraction into each destination removes what a killed one left hidden.
-    for (const int micros : {0, 500, 2000, 5000, 10000, 20000, 40000, 80000, 160000}) {
+    for (const int micros : kKillDelaysMicros) {
         const fs::path dest = tmp / ("dest" + std::to_string(micros));
         std::unique_ptr<ZorArchReader> reader(getZipReader());
         Capture capture;

@@ -27,10 +27,10 @@ int extractTo(const fs::path& zip, const fs::path& dest)
 void understateSize(const fs::path& zip, const std::string& name, std::uint32_t size)
 {
     patchCentral(zip, name, [size](std::string& bytes, std::size_t central) {
-        put32(bytes, central + 24, size);
+        patch32(bytes, central + 24, size);
         const std::size_t local = get32(bytes, central + 42);
         if (get32(bytes, local + 22) != 0)  // zero when a data descriptor follows the data
-            put32(bytes, local + 22, size);
+            patch32(bytes, local + 22, size);
     });
 }
 
@@ -119,7 +119,7 @@ TEST(ZorarchiverLyingArchive, ALocalHeaderListedTwiceIsDamageAndTheRestExtracts)
         first = get32(bytes, central + 42);
     });
     patchCentral(zip, "b", [first](std::string& bytes, std::size_t central) {
-        put32(bytes, central + 42, first);
+        patch32(bytes, central + 42, first);
     });
     Capture capture;
     EXPECT_NE(extractTo(zip, tmp / "dest"), 0);

@@ -17,13 +17,6 @@ using zorarchiver::EntryType;
 
 namespace {
 
-// ZORARCHIVER_THREADS while it lives.
-class ThreadsScope {
-public:
-    explicit ThreadsScope(const char* value) { setEnvironment("ZORARCHIVER_THREADS", value); }
-    ~ThreadsScope() { setEnvironment("ZORARCHIVER_THREADS", nullptr); }
-};
-
 struct Result {
     int status = -1;
     std::vector<std::string> output;

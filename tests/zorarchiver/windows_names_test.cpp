@@ -184,7 +184,7 @@ TEST(ZorarchiverWindowsNames, ASecondNameOfAnotherCaseIsRefusedAndTheFirstKept)
             continue;
         }
         EXPECT_NE(result, 0);
-        EXPECT_EQ(capture.errors.size(), 2u) << capture.allErrors();
+        ASSERT_EQ(capture.errors.size(), 2u) << capture.allErrors();
         EXPECT_NE(capture.errors[0].find("entry 'ReadMe' refused: its name differs only in case "
                                          "from the entry 'README'"),
                   std::string::npos)

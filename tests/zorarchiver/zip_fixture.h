@@ -1,8 +1,10 @@
 // What the zorarchiver tests share: the test support (temporary folders, crafted zips, whole
-// files), a umask of the test's choosing and handlers that collect what the library reports.
+// files), a umask and a number of threads of the test's choosing, and handlers that collect what
+// the library reports.
 #ifndef ZORARCHIVER_TESTS_ZIP_FIXTURE_H
 #define ZORARCHIVER_TESTS_ZIP_FIXTURE_H
 
+#include "environment.h"
 #include "files.h"
 #include "temporary_folder.h"
 #include "zip_builder.h"
@@ -30,6 +32,15 @@ public:
 
 private:
     unsigned previous_;
+};
+
+// ZORARCHIVER_THREADS set while it lives, and unset afterwards.
+class ThreadsScope {
+public:
+    explicit ThreadsScope(const char* threads) { setEnvironment("ZORARCHIVER_THREADS", threads); }
+    ~ThreadsScope() { setEnvironment("ZORARCHIVER_THREADS", nullptr); }
+    ThreadsScope(const ThreadsScope&) = delete;
+    ThreadsScope& operator=(const ThreadsScope&) = delete;
 };
 
 // Installs collecting handlers while it lives, and empty ones afterwards.

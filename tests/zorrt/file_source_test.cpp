@@ -3,6 +3,7 @@
 #include "content/file_reader_with_transform.h"
 #include "content/file_reader_without_transform.h"
 #include "fakes/fake_crypto.h"
+#include "file_checks.h"
 #include "support.h"
 #include "test_platform.h"
 

@@ -1,3 +1,4 @@
+#include "file_checks.h"
 #include "support.h"
 #include "test_platform.h"
 

@@ -1,5 +1,6 @@
 #include "counting_array.h"
 #include "fakes/fake_crypto.h"
+#include "file_checks.h"
 #include "support.h"
 #include "test_platform.h"
 

@@ -48,14 +48,6 @@ bool hardLink(const std::string& existing, const std::string& link)
     return !error;
 }
 
-// A link made and there to see: some systems (wine) report success for a link they never make.
-bool madeSymlink(const std::string& target, const std::string& link)
-{
-    std::error_code error;
-    return testing_support::makeSymlink(target, link) &&
-           fs::exists(fs::symlink_status(link, error));
-}
-
 // A folder with the temporary name and two files another user would like to see overwritten.
 class Attack {
 public:
@@ -105,7 +97,8 @@ TEST(TemporaryCopy, AnythingButTheFreshFileFailsLikeNoFileAndStaysAsFound)
 {
     // Links and FIFOs only where the system and the account can make them.
     const TemporaryFolder probe;
-    const bool symlinks = madeSymlink(probe.write("target", ""), probe.path("link"));
+    const bool symlinks =
+        testing_support::makeSymbolicLink(probe.write("target", ""), probe.path("link"));
     const bool fifos = testing_support::makeFifo(probe.path("fifo"));
     std::filesystem::create_directory(probe / "folder");
     const bool folderLinks =
@@ -117,9 +110,9 @@ TEST(TemporaryCopy, AnythingButTheFreshFileFailsLikeNoFileAndStaysAsFound)
         std::function<bool(const Attack&)> make;
     } cases[] = {
         {"a link to a file with data", symlinks, true,
-         [](const Attack& a) { return madeSymlink(a.victim, a.name); }},
+         [](const Attack& a) { return testing_support::makeSymbolicLink(a.victim, a.name); }},
         {"a link to a missing file", symlinks, true,
-         [](const Attack& a) { return madeSymlink(a.absent, a.name); }},
+         [](const Attack& a) { return testing_support::makeSymbolicLink(a.absent, a.name); }},
         {"a hard link to an empty file", true, true,
          [](const Attack& a) { return hardLink(a.emptyVictim, a.name); }},
         {"a hard link to a file with data", true, true,
@@ -215,7 +208,8 @@ TEST(TemporaryCopy, NamedButUnmadeFileIsCreatedPrivately)
 TEST(TemporaryCopy, WhatComesUnderAnUnmadeNameIsLeftAsFound)
 {
     const TemporaryFolder probe;
-    const bool symlinks = madeSymlink(probe.write("target", ""), probe.path("link"));
+    const bool symlinks =
+        testing_support::makeSymbolicLink(probe.write("target", ""), probe.path("link"));
     const bool fifos = testing_support::makeFifo(probe.path("fifo"));
     const struct {
         const char* what;
@@ -223,9 +217,9 @@ TEST(TemporaryCopy, WhatComesUnderAnUnmadeNameIsLeftAsFound)
         std::function<bool(const Attack&)> make;
     } cases[] = {
         {"a link to a missing file", symlinks,
-         [](const Attack& a) { return madeSymlink(a.absent, a.name); }},
+         [](const Attack& a) { return testing_support::makeSymbolicLink(a.absent, a.name); }},
         {"a link to a file with data", symlinks,
-         [](const Attack& a) { return madeSymlink(a.victim, a.name); }},
+         [](const Attack& a) { return testing_support::makeSymbolicLink(a.victim, a.name); }},
         {"a hard link to an empty file", true,
          [](const Attack& a) { return hardLink(a.emptyVictim, a.name); }},
         {"a FIFO", fifos, [](const Attack& a) { return testing_support::makeFifo(a.name); }},

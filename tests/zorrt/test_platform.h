@@ -33,9 +33,6 @@ const char* nullDevice();
 // is taken.
 bool createPrivateFile(const std::string& path);
 
-// Makes a FIFO; false where the file system has none (Windows).
-bool makeFifo(const std::string& path);
-
 // A FIFO opened for reading without waiting for a writer.
 class FifoReader {
 public:
@@ -51,9 +48,6 @@ public:
 private:
     int descriptor = -1;
 };
-
-// Makes a symbolic link; false when the system or the account cannot.
-bool makeSymlink(const std::string& target, const std::string& link);
 
 // Makes a link to a folder: a symbolic link on POSIX, a junction on Windows (which needs no
 // privilege); false when the system cannot.

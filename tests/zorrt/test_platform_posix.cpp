@@ -51,8 +51,6 @@ bool createPrivateFile(const std::string& path)
     return true;
 }
 
-bool makeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
-
 FifoReader::FifoReader(const std::string& path)
     : descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
 {
@@ -71,14 +69,9 @@ std::string FifoReader::available()
     return std::string(received, got > 0 ? static_cast<std::size_t>(got) : 0);
 }
 
-bool makeSymlink(const std::string& target, const std::string& link)
-{
-    return ::symlink(target.c_str(), link.c_str()) == 0;
-}
-
 bool makeFolderLink(const std::string& folder, const std::string& link)
 {
-    return makeSymlink(folder, link);
+    return ::symlink(folder.c_str(), link.c_str()) == 0;
 }
 
 bool giveToAnotherOwner(const std::string& path)

@@ -58,19 +58,10 @@ bool createPrivateFile(const std::string& path)
     return file.valid();
 }
 
-bool makeFifo(const std::string&) { return false; }
-
 // Never made: makeFifo fails first.
 FifoReader::FifoReader(const std::string&) {}
 FifoReader::~FifoReader() {}
 std::string FifoReader::available() { return {}; }
-
-bool makeSymlink(const std::string& target, const std::string& link)
-{
-    return ::CreateSymbolicLinkW(strictlyWide(link, CP_ACP).c_str(),
-                                 strictlyWide(target, CP_ACP).c_str(),
-                                 SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
-}
 
 bool makeFolderLink(const std::string& folder, const std::string& link)
 {
