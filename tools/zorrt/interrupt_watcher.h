@@ -29,6 +29,12 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// True once an interrupt has come that will end the process, even before its cleanup has run:
+// from then on no output may be put in place. Ask under the lock the cleanup takes first.
+bool interruptArrived();
+// For a thread that saw interruptArrived(): waits for the cleanup to end the process.
+[[noreturn]] void awaitInterruptEnd();
+
 }  // namespace zorrt_tool::platform
 
 #endif  // ZORRT_TOOL_INTERRUPT_WATCHER_H

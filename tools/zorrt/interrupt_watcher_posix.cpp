@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
+std::atomic<bool> arrived{false};  // the watcher took an interrupt
+
 bool isIgnored(int number)
 {
     struct sigaction current {};
@@ -72,6 +74,7 @@ void InterruptWatcher::start(std::function<void()> cleanup)
                     continue;
                 if (state.stopping)
                     return;
+                arrived = true;
                 cleanup();
                 endBy(number);
             }
@@ -81,6 +84,26 @@ void InterruptWatcher::start(std::function<void()> cleanup)
         state.wakeSignal = 0;
         ::pthread_sigmask(SIG_SETMASK, &state.previousMask, nullptr);
     }
+}
+
+bool interruptArrived()
+{
+    if (arrived)
+        return true;
+    // Every thread blocks the interrupts, so one sent is pending until the watcher takes it.
+    sigset_t pending;
+    if (::sigpending(&pending) != 0)
+        return false;
+    for (const int number : kInterrupts)
+        if (sigismember(&pending, number) == 1)
+            return true;
+    return false;
+}
+
+void awaitInterruptEnd()
+{
+    for (;;)
+        ::pause();
 }
 
 InterruptWatcher::~InterruptWatcher()

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -29,6 +30,7 @@ namespace {
 
 InterruptWatcher::State* watched = nullptr;
 std::mutex watchedMutex;
+std::atomic<bool> arrived{false};  // an interrupt came to the console's handler
 
 }  // namespace
 
@@ -37,6 +39,8 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT &&
         event != CTRL_SHUTDOWN_EVENT)
         return FALSE;
+    // Whether this handler or the default action ends the process, it ends now.
+    arrived = true;
     // Held throughout, so the watcher cannot go away under the handler.
     const std::lock_guard<std::mutex> watching(watchedMutex);
     InterruptWatcher::State* state = watched;
@@ -79,6 +83,14 @@ InterruptWatcher::~InterruptWatcher()
     ::SetConsoleCtrlHandler(&onConsoleEvent, FALSE);
     const std::lock_guard<std::mutex> lock(watchedMutex);
     watched = nullptr;
+}
+
+bool interruptArrived() { return arrived; }
+
+void awaitInterruptEnd()
+{
+    for (;;)
+        ::Sleep(INFINITE);
 }
 
 }  // namespace zorrt_tool::platform

@@ -1,6 +1,7 @@
 #include "temporary_file.h"
 
 #include "file_writes.h"
+#include "interrupt_watcher.h"
 #include "path_names.h"
 #include "shown_name.h"
 #include "temporary_folder.h"
@@ -113,10 +114,17 @@ bool TemporaryFile::finish(unsigned mode, Durability durability)
 bool TemporaryFile::putInPlace(const std::string& target, bool replace)
 {
     zorcommon::Failure<platform::PlaceFailure> failure;
+    bool interrupted = false;
     const bool renamed = temporaryRegistry().remove(path_, [&] {
-        failure = platform::moveIntoPlace(path_, target, replace);
-        return !failure;
+        // Under the lock that an interrupt's cleanup takes first: an output cut short by the
+        // interrupt (standard input closed along with it) never replaces the old one.
+        interrupted = platform::interruptArrived();
+        if (!interrupted)
+            failure = platform::moveIntoPlace(path_, target, replace);
+        return !interrupted && !failure;
     });
+    if (interrupted)
+        platform::awaitInterruptEnd();  // the cleanup removes this file, then ends the process
     if (!renamed) {
         targetExisted_ = failure.kind == platform::PlaceFailure::TargetExists;
         return fail("cannot put the output in place as " + quotedName(target), failure.system);
