@@ -80,7 +80,7 @@ std::string writeInMemory(const std::vector<MemoryEntry>& entries, const std::st
         std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
                                                                             &archive_entry_free);
         archive_entry_set_pathname(entry.get(), e.name.c_str());
-        archive_entry_set_mode(entry.get(), e.mode);
+        archive_entry_set_mode(entry.get(), static_cast<mode_t>(e.mode));
         archive_entry_set_mtime(entry.get(), 1700000000, 0);
         if ((e.mode & AE_IFMT) == AE_IFLNK)
             archive_entry_set_symlink(entry.get(), e.data.c_str());
