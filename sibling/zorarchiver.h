@@ -60,9 +60,20 @@ struct ZorArchEntry {
     std::int64_t modified = 0;     // seconds since 1970, when hasModified
     std::string linkTarget;        // a symbolic link's target, as stored
     std::string refusal;           // why extraction would refuse or fail the entry; empty if not
-    std::uint16_t method = 0;      // the zip compression method (0 stored, 8 deflate)
+    // The zip compression method of the data (0 stored, 8 deflate, 12 bzip2...); for an entry
+    // encrypted with AES, the method inside the encryption.
+    std::uint16_t method = 0;
     std::uint64_t storedSize = 0;  // bytes the entry's data takes in the archive
-    std::uint32_t crc = 0;         // the CRC-32 the archive declares for the data
+    std::uint32_t crc = 0;         // the CRC-32 the archive declares for the data (0 for AE-2)
+    enum class Encryption { None, ZipCrypto, Aes128, Aes192, Aes256 };
+    Encryption encryption = Encryption::None;
+    std::string comment;  // the entry's comment, as its name is decoded
+};
+
+// An archive as a listing shows it.
+struct ZorArchListing {
+    std::vector<ZorArchEntry> entries;
+    std::string comment;  // the archive's comment, as names without the UTF-8 mark are decoded
 };
 
 // Lists the entries of the zip archive in their order, judged by the rules of extraction
@@ -96,6 +107,15 @@ struct ZorArchOptions {
     // and where its bytes go; a false return stops the extraction as failed.
     std::string entryName;
     boost::function2<bool, const void*, std::size_t> write;
+    // The character set of names (and comments) that the archive does not mark as UTF-8, as
+    // unzip's -O and bsdtar's hdrcharset name it ("CP932", "SHIFT_JIS", "CP437", "CP1252");
+    // they are decoded to UTF-8. Empty: such names stay the bytes they are (on Windows, read
+    // in the ANSI code page). An unknown name makes the result non-zero before anything is read.
+    std::string nameCharset;
+    // Asked at most once, when the first encrypted entry is read, from any thread: fills the
+    // password in and returns true, or returns false when there is none. The library wipes its
+    // copy when the extraction or listing ends. Empty: encrypted entries are not read.
+    boost::function1<bool, std::string&> password;
 };
 
 // Extracts archive as options say; destination null or empty in Extract mode is the folder
@@ -111,11 +131,18 @@ ZORARCHIVER_API int zorarchiverExtract(const char* archive, const char* destinat
 ZORARCHIVER_API bool listZipEntries(const char* archive, const ZorArchOptions& options,
                                     std::vector<ZorArchEntry>& entries);
 
+// As listZipEntries with options, and the archive's comment beside the entries.
+ZORARCHIVER_API bool listZipArchive(const char* archive, const ZorArchOptions& options,
+                                    ZorArchListing& listing);
+
 // The name of a zip compression method, as listings show it ("deflate" for 8, "method 42").
 ZORARCHIVER_API std::string zorarchiverMethodName(std::uint16_t method);
 
-// The version text of the libarchive that the library runs with, such as "libarchive 3.6.2
-// zlib/1.2.13 ...".
+// The decoders the library runs on and their versions, one per line, such as
+// "isa-l 2.30.0\nlibbz2 1.0.8\nliblzma 5.4.1\nlibzstd 1.5.4\nlibgcrypt 1.10.1".
+ZORARCHIVER_API const char* zorarchiverDecoderVersions();
+
+// Being replaced by zorarchiverDecoderVersions.
 ZORARCHIVER_API const char* zorarchiverLibarchiveVersion();
 
 // For a program about to end on a signal, from any thread (not from a signal handler): waits for

@@ -14,6 +14,16 @@
 
 namespace zorarchiver {
 
+class Password;
+
+// What a format's reader takes from the caller besides the archive's bytes.
+struct ReadChoices {
+    // The character set of names the archive does not mark as UTF-8; empty: their bytes.
+    std::string nameCharset;
+    // Where the password of encrypted entries comes from; null or not offered: none.
+    const Password* password = nullptr;
+};
+
 // Reads the data of one entry after another; one per thread.
 class EntryData {
 public:
@@ -42,6 +52,8 @@ public:
     // Messages about the archive as a whole, without the "zorarchiver: ARCHIVE: " prefix; the
     // entries still extract.
     virtual const std::vector<std::string>& damage() const = 0;
+    // The archive's comment, decoded as its names are; empty when it has none.
+    virtual const std::string& comment() const = 0;
 
     virtual std::size_t count() const = 0;
     // Entry index as the archive describes it; a symbolic link's target is read through data.

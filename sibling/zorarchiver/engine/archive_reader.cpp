@@ -1,7 +1,9 @@
 #include "archive_reader.h"
 
+#include "archive_entries.h"
 #include "extraction.h"
 #include "handlers.h"
+#include "password.h"
 #include "platform.h"
 
 #include <exception>
@@ -24,6 +26,14 @@ void reportStopped(const std::string& archive, const std::string& why)
 }
 
 }  // namespace
+
+ReadChoices readChoicesOf(const ZorArchOptions& options, const Password& password)
+{
+    ReadChoices choices;
+    choices.nameCharset = options.nameCharset;
+    choices.password = &password;
+    return choices;
+}
 
 std::string besideFolderFor(const std::string& archivePath)
 {
@@ -64,7 +74,8 @@ int ArchiveReader::run(const char* archivePath, const char* destination,
             extraction.fail(failure.describe());
             return 1;
         }
-        return extraction.run(*read(file));
+        const Password password(choices.password);
+        return extraction.run(*read(file, readChoicesOf(choices, password)));
     } catch (const std::exception& e) {
         reportStopped(shown, std::string("extraction stopped: ") + e.what());
     } catch (...) {

@@ -16,6 +16,8 @@ namespace zorarchiver {
 
 class ArchiveEntries;
 class ArchiveFile;
+class Password;
+struct ReadChoices;
 
 class ArchiveReader : public ZorArchReader {
 public:
@@ -29,17 +31,21 @@ public:
 
     // Lists the entries of archivePath that options choose, as extraction judges them; results
     // as listZipEntries.
-    bool list(const char* archivePath, std::vector<ZorArchEntry>& entries,
+    bool list(const char* archivePath, ZorArchListing& listing,
               const ZorArchOptions& options = {}) const;
 
 protected:
     // The one view of the opened archive (which outlives it) that extraction and listing
     // work from, every check of the format made.
-    virtual std::unique_ptr<ArchiveEntries> read(const ArchiveFile& file) const = 0;
+    virtual std::unique_ptr<ArchiveEntries> read(const ArchiveFile& file,
+                                                 const ReadChoices& choices) const = 0;
 
 private:
     DestinationOptions options_;
 };
+
+// What the format's reader takes of options, the password read through password.
+ReadChoices readChoicesOf(const ZorArchOptions& options, const Password& password);
 
 // The folder for extract(): beside the archive, named after it without its last extension
 // (pack.zip gives pack, pack.tar.zip gives pack.tar); always a new child of the archive's own

@@ -4,6 +4,7 @@
 #include "archive_reader.h"
 #include "entry_rules.h"
 #include "handlers.h"
+#include "password.h"
 #include "platform.h"
 #include "selection.h"
 
@@ -46,10 +47,12 @@ void reportFailure(const char* path, const std::string& reason) { channels().err
 
 }  // namespace
 
-bool ArchiveReader::list(const char* path, std::vector<ZorArchEntry>& entries,
+bool ArchiveReader::list(const char* path, ZorArchListing& listing,
                          const ZorArchOptions& options) const
 {
+    std::vector<ZorArchEntry>& entries = listing.entries;
     entries.clear();
+    listing.comment.clear();
     ArchiveFile file;
     if (path == nullptr) {
         reportFailure("(no archive)", "no archive was given");
@@ -59,7 +62,9 @@ bool ArchiveReader::list(const char* path, std::vector<ZorArchEntry>& entries,
         reportFailure(path, failure.describe());
         return false;
     }
-    const std::unique_ptr<ArchiveEntries> archive = read(file);
+    const Password password(options.password);
+    const std::unique_ptr<ArchiveEntries> archive = read(file, readChoicesOf(options, password));
+    listing.comment = archive->comment();
     if (!archive->unreadable().empty()) {
         reportFailure(path, archive->unreadableReason());
         return false;

@@ -136,12 +136,14 @@ bool readLinkTarget(EntryData& data, std::size_t index, std::string& target, std
 
 }  // namespace
 
-ZipArchive::ZipArchive(const ArchiveFile& file)
+ZipArchive::ZipArchive(const ArchiveFile& file, const ReadChoices& choices)
     : readAt_([&file](std::uint64_t offset, void* into, std::size_t size) {
           return file.readAt(offset, into, size);
       }),
       archiveSize_(file.size()),
-      directory_(readZipDirectory(file.size(), readAt_))
+      choices_(choices),
+      directory_(readZipDirectory(file.size(), readAt_)),
+      comment_(storedName(directory_.comment, false))
 {
 }
 

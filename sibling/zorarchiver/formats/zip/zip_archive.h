@@ -12,12 +12,13 @@ class ArchiveFile;
 
 class ZipArchive final : public ArchiveEntries {
 public:
-    // Reads the directory of file, which must outlive the archive.
-    explicit ZipArchive(const ArchiveFile& file);
+    // Reads the directory of file, which must outlive the archive, as choices say.
+    ZipArchive(const ArchiveFile& file, const ReadChoices& choices);
 
     const std::string& unreadable() const override { return directory_.unreadable; }
     const std::string& refusal() const override { return directory_.refusal; }
     const std::vector<std::string>& damage() const override { return directory_.damage; }
+    const std::string& comment() const override { return comment_; }
     std::size_t count() const override { return directory_.records.size(); }
     Entry entry(std::size_t index, EntryData& data) const override;
     std::uint64_t storedBytes(std::size_t index) const override;
@@ -27,7 +28,9 @@ public:
 private:
     ReadAt readAt_;
     std::uint64_t archiveSize_;
+    ReadChoices choices_;
     ZipDirectory directory_;
+    std::string comment_;
 };
 
 }  // namespace zorarchiver

@@ -16,13 +16,21 @@ namespace zorarchiver {
 // Reads size bytes at offset into into; false when they cannot all be read.
 typedef std::function<bool(std::uint64_t offset, void* into, std::size_t size)> ReadAt;
 
+enum class ZipEncryption { None, ZipCrypto, Aes };
+
 // One entry as its two headers agree on it.
 struct ZipRecord {
     std::string name;        // the archive's bytes (the Unicode path field's, when it holds one)
     bool utf8Name = false;   // the name is UTF-8 (general purpose flag bit 11, or that field)
     std::string storedName;  // the name field's bytes, when the Unicode path field replaced them
     std::uint16_t flags = 0;
+    // The compression method of the data: for AES, the one its extra field names (the
+    // headers' field then says 99).
     std::uint16_t method = 0;
+    ZipEncryption encryption = ZipEncryption::None;
+    std::uint8_t aesStrength = 0;  // AES: 1, 2 or 3 for 128-, 192- and 256-bit keys
+    std::uint8_t aesVersion = 0;   // AES: 1 (AE-1, the CRC kept) or 2 (AE-2, the CRC zero)
+    std::string comment;           // the central record's comment field
     std::uint8_t system = 0;  // the "version made by" system: 0 DOS, 3 Unix
     std::uint32_t externalAttributes = 0;
     std::uint32_t crc = 0;
@@ -40,6 +48,8 @@ struct ZipRecord {
     std::string damage;
 
     bool encrypted() const { return (flags & 1) != 0; }
+    // The sizes and CRC follow the data in a data descriptor (general purpose flag bit 3).
+    bool lengthAtEnd() const { return (flags & (1 << 3)) != 0; }
 };
 
 struct ZipDirectory {
@@ -54,6 +64,7 @@ struct ZipDirectory {
     // One error message each, without the "zorarchiver: ARCHIVE: " prefix; the other entries
     // still extract, and the result is non-zero.
     std::vector<std::string> damage;
+    std::string comment;  // the end record's comment
 };
 
 // Builds the view of an archive of archiveSize bytes, read only through readAt. An archive

@@ -16,9 +16,10 @@ public:
     const char* formatName() const override { return "zip"; }
 
 protected:
-    std::unique_ptr<ArchiveEntries> read(const ArchiveFile& file) const override
+    std::unique_ptr<ArchiveEntries> read(const ArchiveFile& file,
+                                         const ReadChoices& choices) const override
     {
-        return std::unique_ptr<ArchiveEntries>(new ZipArchive(file));
+        return std::unique_ptr<ArchiveEntries>(new ZipArchive(file, choices));
     }
 };
 
@@ -40,7 +41,7 @@ std::string zorarchiverMethodName(std::uint16_t method) { return zorarchiver::me
 
 bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
 {
-    return zorarchiver::ZipReader().list(path, entries);
+    return listZipEntries(path, ZorArchOptions(), entries);
 }
 
 int zorarchiverExtract(const char* archive, const char* destination, const ZorArchOptions& options)
@@ -61,5 +62,13 @@ int zorarchiverExtract(const char* archive, const char* destination, const ZorAr
 bool listZipEntries(const char* path, const ZorArchOptions& options,
                     std::vector<ZorArchEntry>& entries)
 {
-    return zorarchiver::ZipReader().list(path, entries, options);
+    ZorArchListing listing;
+    const bool complete = listZipArchive(path, options, listing);
+    entries.swap(listing.entries);
+    return complete;
+}
+
+bool listZipArchive(const char* path, const ZorArchOptions& options, ZorArchListing& listing)
+{
+    return zorarchiver::ZipReader().list(path, listing, options);
 }
