@@ -21,7 +21,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Run-time dependencies (libarchive, libgcrypt, libstdc++...) are read from the binaries. Our own
+# Run-time dependencies (the decoders, libgcrypt, libstdc++...) are read from the binaries. Our own
 # libraries are found in the build, and each package that links them depends on the runtime
 # package of the same version (the component dependencies below).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

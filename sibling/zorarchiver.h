@@ -142,9 +142,6 @@ ZORARCHIVER_API std::string zorarchiverMethodName(std::uint16_t method);
 // "isa-l 2.30.0\nlibbz2 1.0.8\nliblzma 5.4.1\nlibzstd 1.5.4\nlibgcrypt 1.10.1".
 ZORARCHIVER_API const char* zorarchiverDecoderVersions();
 
-// Being replaced by zorarchiverDecoderVersions.
-ZORARCHIVER_API const char* zorarchiverLibarchiveVersion();
-
 // For a program about to end on a signal, from any thread (not from a signal handler): waits for
 // an entry being put in place, removes every hidden temporary name that extractions in progress
 // hold in their destinations, and makes their further steps fail, so nothing hidden remains.

@@ -1,6 +1,23 @@
-// The versions of what zorarchiver is built on, for bug reports.
+// The versions of what zorarchiver decodes with, for bug reports.
 #include <zorarchiver.h>
 
-#include <archive.h>
+#include "decoder.h"
 
-const char* zorarchiverLibarchiveVersion() { return archive_version_details(); }
+#if ZORARCHIVER_DECRYPTS
+#  include <gcrypt.h>
+#endif
+
+#include <string>
+
+const char* zorarchiverDecoderVersions()
+{
+    static const std::string versions = [] {
+        std::string text = zorarchiver::deflateLibrary() + "\n" + zorarchiver::bzip2Library() +
+                           "\n" + zorarchiver::lzmaLibrary() + "\n" + zorarchiver::zstdLibrary();
+#if ZORARCHIVER_DECRYPTS
+        text += std::string("\nlibgcrypt ") + gcry_check_version(nullptr);
+#endif
+        return text;
+    }();
+    return versions.c_str();
+}

@@ -54,9 +54,12 @@ depends_on() {
     field "$1" Depends | tr ',' '\n' | sed 's/^ *//' | grep -Eq "^$2( |\$)" ||
         fail "$1 does not depend on $2: $(field "$1" Depends)"
 }
-for package in libarchive13 libgcrypt20 'libstdc\+\+6' libc6; do
+for package in libbz2-1.0 liblzma5 libzstd1 libgcrypt20 'libstdc\+\+6' libc6; do
     depends_on "$runtime" "$package"
 done
+# libarchive only writes the tests' zips: the libraries never link it.
+field "$runtime" Depends | grep -q libarchive &&
+    fail "$runtime depends on libarchive: $(field "$runtime" Depends)"
 depends_on "$dev" "libzorrt1 \(= $version\)"
 depends_on "$dev" libboost-dev
 depends_on "$tool" "libzorrt1 \(= $version\)"

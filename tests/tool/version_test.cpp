@@ -24,7 +24,7 @@ TEST_F(Version, NamesTheToolItsLibrariesAndTheirs)
     const ToolResult result = run({"--version"});
     EXPECT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = linesOf(result.out);
-    ASSERT_EQ(lines.size(), 7u) << result.out;
+    ASSERT_EQ(lines.size(), 10u) << result.out;
     EXPECT_EQ(lines[0], "zorrt 1.0.0");
     const char* libraries[] = {"libzorrt", "libvq", "libzorrtcrypto", "libzorarchiver"};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -39,8 +39,13 @@ TEST_F(Version, NamesTheToolItsLibrariesAndTheirs)
         const char separator = line[line.size() - file.size() - 1];
         EXPECT_TRUE(separator == '/' || separator == '\\') << line;
     }
-    EXPECT_EQ(lines[5].rfind("libarchive 3.", 0), 0u) << lines[5];
-    EXPECT_EQ(lines[6].rfind("libgcrypt 1.", 0), 0u) << lines[6];
+    // Then the decoders zorarchiver runs on and libgcrypt, once, each with a version.
+    const bool isal = lines[5].rfind("isa-l 2.", 0) == 0;
+    EXPECT_TRUE(isal || lines[5].rfind("zlib 1.", 0) == 0) << lines[5];
+    const char* decoders[] = {"libbz2 1.", "liblzma 5.", "libzstd 1.", "libgcrypt 1."};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(lines[i + 6].rfind(decoders[i], 0), 0u) << lines[i + 6];
+    EXPECT_EQ(result.out.find("libarchive"), std::string::npos) << result.out;
 }
 
 TEST_F(Version, ShowsASwappedInLibraryAsLoaded)
@@ -50,7 +55,7 @@ TEST_F(Version, ShowsASwappedInLibraryAsLoaded)
     const ToolResult result = runProgram(swapped.program, {"--version"}, swapped.environment);
     EXPECT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = linesOf(result.out);
-    ASSERT_EQ(lines.size(), 7u) << result.out;
+    ASSERT_EQ(lines.size(), 10u) << result.out;
     EXPECT_EQ(lines[2].rfind(swapped.shownAs + " (", 0), 0u) << lines[2];
     // The copy, by its real path (which may spell the test's folder differently).
     ASSERT_EQ(lines[2].back(), ')') << lines[2];

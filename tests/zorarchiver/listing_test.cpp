@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 using namespace zortest;
 
@@ -266,10 +268,25 @@ TEST(Listing, NamesComeAsStoredWithoutEscapes)
     EXPECT_EQ(entries[0].name, "line\nbreak.txt");
 }
 
-TEST(Listing, LibarchiveVersionIsNamed)
+TEST(Listing, DecoderVersionsAreNamed)
 {
-    const std::string version = zorarchiverLibarchiveVersion();
-    EXPECT_EQ(version.rfind("libarchive ", 0), 0u) << version;
+    // One line per library, "name version", the deflate decoder first; no libarchive.
+    std::istringstream in(zorarchiverDecoderVersions());
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t blank = line.find(' ');
+        ASSERT_NE(blank, std::string::npos) << line;
+        EXPECT_TRUE(line.size() > blank + 1 &&
+                    std::isdigit(static_cast<unsigned char>(line[blank + 1])))
+            << line;
+        names.push_back(line.substr(0, blank));
+    }
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_TRUE(names[0] == "isa-l" || names[0] == "zlib") << names[0];
+    const std::vector<std::string> rest(names.begin() + 1, names.begin() + 4);
+    EXPECT_EQ(rest, (std::vector<std::string>{"libbz2", "liblzma", "libzstd"}));
+    for (const std::string& name : names)
+        EXPECT_NE(name, "libarchive");
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ TEST(ZorarchiverLyingArchive, DataLongerThanDeclaredIsRefusedAndNothingKept)
         Capture capture;
         EXPECT_NE(extractTo(zip, dest), 0);
         ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
-        EXPECT_NE(capture.errors[0].find("entry 'bomb.txt' refused: its data is longer than the "
-                                         "1000 bytes its header declares"),
+        EXPECT_NE(capture.errors[0].find("entry 'bomb.txt' is damaged or truncated: its data is "
+                                         "longer than the 1000 bytes its header declares"),
                   std::string::npos)
             << capture.errors[0];
         EXPECT_EQ(readAll(dest / "fine.txt"), "fine");

@@ -31,8 +31,11 @@ std::string versionReport()
     std::string text = "zorrt " ZORRT_TOOL_VERSION "\n";
     for (const char* library : {"libzorrt", "libvq", "libzorrtcrypto", "libzorarchiver"})
         text += loadedLine(library, objects);
-    text += std::string(zorarchiverLibarchiveVersion()) + "\n";
-    text += std::string("libgcrypt ") + zorrtcryptoLibgcryptVersion() + "\n";
+    const std::string decoders = zorarchiverDecoderVersions();
+    text += decoders + "\n";
+    // One process loads one libgcrypt: named once, whichever library says it.
+    if (decoders.find("libgcrypt ") == std::string::npos)
+        text += std::string("libgcrypt ") + zorrtcryptoLibgcryptVersion() + "\n";
     return text;
 }
 

@@ -7,7 +7,7 @@
 namespace zorrt_tool {
 
 // One line each: the tool, libzorrt and the three siblings (version from the loaded file's
-// name, and its path), libarchive and libgcrypt.
+// name, and its path), then zorarchiver's decoders and libgcrypt.
 std::string versionReport();
 
 }  // namespace zorrt_tool

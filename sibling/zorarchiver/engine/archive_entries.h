@@ -38,6 +38,8 @@ public:
     virtual Block readBlock(const void*& data, std::size_t& size) = 0;
 
     virtual std::string errorText() const = 0;
+    // Whether the last open failed because the password does not open the entry.
+    virtual bool wrongPassword() const { return false; }
 };
 
 class ArchiveEntries {

@@ -120,7 +120,9 @@ EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entr
                                             const std::string& name, std::uint64_t& bytes)
 {
     if (!data_->open(index)) {
-        fail("entry " + quotedName(entry.name) + " cannot be extracted: " + data_->errorText());
+        fail("entry " + quotedName(entry.name) +
+             (data_->wrongPassword() ? ": wrong password"
+                                     : " cannot be extracted: " + data_->errorText()));
         return Outcome::Skipped;
     }
     if (!writes())

@@ -117,7 +117,8 @@ int Extraction::writeOut(const ArchiveEntries& archive)
         return 1;
     }
     if (!data->open(index)) {
-        fail(shown + " cannot be extracted: " + data->errorText());
+        fail(shown + (data->wrongPassword() ? ": wrong password"
+                                            : " cannot be extracted: " + data->errorText()));
         return 1;
     }
     for (std::uint64_t written = 0;;) {

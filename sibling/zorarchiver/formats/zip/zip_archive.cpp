@@ -3,6 +3,7 @@
 #include "dos_time.h"
 #include "platform.h"
 #include "zip_data.h"
+#include "zip_encryption.h"
 
 namespace zorarchiver {
 namespace {
@@ -71,6 +72,16 @@ void settleTypeAndName(const ZipRecord& record, Entry& entry, unsigned mode)
     entry.permissions = mode & 07777;
 }
 
+// Until the encryptions' code is in the tree, encrypted entries cannot be opened.
+MakeDecryption decryptionMaker()
+{
+#if ZORARCHIVER_DECRYPTS
+    return makeDecryption;
+#else
+    return MakeDecryption();
+#endif
+}
+
 EntryTimes timesOf(const ZipRecord& record)
 {
     EntryTimes times;
@@ -84,8 +95,9 @@ EntryTimes timesOf(const ZipRecord& record)
 
 class ZipEntryData final : public EntryData {
 public:
-    ZipEntryData(const ZipDirectory& directory, const ReadAt& readAt, std::uint64_t archiveSize)
-        : directory_(directory), data_(readAt, archiveSize)
+    ZipEntryData(const ZipDirectory& directory, const ReadAt& readAt, std::uint64_t archiveSize,
+                 const Password* password)
+        : directory_(directory), data_(readAt, archiveSize, password, decryptionMaker())
     {
     }
 
@@ -101,6 +113,7 @@ public:
     }
 
     std::string errorText() const override { return data_.errorText(); }
+    bool wrongPassword() const override { return data_.wrongPassword(); }
 
 private:
     const ZipDirectory& directory_;
@@ -182,7 +195,8 @@ std::uint64_t ZipArchive::storedBytes(std::size_t index) const
 
 std::unique_ptr<EntryData> ZipArchive::data() const
 {
-    return std::unique_ptr<EntryData>(new ZipEntryData(directory_, readAt_, archiveSize_));
+    return std::unique_ptr<EntryData>(
+        new ZipEntryData(directory_, readAt_, archiveSize_, choices_.password));
 }
 
 }  // namespace zorarchiver

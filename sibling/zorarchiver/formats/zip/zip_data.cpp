@@ -1,16 +1,17 @@
 #include "zip_data.h"
 #include "wording.h"
 
-#include "inflater.h"
+#include "decoder.h"
+#include "password.h"
+#include "zip_encryption.h"
 #include "zip_fields.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zorarchiver {
 namespace {
 
-const std::uint16_t kStored = 0;
-const std::uint16_t kDeflated = 8;
 // Read in large blocks: stored entries then reach the disk in 1 MiB pieces, uncopied, and a
 // small entry takes one read.
 const std::size_t kInputBlock = 1 << 20;
@@ -20,10 +21,24 @@ const std::size_t kOutputBlock = 1 << 20;
 const std::size_t kStoredPiece = 64 << 10;
 // How far past a small entry one read goes: the next entries' spans, mostly.
 const std::size_t kReadAhead = 256 << 10;
+// General purpose flag bit 1 of an LZMA entry: its stream ends with a marker.
+const std::uint16_t kLzmaEndMarker = 1 << 1;
+
+const char kUnreadableSpan[] = "the archive cannot be read inside its data";
+
+std::string longerThanDeclared(std::uint64_t size)
+{
+    return "its data is longer than the " + plural(size, " byte", " bytes") +
+           " its header declares";
+}
+
+// AE-2 leaves the CRC zero and lets the authentication code alone vouch for the data.
+bool checksCrc(const ZipRecord& record)
+{
+    return !(record.encryption == ZipEncryption::Aes && record.aesVersion == 2);
+}
 
 }  // namespace
-
-bool supportedMethod(std::uint16_t method) { return method == kStored || method == kDeflated; }
 
 std::string methodName(std::uint16_t method)
 {
@@ -35,6 +50,7 @@ std::string methodName(std::uint16_t method)
     case 9: return "deflate64";
     case 12: return "bzip2";
     case 14: return "lzma";
+    case 20: return "zstd";
     case 93: return "zstd";
     case 95: return "xz";
     case 96: return "jpeg";
@@ -50,8 +66,12 @@ std::string unsupportedMethodReason(std::uint16_t method)
     return "it is compressed with " + methodName(method) + ", which zorarchiver does not read";
 }
 
-ZipData::ZipData(const ReadAt& readAt, std::uint64_t archiveSize)
-    : readAt_(readAt), archiveSize_(archiveSize)
+ZipData::ZipData(const ReadAt& readAt, std::uint64_t archiveSize, const Password* password,
+                 MakeDecryption makeDecryption)
+    : readAt_(readAt),
+      archiveSize_(archiveSize),
+      password_(password),
+      makeDecryption_(std::move(makeDecryption))
 {
 }
 
@@ -60,22 +80,76 @@ ZipData::~ZipData() = default;
 bool ZipData::open(const ZipRecord& record)
 {
     record_ = &record;
+    payloadAt_ = record.dataAt;
+    payloadSize_ = record.compressedSize;
     read_ = 0;
     produced_ = 0;
     crc_ = 0;
     next_ = nullptr;
     available_ = 0;
     ended_ = false;
+    wrongPassword_ = false;
+    decryption_.reset();
+    decoder_ = nullptr;
     error_.clear();
     if (!supportedMethod(record.method)) {
         error_ = unsupportedMethodReason(record.method);
         return false;
     }
-    if (record.method == kDeflated) {
-        if (!inflater_)
-            inflater_ = makeInflater();
-        inflater_->reset();
+    if (record.encrypted() && !startDecryption())
+        return false;
+    if (record.method != method::kStored) {
+        decoder_ = &decoderFor(record.method);
+        StreamFacts facts;
+        facts.size = record.size;
+        facts.endMarker = (record.flags & kLzmaEndMarker) != 0;
+        decoder_->reset(facts);
     }
+    return true;
+}
+
+Decoder& ZipData::decoderFor(std::uint16_t method)
+{
+    for (auto& made : decoders_)
+        if (made.first == method)
+            return *made.second;
+    decoders_.emplace_back(method, makeDecoder(method));
+    return *decoders_.back().second;
+}
+
+// The header at the span's start opens the entry with the password; the payload is what lies
+// between it and the trailer.
+bool ZipData::startDecryption()
+{
+    if (makeDecryption_)
+        decryption_ = makeDecryption_(*record_);
+    if (!decryption_) {
+        error_ = "its encryption is not one zorarchiver reads";
+        return false;
+    }
+    const std::size_t header = decryption_->headerSize();
+    const std::size_t trailer = decryption_->trailerSize();
+    if (record_->compressedSize < header + trailer) {
+        error_ = "its data is shorter than its encryption's header and trailer";
+        return false;
+    }
+    const std::string* password = password_ != nullptr ? password_->get() : nullptr;
+    if (password == nullptr) {
+        error_ = "it is encrypted and no password was given";
+        return false;
+    }
+    std::vector<unsigned char> bytes(header);
+    if (header != 0 && !readAt_(record_->dataAt, bytes.data(), header)) {
+        error_ = kUnreadableSpan;
+        return false;
+    }
+    if (!decryption_->start(bytes.data(), *password)) {
+        wrongPassword_ = true;
+        error_ = "wrong password";
+        return false;
+    }
+    payloadAt_ += header;
+    payloadSize_ -= header + trailer;
     return true;
 }
 
@@ -85,13 +159,13 @@ ZipData::Block ZipData::fail(const std::string& reason)
     return Block::Failed;
 }
 
-// The next stretch of the span, from the window when it lies there; a small entry's whole span
-// at once, and with it the spans of the small entries after it.
+// The next stretch of the payload, from the window when it lies there; a small entry's whole
+// span at once, and with it the spans of the small entries after it.
 bool ZipData::fillInput()
 {
-    const std::uint64_t at = record_->dataAt + read_;
-    const std::size_t want = static_cast<std::size_t>(
-        std::min<std::uint64_t>(record_->compressedSize - read_, kInputBlock));
+    const std::uint64_t at = payloadAt_ + read_;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(payloadSize_ - read_, kInputBlock));
     if (!input_)
         input_.reset(new unsigned char[kInputBlock]);
     if (want == 0)
@@ -109,62 +183,98 @@ bool ZipData::fillInput()
     read_ += want;
     next_ = input_.get() + (at - windowAt_);
     available_ = want;
+    if (decryption_) {
+        if (!decrypted_)
+            decrypted_.reset(new unsigned char[kInputBlock]);
+        std::memcpy(decrypted_.get(), next_, want);
+        decryption_->decrypt(decrypted_.get(), want);
+        next_ = decrypted_.get();
+    }
     return true;
 }
 
 ZipData::Block ZipData::finish()
 {
+    if (decryption_) {
+        std::vector<unsigned char> trailer(decryption_->trailerSize());
+        if (!trailer.empty() && !readAt_(payloadAt_ + payloadSize_, trailer.data(), trailer.size()))
+            return fail(kUnreadableSpan);
+        if (!decryption_->finish(trailer.data()))
+            return fail("its authentication code does not match its data");
+    }
     if (produced_ < record_->size)
         return fail("its data holds " + plural(produced_, " byte", " bytes") +
                     " where its header declares " + std::to_string(record_->size));
-    if (crc_ != record_->crc)
+    if (checksCrc(*record_) && crc_ != record_->crc)
         return fail("its CRC does not match its data");
     return Block::End;
+}
+
+// Every method's one rule: nothing past the declared size is handed out, and data beyond it
+// is damage however it was made.
+ZipData::Block ZipData::handOut(const unsigned char* data, std::size_t size, const void*& out,
+                                std::size_t& outSize)
+{
+    if (size > record_->size - produced_)
+        return fail(longerThanDeclared(record_->size));
+    out = data;
+    outSize = size;
+    crc_ = crc32Of(data, size, crc_);
+    produced_ += size;
+    return Block::Data;
 }
 
 ZipData::Block ZipData::readBlock(const void*& data, std::size_t& size)
 {
     size = 0;
-    if (record_->method == kStored) {
-        if (available_ == 0 && read_ == record_->compressedSize)
-            return finish();
-        if (available_ == 0 && !fillInput())
-            return fail("the archive cannot be read inside its data");
-        data = next_;
-        size = std::min(available_, kStoredPiece);
-        next_ += size;
-        available_ -= size;
-        crc_ = crc32Of(data, size, crc_);
-        produced_ += size;
-        return Block::Data;
-    }
+    return decoder_ == nullptr ? readStored(data, size) : readDecoded(data, size);
+}
+
+ZipData::Block ZipData::readStored(const void*& data, std::size_t& size)
+{
+    if (available_ == 0 && read_ == payloadSize_)
+        return finish();
+    if (available_ == 0 && !fillInput())
+        return fail(kUnreadableSpan);
+    const unsigned char* piece = next_;
+    const std::size_t length = std::min(available_, kStoredPiece);
+    next_ += length;
+    available_ -= length;
+    return handOut(piece, length, data, size);
+}
+
+ZipData::Block ZipData::readDecoded(const void*& data, std::size_t& size)
+{
     if (outputCapacity_ == 0) {  // stored entries never need it
         output_.reset(new unsigned char[kOutputBlock]);
         outputCapacity_ = kOutputBlock;
     }
     while (!ended_) {
-        if (available_ == 0 && read_ < record_->compressedSize && !fillInput())
-            return fail("the archive cannot be read inside its data");
+        if (available_ == 0 && read_ < payloadSize_ && !fillInput())
+            return fail(kUnreadableSpan);
+        // Once the declared size is reached the decoder gets one byte of room: a stream that
+        // fills it is longer than declared.
+        const std::uint64_t left = record_->size - produced_;
+        const std::size_t room =
+            left == 0 ? 1
+                      : static_cast<std::size_t>(std::min<std::uint64_t>(left, outputCapacity_));
         std::size_t used = 0;
         std::size_t made = 0;
-        const Inflater::Result result =
-            inflater_->inflate(next_, available_, used, output_.get(), outputCapacity_, made);
+        const Decoder::Result result =
+            decoder_->decode(next_, available_, used, output_.get(), room, made);
         next_ += used;
         available_ -= used;
-        if (result == Inflater::Result::Damaged)
-            return fail(std::string("its compressed data is damaged: ") + inflater_->errorText());
-        ended_ = result == Inflater::Result::StreamEnd;
-        if (ended_ && (available_ != 0 || read_ != record_->compressedSize))
+        if (result == Decoder::Result::Damaged)
+            return fail(std::string("its compressed data is damaged: ") + decoder_->errorText());
+        ended_ = result == Decoder::Result::StreamEnd;
+        if (ended_ && (available_ != 0 || read_ != payloadSize_))
             return fail("its compressed data ends before its compressed size");
-        if (made != 0) {
-            data = output_.get();
-            size = made;
-            crc_ = crc32Of(data, size, crc_);
-            produced_ += size;
-            return Block::Data;
-        }
-        if (!ended_ && used == 0 && available_ == 0 && read_ == record_->compressedSize)
+        if (made != 0)
+            return handOut(output_.get(), made, data, size);
+        if (!ended_ && used == 0 && available_ == 0 && read_ == payloadSize_)
             return fail("its compressed data is truncated");
+        if (!ended_ && used == 0 && available_ != 0)
+            return fail("its compressed data cannot be decoded any further");
     }
     return finish();
 }
@@ -172,7 +282,8 @@ ZipData::Block ZipData::readBlock(const void*& data, std::size_t& size)
 bool measureDeflate(const ReadAt& readAt, std::uint64_t offset, std::uint64_t limit,
                     std::uint64_t& compressedSize)
 {
-    std::unique_ptr<Inflater> inflater = makeInflater();
+    std::unique_ptr<Decoder> inflater = makeDeflateDecoder();
+    inflater->reset(StreamFacts());
     std::unique_ptr<unsigned char[]> in(new unsigned char[kInputBlock]);
     std::unique_ptr<unsigned char[]> out(new unsigned char[kOutputBlock]);
     std::uint64_t consumed = 0;
@@ -185,12 +296,12 @@ bool measureDeflate(const ReadAt& readAt, std::uint64_t offset, std::uint64_t li
         for (;;) {
             std::size_t used = 0;
             std::size_t made = 0;
-            const Inflater::Result result =
-                inflater->inflate(in.get() + at, want - at, used, out.get(), kOutputBlock, made);
+            const Decoder::Result result =
+                inflater->decode(in.get() + at, want - at, used, out.get(), kOutputBlock, made);
             at += used;
-            if (result == Inflater::Result::Damaged)
+            if (result == Decoder::Result::Damaged)
                 return false;
-            if (result == Inflater::Result::StreamEnd) {
+            if (result == Decoder::Result::StreamEnd) {
                 compressedSize = consumed + at;
                 return true;
             }

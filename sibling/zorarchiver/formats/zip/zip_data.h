@@ -1,6 +1,6 @@
-// The data of one checked zip entry: its span read, decoded (stored or deflated) and checked
-// against the CRC and size that the central directory gives. One per thread, reused from entry
-// to entry, so its buffers are made once.
+// The data of one checked zip entry: its span read, decrypted when the entry is encrypted,
+// decoded by its method's decoder and checked against the CRC and size that the central
+// directory gives. One per thread, reused from entry to entry, so its buffers are made once.
 #ifndef ZORARCHIVER_ZIP_DATA_H
 #define ZORARCHIVER_ZIP_DATA_H
 
@@ -8,53 +8,83 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorarchiver {
 
-class Inflater;
+class Decoder;
+class EntryDecryption;
+class Password;
+
+// The decryption a record calls for; null when none can be made.
+typedef std::function<std::unique_ptr<EntryDecryption>(const ZipRecord&)> MakeDecryption;
 
 class ZipData {
 public:
-    // archiveSize bounds the read-ahead.
-    ZipData(const ReadAt& readAt, std::uint64_t archiveSize);
+    // archiveSize bounds the read-ahead. Encrypted entries are read with the password asked of
+    // password, through what makeDecryption gives; without either they cannot be read.
+    ZipData(const ReadAt& readAt, std::uint64_t archiveSize, const Password* password = nullptr,
+            MakeDecryption makeDecryption = MakeDecryption());
     ~ZipData();
     ZipData(const ZipData&) = delete;
     ZipData& operator=(const ZipData&) = delete;
 
-    // Starts on record's data; false with errorText() set for a method that cannot be read.
+    // Starts on record's data; false with errorText() set for a method that cannot be read or
+    // an encryption that cannot be opened.
     bool open(const ZipRecord& record);
+    // Whether the last open failed because the password does not open the entry.
+    bool wrongPassword() const { return wrongPassword_; }
 
     enum class Block { Data, End, Failed };
-    // The next piece of the clear data, valid until the next call. End comes only once the
-    // CRC and the size have been checked.
+    // The next piece of the clear data, valid until the next call; never more than the size
+    // the record declares. End comes only once the CRC, the size and an authentication code
+    // have been checked.
     Block readBlock(const void*& data, std::size_t& size);
 
     const std::string& errorText() const { return error_; }
 
 private:
+    bool startDecryption();
     Block fail(const std::string& reason);
     bool fillInput();
+    Block readStored(const void*& data, std::size_t& size);
+    Block readDecoded(const void*& data, std::size_t& size);
+    Block handOut(const unsigned char* data, std::size_t size, const void*& out,
+                  std::size_t& outSize);
     Block finish();
+    Decoder& decoderFor(std::uint16_t method);
 
     const ReadAt& readAt_;
     const std::uint64_t archiveSize_;
+    const Password* const password_;
+    const MakeDecryption makeDecryption_;
     const ZipRecord* record_ = nullptr;
+    // What the method's decoder reads: the span without an encryption's header and trailer.
+    std::uint64_t payloadAt_ = 0;
+    std::uint64_t payloadSize_ = 0;
     // The archive's bytes from windowAt_: small entries that follow each other are read with
-    // one read, not one each.
+    // one read, not one each. Other entries read the same window, so it is never decrypted in
+    // place: decrypted_ takes a copy.
     std::unique_ptr<unsigned char[]> input_;
     std::uint64_t windowAt_ = 0;
     std::size_t windowSize_ = 0;
+    std::unique_ptr<EntryDecryption> decryption_;
+    std::unique_ptr<unsigned char[]> decrypted_;
     std::unique_ptr<unsigned char[]> output_;
     std::size_t outputCapacity_ = 0;
-    std::unique_ptr<Inflater> inflater_;
-    std::uint64_t read_ = 0;      // compressed bytes read from the span
+    std::vector<std::pair<std::uint16_t, std::unique_ptr<Decoder>>> decoders_;
+    Decoder* decoder_ = nullptr;
+    std::uint64_t read_ = 0;      // payload bytes read
     std::uint64_t produced_ = 0;  // clear bytes handed out
     std::uint32_t crc_ = 0;
     const unsigned char* next_ = nullptr;  // unread input
     std::size_t available_ = 0;
-    bool ended_ = false;  // the deflate stream has ended
+    bool ended_ = false;  // the compressed stream has ended
+    bool wrongPassword_ = false;
     std::string error_;
 };
 

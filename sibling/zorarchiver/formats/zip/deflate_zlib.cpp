@@ -1,4 +1,4 @@
-#include "inflater.h"
+#include "decoder.h"
 
 #include "zip_fields.h"
 
@@ -11,7 +11,7 @@
 namespace zorarchiver {
 namespace {
 
-class ZlibInflater final : public Inflater {
+class ZlibInflater final : public Decoder {
 public:
     ZlibInflater()
     {
@@ -23,10 +23,10 @@ public:
     ZlibInflater(const ZlibInflater&) = delete;
     ZlibInflater& operator=(const ZlibInflater&) = delete;
 
-    void reset() override { inflateReset(&stream_); }
+    void reset(const StreamFacts&) override { inflateReset(&stream_); }
 
-    Result inflate(const unsigned char* in, std::size_t inSize, std::size_t& inUsed,
-                   unsigned char* out, std::size_t outSize, std::size_t& outMade) override
+    Result decode(const unsigned char* in, std::size_t inSize, std::size_t& inUsed,
+                  unsigned char* out, std::size_t outSize, std::size_t& outMade) override
     {
         const uInt inLimit = static_cast<uInt>(inSize < UINT_MAX ? inSize : UINT_MAX);
         const uInt outLimit = static_cast<uInt>(outSize < UINT_MAX ? outSize : UINT_MAX);
@@ -56,7 +56,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Inflater> makeInflater() { return std::unique_ptr<Inflater>(new ZlibInflater); }
+std::unique_ptr<Decoder> makeDeflateDecoder() { return std::unique_ptr<Decoder>(new ZlibInflater); }
+
+std::string deflateLibrary() { return std::string("zlib ") + zlibVersion(); }
 
 std::uint32_t crc32Of(const void* data, std::size_t size, std::uint32_t crc)
 {

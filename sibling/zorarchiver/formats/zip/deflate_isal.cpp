@@ -1,8 +1,9 @@
 // ISA-L's inflate: the same streams as zlib's, in about a third of the time on x86-64.
-#include "inflater.h"
+#include "decoder.h"
 
 #include "zip_fields.h"
 
+#include <isa-l.h>
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
@@ -19,18 +20,18 @@ std::uint32_t limited(std::size_t size)
                                           : std::numeric_limits<std::uint32_t>::max());
 }
 
-class IsalInflater final : public Inflater {
+class IsalInflater final : public Decoder {
 public:
-    IsalInflater() { reset(); }
+    IsalInflater() { reset(StreamFacts()); }
 
-    void reset() override
+    void reset(const StreamFacts&) override
     {
         isal_inflate_init(&state_);
         state_.crc_flag = ISAL_DEFLATE;  // raw deflate: zip has no header around it
     }
 
-    Result inflate(const unsigned char* in, std::size_t inSize, std::size_t& inUsed,
-                   unsigned char* out, std::size_t outSize, std::size_t& outMade) override
+    Result decode(const unsigned char* in, std::size_t inSize, std::size_t& inUsed,
+                  unsigned char* out, std::size_t outSize, std::size_t& outMade) override
     {
         const std::uint32_t inLimit = limited(inSize);
         const std::uint32_t outLimit = limited(outSize);
@@ -63,7 +64,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Inflater> makeInflater() { return std::unique_ptr<Inflater>(new IsalInflater); }
+std::unique_ptr<Decoder> makeDeflateDecoder() { return std::unique_ptr<Decoder>(new IsalInflater); }
+
+std::string deflateLibrary()
+{
+    // ISA-L has no function that says its version; this is the one built against.
+    return "isa-l " + std::to_string(ISAL_MAJOR_VERSION) + "." +
+           std::to_string(ISAL_MINOR_VERSION) + "." + std::to_string(ISAL_PATCH_VERSION);
+}
 
 std::uint32_t crc32Of(const void* data, std::size_t size, std::uint32_t crc)
 {
