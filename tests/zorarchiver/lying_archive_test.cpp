@@ -1,6 +1,7 @@
 // Archives whose headers lie: overlapping data is refused before anything is written, records
 // that disagree are damage, data beyond the declared size or inside a folder entry is
-// reported, and the rest still extracts, by path and from a stream alike.
+// reported, whatever the method, and the rest still extracts, by path and from a stream alike.
+#include "method_zip.h"
 #include "raw_zip.h"
 #include "zip_fixture.h"
 
@@ -281,3 +282,73 @@ TEST(ZorarchiverLyingArchive, RepeatedDamageIsCountedNotRepeated)
     ASSERT_EQ(listing.errors.size(), 6u) << listing.allErrors();
     EXPECT_NE(listing.errors.back().find(count), std::string::npos);
 }
+
+namespace {
+
+struct DecoderCase {
+    const char* label;
+    std::uint16_t method;
+};
+
+std::ostream& operator<<(std::ostream& os, const DecoderCase& c) { return os << c.label; }
+
+class ZorarchiverLyingDecoders : public ::testing::TestWithParam<DecoderCase> {};
+
+// How an entry's headers lie about its data, and what extraction says of it.
+struct DataLie {
+    const char* label;
+    std::function<void(MethodEntry&)> lie;
+    std::string error;
+};
+
+}  // namespace
+
+// Every decoder keeps deflate's guarantees: a bomb declared as 1 KiB stops there, a short,
+// cut, padded or miscounted stream is damage, and the entry after it still extracts. Nothing
+// is left under the damaged entry's name or as a hidden name.
+TEST_P(ZorarchiverLyingDecoders, DataThatBeliesItsHeadersIsDamage)
+{
+    const std::uint16_t method = GetParam().method;
+    const std::string clear = pseudoRandom(20000, 4) + std::string(1 << 20, 'b');
+    const DataLie lies[] = {
+        {"a bomb declared as 1 KiB",
+         [](MethodEntry& e) { e.size = 1024; },
+         "its data is longer than the 1024 bytes its header declares"},
+        {"declared twice as long",
+         [&clear](MethodEntry& e) { e.size = 2 * clear.size(); },
+         "its data holds " + std::to_string(clear.size()) + " bytes where its header declares " +
+             std::to_string(2 * clear.size())},
+        {"the span cut in half",
+         [](MethodEntry& e) { e.stored.resize(e.stored.size() / 2); },
+         "its compressed data is truncated"},
+        {"bytes after the stream inside the span",
+         [](MethodEntry& e) { e.stored += "more bytes"; },
+         "its compressed data ends before its compressed size"},
+        {"another CRC", [](MethodEntry& e) { e.crc ^= 1; }, "its CRC does not match its data"},
+    };
+    for (const DataLie& lie : lies) {
+        SCOPED_TRACE(lie.label);
+        TempFolder tmp;
+        MethodEntry lying = honestEntry("lie.bin", method, clear);
+        lie.lie(lying);
+        writeAll(tmp / "lie.zip", methodZip({lying, honestEntry("fine.txt", method, "fine")}));
+        const fs::path dest = tmp / "dest";
+        Capture capture;
+        EXPECT_NE(extractTo(tmp / "lie.zip", dest), 0);
+        ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+        EXPECT_NE(capture.errors[0].find("entry 'lie.bin' is damaged or truncated: " + lie.error),
+                  std::string::npos)
+            << capture.errors[0];
+        EXPECT_EQ(listTree(dest), std::vector<std::string>{"fine.txt"});
+        EXPECT_EQ(readAll(dest / "fine.txt"), "fine");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoders, ZorarchiverLyingDecoders,
+    ::testing::Values(DecoderCase{"Deflate64", kDeflate64Method},
+                      DecoderCase{"Bzip2", kBzip2Method}, DecoderCase{"Lzma", kLzmaMethod},
+                      DecoderCase{"Xz", kXzMethod}, DecoderCase{"Zstd", kZstdMethod}),
+    [](const ::testing::TestParamInfo<DecoderCase>& info) {
+        return std::string(info.param.label);
+    });
