@@ -4,6 +4,7 @@
 #include "fixed_key.h"
 
 #include <files.h>
+#include <method_zip.h>
 #include <raw_zip.h>
 #include <zip_builder.h>
 
@@ -143,6 +144,43 @@ void writeLyingZips(const fs::path& place)
         writeFile(place / name, make());
 }
 
+// A family per decoder: an honest zip, and a bomb declared as 1 KiB. Deflate64's own seed
+// reaches its long lengths and far distances from a few bytes.
+void writeMethodZips(const fs::path& place)
+{
+    using namespace testing_support;
+    const std::string words = "words words words, and more words\n";
+    const std::pair<const char*, std::uint16_t> methods[] = {
+        {"deflate64", kDeflate64Method}, {"bzip2", kBzip2Method},
+        {"lzma", kLzmaMethod},           {"xz", kXzMethod},
+        {"zstd", kZstdMethod},
+    };
+    for (const auto& [name, method] : methods) {
+        writeFile(place / (std::string("method-") + name + ".zip"),
+                  methodZip({honestEntry("a.txt", method, words),
+                             honestEntry("b.txt", method, words + words)}));
+        MethodEntry bomb = honestEntry("bomb.bin", method, std::string(100000, 'b'));
+        if (method == kDeflate64Method)  // the same bytes as two long copies, not literals
+            bomb.stored = deflate64Of({{"b", 65535, 1}, {"", 34464, 1}});
+        bomb.size = 1024;
+        writeFile(place / (std::string("method-") + name + "-bomb.zip"), methodZip({bomb}));
+    }
+    const std::vector<Deflate64Token> tokens = {{"ab", 65538, 2}, {"", 20, 40000}, {"c", 3, 65536}};
+    std::string clear;
+    for (const Deflate64Token& token : tokens) {
+        clear += token.literals;
+        for (std::uint32_t i = 0; i < token.length; ++i)
+            clear += clear[clear.size() - token.distance];
+    }
+    MethodEntry distant;
+    distant.name = "far.bin";
+    distant.method = kDeflate64Method;
+    distant.stored = deflate64Of(tokens);
+    distant.size = clear.size();
+    distant.crc = crc32Of(clear, 0, clear.size());
+    writeFile(place / "method-deflate64-far.zip", methodZip({distant}));
+}
+
 // A name longer than the file system allows fails only when the finished file is named.
 void writeExtractRegressions(const fs::path& place)
 {
@@ -189,6 +227,7 @@ int main(int argc, char** argv)
         writeDecodeSeeds(root / "corpus" / "decode");
         writeExtractSeeds(root / "corpus" / "extract");
         writeLyingZips(root / "corpus" / "extract");
+        writeMethodZips(root / "corpus" / "extract");
         writeExtractRegressions(root / "regressions" / "extract");
         writeMessageSeeds(root / "corpus" / "messages");
     } catch (const std::exception& error) {

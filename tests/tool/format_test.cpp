@@ -1,5 +1,5 @@
-// The pure parts of the tool's output: JSON strings of any name, and the wording of the progress
-// line in each state it can be in.
+// The pure parts of the tool's output: JSON strings of any name, the method and encryption
+// columns of a verbose listing, and the wording of the progress line in each state it can be in.
 #include "listing_format.h"
 #include "progress_line.h"
 
@@ -8,6 +8,8 @@
 namespace {
 
 using zorrt_tool::jsonString;
+using zorrt_tool::listingAsJson;
+using zorrt_tool::listingAsText;
 using zorrt_tool::ProgressState;
 using zorrt_tool::progressText;
 
@@ -29,6 +31,44 @@ TEST(JsonString, KeepsUtf8AndEscapesWhatJsonCannotHold)
     };
     for (const auto& [name, json] : cases)
         EXPECT_EQ(jsonString(name), json) << name;
+}
+
+// For AES the method inside shows, with the strength beside it; the column widens for it alone.
+TEST(VerboseListing, NamesEachMethodWithItsEncryption)
+{
+    const std::pair<std::uint16_t, ZorArchEntry::Encryption> rows[] = {
+        {12, ZorArchEntry::Encryption::None},
+        {8, ZorArchEntry::Encryption::Aes256},
+        {0, ZorArchEntry::Encryption::ZipCrypto},
+    };
+    std::vector<ZorArchEntry> entries;
+    for (const auto& [method, encryption] : rows) {
+        ZorArchEntry entry;
+        entry.name = "e" + std::to_string(entries.size());
+        entry.type = ZorArchEntry::Type::File;
+        entry.method = method;
+        entry.encryption = encryption;
+        entries.push_back(entry);
+    }
+    const std::string text = listingAsText(entries, true);
+    EXPECT_NE(text.find("  bzip2" + std::string(23, ' ') + "0  00000000  e0\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  deflate aes-256" + std::string(13, ' ') + "0  00000000  e1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  stored zipcrypto" + std::string(12, ' ') + "0  00000000  e2\n"),
+              std::string::npos)
+        << text;
+    const std::string json = listingAsJson("a.zip", entries, true, true);
+    EXPECT_NE(json.find("\"method\": \"bzip2\", \"compressed\": 0, \"crc\": \"00000000\", "
+                        "\"encryption\": null"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"method\": \"deflate\", \"compressed\": 0, \"crc\": \"00000000\", "
+                        "\"encryption\": \"aes-256\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"encryption\": \"zipcrypto\""), std::string::npos) << json;
 }
 
 TEST(ProgressText, SaysWhatIsKnownAndNothingElse)

@@ -46,9 +46,8 @@ std::string expanded(const std::vector<Deflate64Token>& tokens)
 // The zips of writers/ (see its README): unzip and 7z extract each to these five entries.
 TEST(ZorarchiverMethods, RealWritersExtractAsOtherExtractorsDo)
 {
-    const char* writers[] = {"7z-deflate64.zip", "7z-bzip2.zip",      "7z-lzma.zip",
-                             "7z-xz.zip",        "infozip-bzip2.zip", "python-bzip2.zip",
-                             "python-lzma.zip"};
+    const char* writers[] = {"7z-deflate64.zip",  "7z-bzip2.zip",     "7z-lzma.zip",    "7z-xz.zip",
+                             "infozip-bzip2.zip", "python-bzip2.zip", "python-lzma.zip"};
     std::map<std::string, std::string> first;
     for (const char* writer : writers) {
         SCOPED_TRACE(writer);
@@ -81,8 +80,9 @@ struct MethodCase {
 std::ostream& operator<<(std::ostream& os, const MethodCase& c) { return os << c.label; }
 
 const MethodCase kMethods[] = {
-    {"Deflate64", kDeflate64Method}, {"Bzip2", kBzip2Method}, {"Lzma", kLzmaMethod},
-    {"Xz", kXzMethod},               {"Zstd", kZstdMethod},   {"OldZstd", kOldZstdMethod},
+    {"Deflate64", kDeflate64Method}, {"Bzip2", kBzip2Method},
+    {"Lzma", kLzmaMethod},           {"Xz", kXzMethod},
+    {"Zstd", kZstdMethod},           {"OldZstd", kOldZstdMethod},
 };
 
 class ZorarchiverEachMethod : public ::testing::TestWithParam<MethodCase> {};
@@ -112,9 +112,10 @@ TEST_P(ZorarchiverEachMethod, ExtractsWholeAndChecked)
     EXPECT_EQ(entries[0].refusal, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, ZorarchiverEachMethod, ::testing::ValuesIn(kMethods),
-    [](const ::testing::TestParamInfo<MethodCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Methods, ZorarchiverEachMethod, ::testing::ValuesIn(kMethods),
+                         [](const ::testing::TestParamInfo<MethodCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 TEST(ZorarchiverMethods, MethodsAreNamedAsTheyAre)
 {
@@ -123,6 +124,20 @@ TEST(ZorarchiverMethods, MethodsAreNamedAsTheyAre)
         {20, "zstd"},  {93, "zstd"},   {95, "xz"},       {98, "ppmd"},  {42, "method 42"}};
     for (const auto& [method, name] : names)
         EXPECT_EQ(zorarchiverMethodName(method), name);
+}
+
+// Some LZMA writers end the stream with its marker without setting flag bit 1 to say so: the
+// declared size ends it, and the marker after it is still read as part of the stream.
+TEST(ZorarchiverMethods, LzmaWithAnUnflaggedEndMarkerExtracts)
+{
+    const std::string clear = pseudoRandom(3000, 2) + std::string(50000, 'm');
+    MethodEntry entry = honestEntry("m.bin", kLzmaMethod, clear);
+    entry.flags = 0;
+    TempFolder tmp;
+    writeAll(tmp / "m.zip", methodZip({entry}));
+    Capture capture;
+    ASSERT_EQ(extractTo(tmp / "m.zip", tmp / "out"), 0) << capture.allErrors();
+    EXPECT_TRUE(readAll(tmp / "out/m.bin") == clear);
 }
 
 // What Deflate64 adds to deflate: a length of up to 65538 in code 285's 16 extra bits, and
@@ -164,8 +179,7 @@ TEST(ZorarchiverMethods, Deflate64RefusesWhatTheFormatDoesNot)
     const Bad cases[] = {
         {"distance before the start", deflate64Of({{"ab", 3, 3}}), "a distance too far back"},
         {"block type 3", badType, "an invalid block type"},
-        {"cut short", deflate64Of({{std::string(5000, 'c'), 0, 0}}).substr(0, 100),
-         "truncated"},
+        {"cut short", deflate64Of({{std::string(5000, 'c'), 0, 0}}).substr(0, 100), "truncated"},
     };
     for (const Bad& bad : cases) {
         SCOPED_TRACE(bad.label);

@@ -4,6 +4,7 @@
 
 #include <printable_name.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -74,19 +75,40 @@ std::string crcText(std::uint32_t crc)
     return text;
 }
 
+const char* encryptionName(ZorArchEntry::Encryption encryption)
+{
+    switch (encryption) {
+    case ZorArchEntry::Encryption::ZipCrypto: return "zipcrypto";
+    case ZorArchEntry::Encryption::Aes128: return "aes-128";
+    case ZorArchEntry::Encryption::Aes192: return "aes-192";
+    case ZorArchEntry::Encryption::Aes256: return "aes-256";
+    default: return nullptr;
+    }
+}
+
+std::string methodText(const ZorArchEntry& entry)
+{
+    const char* encryption = encryptionName(entry.encryption);
+    return methodName(entry.method) + (encryption != nullptr ? std::string(" ") + encryption : "");
+}
+
 }  // namespace
 
 std::string methodName(std::uint16_t method) { return zorarchiverMethodName(method); }
 
 std::string listingAsText(const std::vector<ZorArchEntry>& entries, bool verbose)
 {
+    // An encrypted entry's method is followed by its encryption; the column widens to fit.
+    std::size_t methodWidth = 10;
+    for (const ZorArchEntry& entry : entries)
+        methodWidth = std::max(methodWidth, methodText(entry).size() + 1);
     std::string text;
     for (const ZorArchEntry& entry : entries) {
         text += padded(typeWord(entry.type), 6, false);
         text += padded(std::to_string(entry.size), 12, true) + "  ";
         text += padded(timeText(entry, "%Y-%m-%d %H:%M"), 16, false) + "  ";
         if (verbose)
-            text += padded(methodName(entry.method), 10, false) +
+            text += padded(methodText(entry), methodWidth, false) +
                     padded(std::to_string(entry.storedSize), 12, true) + "  " + crcText(entry.crc) +
                     "  ";
         text += zorcommon::printableName(entry.name);
@@ -148,7 +170,10 @@ std::string listingAsJson(const std::string& archive, const std::vector<ZorArchE
         if (verbose)
             text += ", \"method\": " + jsonString(methodName(entry.method)) +
                     ", \"compressed\": " + std::to_string(entry.storedSize) + ", \"crc\": \"" +
-                    crcText(entry.crc) + "\"";
+                    crcText(entry.crc) + "\", \"encryption\": " +
+                    (encryptionName(entry.encryption) != nullptr
+                         ? "\"" + std::string(encryptionName(entry.encryption)) + "\""
+                         : std::string("null"));
         text +=
             ", \"refused\": " + (entry.refusal.empty() ? "null" : jsonString(entry.refusal)) + "}";
     }

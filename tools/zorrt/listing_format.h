@@ -12,12 +12,14 @@ namespace zorrt_tool {
 
 // "file  1234  2024-05-01 12:00  name" per entry (names escaped, "[refused: reason]" after a
 // refused one), then "N entries, M bytes", with "; K refused" when some are. verbose adds the
-// method, the compressed size and the CRC before the name.
+// method (with the encryption after it: "deflate aes-256"), the compressed size and the CRC
+// before the name.
 std::string listingAsText(const std::vector<ZorArchEntry>& entries, bool verbose = false);
 
 // {"archive": ..., "complete": ..., "entries": [...], "total": {...}}. Names that are UTF-8
 // come exactly; a byte that is not shows as the four characters \xNN. verbose adds "method",
-// "compressed" and "crc" (eight hexadecimal digits) to each entry.
+// "compressed", "crc" (eight hexadecimal digits) and "encryption" ("zipcrypto", "aes-256",
+// or null) to each entry.
 std::string listingAsJson(const std::string& archive, const std::vector<ZorArchEntry>& entries,
                           bool complete, bool verbose = false);
 

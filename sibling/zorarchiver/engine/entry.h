@@ -37,7 +37,9 @@ struct Entry {
     std::string unsupported;
     EntryTimes times;
 
-    // A zip entry's method and sizes, for listings.
+    // A zip entry's method, sizes and encryption, for listings.
+    enum class Encryption { None, ZipCrypto, Aes128, Aes192, Aes256 };
+    Encryption encryption = Encryption::None;
     std::uint16_t method = 0;
     std::uint64_t storedSize = 0;
     std::uint32_t crc = 0;

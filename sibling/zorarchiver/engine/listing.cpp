@@ -26,6 +26,17 @@ ZorArchEntry::Type typeOf(EntryType type)
     }
 }
 
+ZorArchEntry::Encryption encryptionOf(Entry::Encryption encryption)
+{
+    switch (encryption) {
+    case Entry::Encryption::ZipCrypto: return ZorArchEntry::Encryption::ZipCrypto;
+    case Entry::Encryption::Aes128: return ZorArchEntry::Encryption::Aes128;
+    case Entry::Encryption::Aes192: return ZorArchEntry::Encryption::Aes192;
+    case Entry::Encryption::Aes256: return ZorArchEntry::Encryption::Aes256;
+    default: return ZorArchEntry::Encryption::None;
+    }
+}
+
 // The entry as extraction would write it: an accepted link's target as it is written.
 ZorArchEntry listed(const Entry& from, const Verdict& verdict)
 {
@@ -40,6 +51,7 @@ ZorArchEntry listed(const Entry& from, const Verdict& verdict)
     entry.method = from.method;
     entry.storedSize = from.storedSize;
     entry.crc = from.crc;
+    entry.encryption = encryptionOf(from.encryption);
     return entry;
 }
 

@@ -82,6 +82,19 @@ MakeDecryption decryptionMaker()
 #endif
 }
 
+Entry::Encryption encryptionOf(const ZipRecord& record)
+{
+    if (record.encryption == ZipEncryption::ZipCrypto)
+        return Entry::Encryption::ZipCrypto;
+    if (record.encryption != ZipEncryption::Aes)
+        return Entry::Encryption::None;
+    switch (record.aesStrength) {
+    case 1: return Entry::Encryption::Aes128;
+    case 2: return Entry::Encryption::Aes192;
+    default: return Entry::Encryption::Aes256;
+    }
+}
+
 EntryTimes timesOf(const ZipRecord& record)
 {
     EntryTimes times;
@@ -172,6 +185,7 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
     entry.damage = record.damage;
     entry.times = timesOf(record);
     entry.method = record.method;
+    entry.encryption = encryptionOf(record);
     entry.storedSize = record.compressedSize;
     entry.crc = record.crc;
     if (!supportedMethod(record.method))
