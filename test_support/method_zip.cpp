@@ -28,10 +28,9 @@ std::string xzOf(const std::string& data)
 {
     std::string out(lzma_stream_buffer_bound(data.size()), '\0');
     std::size_t size = 0;
-    if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
-                                reinterpret_cast<const std::uint8_t*>(data.data()), data.size(),
-                                reinterpret_cast<std::uint8_t*>(&out[0]), &size,
-                                out.size()) != LZMA_OK)
+    if (lzma_easy_buffer_encode(
+            6, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const std::uint8_t*>(data.data()),
+            data.size(), reinterpret_cast<std::uint8_t*>(&out[0]), &size, out.size()) != LZMA_OK)
         throw std::runtime_error("xz compression failed");
     out.resize(size);
     return out;
@@ -121,8 +120,8 @@ void fixedSymbol(BitWriter& out, unsigned symbol)
 
 void fixedLength(BitWriter& out, std::uint32_t length)
 {
-    static const std::uint16_t base[28] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,
-                                           15, 17, 19, 23, 27, 31, 35, 43,  51,  59,
+    static const std::uint16_t base[28] = {3,  4,  5,  6,   7,   8,   9,   10, 11, 13,
+                                           15, 17, 19, 23,  27,  31,  35,  43, 51, 59,
                                            67, 83, 99, 115, 131, 163, 195, 227};
     static const std::uint8_t extra[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
                                            2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};

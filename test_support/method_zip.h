@@ -38,8 +38,8 @@ std::string deflate64Of(const std::vector<Deflate64Token>& tokens);
 struct MethodEntry {
     std::string name;
     std::uint16_t method = kStoredMethod;
-    std::string stored;       // the bytes in the archive
-    std::uint64_t size = 0;   // what the headers declare
+    std::string stored;      // the bytes in the archive
+    std::uint64_t size = 0;  // what the headers declare
     std::uint32_t crc = 0;
     std::uint16_t flags = 0;  // bit 1 on an LZMA entry: an end marker follows the stream
 };

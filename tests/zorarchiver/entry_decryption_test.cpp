@@ -47,7 +47,8 @@ public:
     }
     bool finish(const unsigned char* trailer) override
     {
-        return trailer_ == 0 || static_cast<unsigned>(trailer[0] | trailer[1] << 8) == (sum_ & 0xffff);
+        return trailer_ == 0 ||
+               static_cast<unsigned>(trailer[0] | trailer[1] << 8) == (sum_ & 0xffff);
     }
 
 private:
@@ -158,10 +159,9 @@ private:
 TEST(EntryDecryption, EachMethodIsDecodedFromTheDecryptedPayloadOnce)
 {
     const std::string clear = testing_support::pseudoRandom(5000, 3) + std::string(9000, 'r');
-    const std::uint16_t methods[] = {testing_support::kStoredMethod,
-                                     testing_support::kDeflate64Method,
-                                     testing_support::kBzip2Method, testing_support::kLzmaMethod,
-                                     testing_support::kZstdMethod};
+    const std::uint16_t methods[] = {
+        testing_support::kStoredMethod, testing_support::kDeflate64Method,
+        testing_support::kBzip2Method, testing_support::kLzmaMethod, testing_support::kZstdMethod};
     for (const std::uint16_t method : methods) {
         for (const ZipEncryption encryption : {ZipEncryption::ZipCrypto, ZipEncryption::Aes}) {
             SCOPED_TRACE(std::to_string(method) +
@@ -218,8 +218,8 @@ TEST(EntryDecryption, TheAuthenticationCodeAndTheCrcAreCheckedAsTheVersionSays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Archive archive = archiveOf(clear, testing_support::kBzip2Method, ZipEncryption::Aes,
-                                    c.version);
+        Archive archive =
+            archiveOf(clear, testing_support::kBzip2Method, ZipEncryption::Aes, c.version);
         archive.record.crc ^= c.crcChange;
         if (c.breakTrailer)
             archive.bytes[archive.record.dataAt + archive.record.compressedSize - 1] ^= 1;

@@ -311,18 +311,14 @@ TEST_P(ZorarchiverLyingDecoders, DataThatBeliesItsHeadersIsDamage)
     const std::uint16_t method = GetParam().method;
     const std::string clear = pseudoRandom(20000, 4) + std::string(1 << 20, 'b');
     const DataLie lies[] = {
-        {"a bomb declared as 1 KiB",
-         [](MethodEntry& e) { e.size = 1024; },
+        {"a bomb declared as 1 KiB", [](MethodEntry& e) { e.size = 1024; },
          "its data is longer than the 1024 bytes its header declares"},
-        {"declared twice as long",
-         [&clear](MethodEntry& e) { e.size = 2 * clear.size(); },
+        {"declared twice as long", [&clear](MethodEntry& e) { e.size = 2 * clear.size(); },
          "its data holds " + std::to_string(clear.size()) + " bytes where its header declares " +
              std::to_string(2 * clear.size())},
-        {"the span cut in half",
-         [](MethodEntry& e) { e.stored.resize(e.stored.size() / 2); },
+        {"the span cut in half", [](MethodEntry& e) { e.stored.resize(e.stored.size() / 2); },
          "its compressed data is truncated"},
-        {"bytes after the stream inside the span",
-         [](MethodEntry& e) { e.stored += "more bytes"; },
+        {"bytes after the stream inside the span", [](MethodEntry& e) { e.stored += "more bytes"; },
          "its compressed data ends before its compressed size"},
         {"another CRC", [](MethodEntry& e) { e.crc ^= 1; }, "its CRC does not match its data"},
     };
@@ -344,11 +340,12 @@ TEST_P(ZorarchiverLyingDecoders, DataThatBeliesItsHeadersIsDamage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Decoders, ZorarchiverLyingDecoders,
-    ::testing::Values(DecoderCase{"Deflate64", kDeflate64Method},
-                      DecoderCase{"Bzip2", kBzip2Method}, DecoderCase{"Lzma", kLzmaMethod},
-                      DecoderCase{"Xz", kXzMethod}, DecoderCase{"Zstd", kZstdMethod}),
-    [](const ::testing::TestParamInfo<DecoderCase>& info) {
-        return std::string(info.param.label);
-    });
+INSTANTIATE_TEST_SUITE_P(Decoders, ZorarchiverLyingDecoders,
+                         ::testing::Values(DecoderCase{"Deflate64", kDeflate64Method},
+                                           DecoderCase{"Bzip2", kBzip2Method},
+                                           DecoderCase{"Lzma", kLzmaMethod},
+                                           DecoderCase{"Xz", kXzMethod},
+                                           DecoderCase{"Zstd", kZstdMethod}),
+                         [](const ::testing::TestParamInfo<DecoderCase>& info) {
+                             return std::string(info.param.label);
+                         });
