@@ -16,12 +16,11 @@ protected:
         writeSecret("password", "secret\n");
     }
 
-    // A file only its owner may read, as a password file should be.
+    // A file only its owner may open, as keygen makes one on every system, then overwritten.
     void writeSecret(const std::string& name, const std::string& bytes) const
     {
+        ASSERT_EQ(run({"keygen", name}).status, 0) << name;
         writeFile(path(name), bytes);
-        if (testing_support::hasPermissionBits())
-            testing_support::setPermissionBits(path(name), 0600);
     }
 };
 
