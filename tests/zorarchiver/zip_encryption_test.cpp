@@ -5,7 +5,6 @@
 // hands it over, in pieces of any size.
 #include <zorarchiver/formats/zip/zip_directory.h>
 #include <zorarchiver/formats/zip/zip_encryption.h>
-#include <zorarchiver/formats/zip/zip_fields.h>
 
 #include <files.h>
 
@@ -46,34 +45,13 @@ const Fixture kFixtureTable[] = {
     {"bsdtar_aes128_large.zip", ZipEncryption::Aes, 1, 1, "large.bin"},
 };
 
-// The local header's WinZip AES field (0x9901): version, "AE", strength, inner method.
-void readAesField(const std::string& zip, ZipRecord& record)
-{
-    const auto* header = reinterpret_cast<const unsigned char*>(zip.data()) + record.headerAt;
-    const std::size_t nameSize = zorarchiver::le16(header + 26);
-    const std::size_t extraSize = zorarchiver::le16(header + 28);
-    const unsigned char* field = header + 30 + nameSize;
-    const unsigned char* end = field + extraSize;
-    while (end - field >= 4) {
-        const std::size_t size = zorarchiver::le16(field + 2);
-        if (zorarchiver::le16(field) == 0x9901 && size >= 7) {
-            record.aesVersion = static_cast<std::uint8_t>(zorarchiver::le16(field + 4));
-            record.aesStrength = field[8];
-            record.method = zorarchiver::le16(field + 9);
-            return;
-        }
-        field += 4 + size;
-    }
-}
-
 // An archive's one entry: its record and the bytes of its span (header, data, trailer).
 struct Entry {
     ZipRecord record;
     std::string span;
 };
 
-// The record's encryption fields are set here, as the directory reader sets them, so that
-// only the decryption is under test.
+// The record as the directory reader made it, its encryption fields checked against the row.
 Entry entryOf(const Fixture& fixture)
 {
     const std::string zip = testing_support::readAll(kFixtures + fixture.file);
@@ -92,12 +70,9 @@ Entry entryOf(const Fixture& fixture)
     }
     Entry entry{directory.records[0], ""};
     EXPECT_TRUE(entry.record.encrypted()) << fixture.file;
-    entry.record.encryption = fixture.encryption;
-    if (fixture.encryption == ZipEncryption::Aes) {
-        readAesField(zip, entry.record);
-        EXPECT_EQ(entry.record.aesStrength, fixture.aesStrength) << fixture.file;
-        EXPECT_EQ(entry.record.aesVersion, fixture.aesVersion) << fixture.file;
-    }
+    EXPECT_EQ(entry.record.encryption, fixture.encryption) << fixture.file;
+    EXPECT_EQ(entry.record.aesStrength, fixture.aesStrength) << fixture.file;
+    EXPECT_EQ(entry.record.aesVersion, fixture.aesVersion) << fixture.file;
     entry.span = zip.substr(entry.record.dataAt, entry.record.compressedSize);
     return entry;
 }
