@@ -3,9 +3,7 @@
 
 #include "decoder.h"
 
-#if ZORARCHIVER_DECRYPTS
-#  include <gcrypt.h>
-#endif
+#include <gcrypt.h>
 
 #include <string>
 
@@ -14,9 +12,7 @@ const char* zorarchiverDecoderVersions()
     static const std::string versions = [] {
         std::string text = zorarchiver::deflateLibrary() + "\n" + zorarchiver::bzip2Library() +
                            "\n" + zorarchiver::lzmaLibrary() + "\n" + zorarchiver::zstdLibrary();
-#if ZORARCHIVER_DECRYPTS
         text += std::string("\nlibgcrypt ") + gcry_check_version(nullptr);
-#endif
         return text;
     }();
     return versions.c_str();

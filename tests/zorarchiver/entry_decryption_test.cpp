@@ -236,3 +236,82 @@ TEST(EntryDecryption, ASpanShorterThanHeaderAndTrailerIsDamage)
     EXPECT_EQ(reader.readAll(),
               "not opened: its data is shorter than its encryption's header and trailer");
 }
+
+namespace {
+
+// What Info-ZIP, 7-Zip and bsdtar encrypted with the password "secret" (fixtures/encryption/),
+// read through the real decryptions: the whole span, from the directory's own record.
+struct Encrypted {
+    const char* file;
+    const char* clear;
+};
+
+ZipDirectory directoryOf(const std::string& zip)
+{
+    return readZipDirectory(zip.size(), [&zip](std::uint64_t at, void* into, std::size_t n) {
+        if (at > zip.size() || n > zip.size() - at)
+            return false;
+        zip.copy(static_cast<char*>(into), n, at);
+        return true;
+    });
+}
+
+std::string readThrough(const std::string& zip, const ZipRecord& record, const char* password,
+                        bool& wrongPassword)
+{
+    const ReadAt readAt = [&zip](std::uint64_t at, void* into, std::size_t n) {
+        if (at > zip.size() || n > zip.size() - at)
+            return false;
+        zip.copy(static_cast<char*>(into), n, at);
+        return true;
+    };
+    Password given([password](std::string& into) {
+        into = password;
+        return true;
+    });
+    ZipData data(readAt, zip.size(), &given, makeDecryption);
+    wrongPassword = false;
+    if (!data.open(record)) {
+        wrongPassword = data.wrongPassword();
+        return "not opened: " + data.errorText();
+    }
+    std::string out;
+    for (;;) {
+        const void* piece = nullptr;
+        std::size_t size = 0;
+        const ZipData::Block block = data.readBlock(piece, size);
+        if (block == ZipData::Block::End)
+            return out;
+        if (block == ZipData::Block::Failed)
+            return "failed: " + data.errorText();
+        out.append(static_cast<const char*>(piece), size);
+    }
+}
+
+}  // namespace
+
+TEST(EntryDecryption, RealWritersEntriesReadWithTheRightPasswordOnly)
+{
+    const Encrypted fixtures[] = {
+        {"infozip.zip", "clear.txt"},          {"7z_zipcrypto.zip", "clear.txt"},
+        {"bsdtar_zipcrypto.zip", "clear.txt"}, {"7z_aes128.zip", "clear.txt"},
+        {"7z_aes192.zip", "clear.txt"},        {"7z_aes256.zip", "clear.txt"},
+        {"bsdtar_aes256.zip", "clear.txt"},    {"bsdtar_aes128_large.zip", "large.bin"},
+    };
+    const std::string folder = ZORARCHIVER_ENCRYPTED_FOLDER;
+    for (const Encrypted& fixture : fixtures) {
+        SCOPED_TRACE(fixture.file);
+        const std::string zip = testing_support::readAll(folder + fixture.file);
+        const ZipDirectory directory = directoryOf(zip);
+        ASSERT_EQ(directory.records.size(), 1u);
+        const ZipRecord& record = directory.records[0];
+        ASSERT_TRUE(record.damage.empty()) << record.damage;
+        bool wrong = false;
+        EXPECT_TRUE(readThrough(zip, record, "secret", wrong) ==
+                    testing_support::readAll(folder + fixture.clear));
+        EXPECT_FALSE(wrong);
+        // ZipCrypto's check byte lets one wrong password in 256 through: this one is refused.
+        EXPECT_EQ(readThrough(zip, record, "not the secret", wrong), "not opened: wrong password");
+        EXPECT_TRUE(wrong);
+    }
+}

@@ -72,16 +72,6 @@ void settleTypeAndName(const ZipRecord& record, Entry& entry, unsigned mode)
     entry.permissions = mode & 07777;
 }
 
-// Until the encryptions' code is in the tree, encrypted entries cannot be opened.
-MakeDecryption decryptionMaker()
-{
-#if ZORARCHIVER_DECRYPTS
-    return makeDecryption;
-#else
-    return MakeDecryption();
-#endif
-}
-
 Entry::Encryption encryptionOf(const ZipRecord& record)
 {
     if (record.encryption == ZipEncryption::ZipCrypto)
@@ -112,7 +102,7 @@ class ZipEntryData final : public EntryData {
 public:
     ZipEntryData(const ZipDirectory& directory, const ReadAt& readAt, std::uint64_t archiveSize,
                  const Password* password)
-        : directory_(directory), data_(readAt, archiveSize, password, decryptionMaker())
+        : directory_(directory), data_(readAt, archiveSize, password, makeDecryption)
     {
     }
 
