@@ -6,6 +6,7 @@ JOBS ?= $(shell nproc)
 # Debian packages the build, the tests and the demo need (dpkg-dev for the package test, groff
 # for the manual page's).
 PACKAGES = cmake g++ make pkg-config libboost-dev libboost-iostreams-dev libarchive-dev zlib1g-dev libisal-dev \
+           libbz2-dev liblzma-dev libzstd-dev \
            libgcrypt20-dev libgtest-dev libgmock-dev libbenchmark-dev \
            dpkg-dev groff-base
 
@@ -143,8 +144,9 @@ package: deps
 	@ls $(PACKAGE_BUILD)/*.deb
 
 # 64-bit Windows, cross-built with mingw-w64: the four DLLs and zorrt.exe, packed with the runtime
-# DLLs they need into $(WINDOWS_BUILD)/zorrt-windows-x64.zip. libarchive and GoogleTest have no
-# mingw package and are cross-built once into $(WINDOWS_DEPS). windows-test runs the suite under
+# DLLs they need into $(WINDOWS_BUILD)/zorrt-windows-x64.zip. libarchive, GoogleTest and the
+# decoders libbz2, liblzma and libzstd have no mingw package and are cross-built once into
+# $(WINDOWS_DEPS). windows-test runs the suite under
 # wine, one test at a time.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS ?= $(WINDOWS_BUILD)/deps

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the DLLs outside the build that the programs and DLLs given need, directly or through
-# one another: the mingw runtime, libgcrypt, zlib, libarchive. Windows' own DLLs are not listed.
+# one another: the mingw runtime, libgcrypt, zlib, and libarchive for the tests. Windows' own DLLs
+# are not listed; the decoders are static, inside zorarchiver.dll.
 #   windows/runtime_dlls.sh DEPS_PREFIX FILE...
 set -euo pipefail
 prefix=$1
