@@ -46,10 +46,15 @@ std::string expanded(const std::vector<Deflate64Token>& tokens)
 // The zips of writers/ (see its README): unzip and 7z extract each to these five entries.
 TEST(ZorarchiverMethods, RealWritersExtractAsOtherExtractorsDo)
 {
-    const char* writers[] = {"7z-deflate64.zip",  "7z-bzip2.zip",     "7z-lzma.zip",    "7z-xz.zip",
-                             "infozip-bzip2.zip", "python-bzip2.zip", "python-lzma.zip"};
+    // 7z records the time in UTC beside the DOS time; the others give the DOS time alone, which
+    // reads as local time.
+    const std::pair<const char*, bool> writers[] = {
+        {"7z-deflate64.zip", true}, {"7z-bzip2.zip", true},       {"7z-lzma.zip", true},
+        {"7z-xz.zip", true},        {"infozip-bzip2.zip", false}, {"python-bzip2.zip", false},
+        {"python-lzma.zip", false}};
+    const std::int64_t written = 1714979290;  // 2024-05-06 07:08:10 UTC
     std::map<std::string, std::string> first;
-    for (const char* writer : writers) {
+    for (const auto& [writer, utcTimes] : writers) {
         SCOPED_TRACE(writer);
         TempFolder tmp;
         Capture capture;
@@ -64,9 +69,12 @@ TEST(ZorarchiverMethods, RealWritersExtractAsOtherExtractorsDo)
         if (hasModeBits()) {
             EXPECT_EQ(fileMode(tmp / "out/sub/tool.sh") & 0777, 0755u);
         }
+        if (utcTimes) {
+            EXPECT_EQ(modifiedSeconds(tmp / "out/text.txt"), written);
+        }
         if (first.empty())
             first = contents;
-        EXPECT_TRUE(contents == first) << "differs from " << writers[0];
+        EXPECT_TRUE(contents == first) << "differs from " << writers[0].first;
     }
 }
 
