@@ -2,6 +2,7 @@
 
 #include "../console.h"
 #include "../help_text.h"
+#include "../password_source.h"
 #include "extraction_run.h"
 
 #include <zorarchiver.h>
@@ -30,6 +31,12 @@ const std::string kHelp =
     "a folder takes everything beneath it. A pattern that matches no entry is an error.\n"
     "Every rule judges the name left after --strip-components.\n"
     "\n"
+    "Encrypted entries (ZipCrypto or WinZip AES) need the password: the first line of the\n"
+    "file that --password-file or ZORRT_PASSWORD_FILE names, or, when standard input is a\n"
+    "terminal, typed there without echo when the first encrypted entry is met. ZipCrypto is\n"
+    "weak, broken with little effort; such entries are read all the same, as unzip and 7z\n"
+    "read them.\n"
+    "\n"
     "The summary (entries and bytes) goes to standard output, errors to standard error. On a\n"
     "terminal, an extraction that takes longer than half a second shows a progress line on\n"
     "standard error.\n";
@@ -45,6 +52,7 @@ bool writeToStandardOutput(const void* data, std::size_t size, Console& console)
 
 bool check(const ParsedArguments& arguments, Console&)
 {
+    passwordFilePath(arguments);  // for its usage error
     if (arguments.has("to-stdout")) {
         expectOperands(arguments, 2, 2, "NAME");
         for (const char* option : {"directory", "exclude", "strip-components", "keep-old-files"})
@@ -121,6 +129,7 @@ const Command& extractCommand()
             {"to-stdout", 'O', false, "",
              "write the one file entry NAME to standard output, nothing\n"
              "to disk"},
+            {"password-file", '\0', true, "FILE", help_text::passwordFile(), ArgumentKind::Name},
             {"verbose", 'v', false, "", "also show each entry as the archive library reports it"},
             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
         }),
