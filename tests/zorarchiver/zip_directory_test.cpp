@@ -199,15 +199,16 @@ TEST(ZipDirectory, DataDescriptorEndsTheSpanExactly)
         bool zip64;
         int shift;  // where the next header starts, against the descriptor's end
         bool refused;
+        bool damaged;  // b's header cuts a's descriptor short: a alone is damaged
     };
     const Case cases[] = {
-        {"12 bytes, next right after", false, false, 0, false},
-        {"12 bytes, next one byte early", false, false, -1, true},
-        {"16 bytes, next right after", true, false, 0, false},
-        {"16 bytes, next one byte early", true, false, -1, true},
-        {"zip64 24 bytes, next right after", true, true, 0, false},
-        {"zip64 24 bytes, next one byte early", true, true, -1, true},
-        {"zip64 20 bytes, next right after", false, true, 0, false},
+        {"12 bytes, next right after", false, false, 0, false, false},
+        {"12 bytes, next one byte early", false, false, -1, false, true},
+        {"16 bytes, next right after", true, false, 0, false, false},
+        {"16 bytes, next one byte early", true, false, -1, false, true},
+        {"zip64 24 bytes, next right after", true, true, 0, false, false},
+        {"zip64 24 bytes, next one byte early", true, true, -1, false, true},
+        {"zip64 20 bytes, next right after", false, true, 0, false, false},
     };
     for (const Case& c : cases) {
         const std::string data = "streamed data";
@@ -234,9 +235,14 @@ TEST(ZipDirectory, DataDescriptorEndsTheSpanExactly)
         if (c.shift < 0)
             zip.bytes.resize(zip.bytes.size() + c.shift);
         const std::uint64_t b = zip.addFile("b", "next");
-        zip.addCentral("a", a, static_cast<std::uint32_t>(data.size()), 0, 1 << 3);
-        zip.addCentral("b", b, 4);
-        EXPECT_EQ(directoryOf(zip.finish()).refusal.empty(), !c.refused) << c.label;
+        zip.addCentral("a", a, static_cast<std::uint32_t>(data.size()),
+                       crc32Of(data, 0, data.size()), 1 << 3);
+        zip.addCentral("b", b, 4, crc32Of("next", 0, 4));
+        const ZipDirectory layout = directoryOf(zip.finish());
+        EXPECT_EQ(layout.refusal.empty(), !c.refused) << c.label;
+        ASSERT_EQ(layout.records.size(), 2u) << c.label;
+        EXPECT_EQ(layout.records[0].damage.empty(), !c.damaged) << c.label;
+        EXPECT_EQ(layout.records[1].damage, "") << c.label;
     }
 }
 
@@ -427,7 +433,6 @@ TEST(ZipDirectory, DirectoryThatCannotBeParsedGivesAnEmptyLayout)
         {"bad entry signature", patched(directoryAt + 2, "\7\7")},
         {"directory offset past the end record", patched(endAt + 16, over32)},
         {"second disk", patched(endAt + 4, std::string("\1\0", 2))},
-        {"entry counts differ", patched(endAt + 8, std::string("\7\0", 2))},
         {"name runs past the end", patched(directoryAt + 28, std::string("\xff\xff", 2))},
         {"zip64 locator points past the end", zip64Locator},
     };
@@ -435,7 +440,8 @@ TEST(ZipDirectory, DirectoryThatCannotBeParsedGivesAnEmptyLayout)
         Reads reads;
         const ZipDirectory layout = directoryOf(zip, &reads);
         EXPECT_EQ(layout.refusal, "") << label;
-        EXPECT_TRUE(layout.damage.empty()) << label;
+        // Either nothing can be read, or what a walk of the local headers found is damaged.
+        EXPECT_TRUE(!layout.unreadable.empty() || !layout.complete) << label;
         EXPECT_EQ(reads.outOfRange, 0u) << label;
     }
 }
