@@ -125,15 +125,18 @@ TEST_P(DestinationNames, ALinkTargetHoldingANulByteIsRefused)
 // Dots that are part of a name are no '..': the check refuses components, not characters.
 TEST_P(DestinationNames, NamesThatOnlyLookLikeDotDotAreWritten)
 {
-    std::vector<std::string> names = {"..x", "x..", ".hidden", "a/..b/c..d", "a/...b/f"};
+    std::vector<std::string> names = {"..x", "x..y", ".hidden", "a/..b/c..d", "a/...b/f"};
     if (!windowsNames())
         names.push_back("..\\x");  // one plain name here, backslash and all
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        zorarchiver::NewFile file;
-        ASSERT_FALSE(root_->startFile(name, file));
-        ASSERT_FALSE(file.write("ok", 2, 0));
-        ASSERT_FALSE(file.place(0644, {}));
+        {
+            // Closed before it is read: Windows keeps others out of a file open to be deleted.
+            zorarchiver::NewFile file;
+            ASSERT_FALSE(root_->startFile(name, file));
+            ASSERT_FALSE(file.write("ok", 2, 0));
+            ASSERT_FALSE(file.place(0644, {}));
+        }
         EXPECT_EQ(readAll(dest_ / fs::u8path(name)), "ok");
     }
     EXPECT_FALSE(root_->makeFolder("...d"));

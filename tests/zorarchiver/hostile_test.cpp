@@ -291,7 +291,7 @@ const std::vector<HostileCase>& cases()
          {},
          {{"up", kSymbolicLinkType | 0777}},
          {{"up' "}, {"ok.txt"}},
-         Expected{{linkRefused("up")}, {"ok.txt"}},
+         std::nullopt,
          nullptr,
          nullptr,
          false,
