@@ -18,18 +18,23 @@ bool ArchiveBytes::fill(std::uint64_t offset) const
     return true;
 }
 
-const unsigned char* ArchiveBytes::view(std::uint64_t offset, std::size_t& size) const
+const unsigned char* ArchiveBytes::view(std::uint64_t offset, std::size_t& size,
+                                        std::size_t least) const
 {
     if (offset >= size_) {
         size = 0;
         return nullptr;
     }
-    size = static_cast<std::size_t>(std::min<std::uint64_t>({size, size_ - offset, kWindow}));
+    const std::size_t wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>({size, size_ - offset, kWindow}));
+    least = std::min(least, wanted);
     const bool inside = offset >= windowAt_ && offset - windowAt_ <= window_.size() &&
-                        size <= window_.size() - (offset - windowAt_);
+                        least <= window_.size() - (offset - windowAt_);
     if (!inside && !fill(offset))
         return nullptr;
-    return reinterpret_cast<const unsigned char*>(window_.data()) + (offset - windowAt_);
+    const std::size_t at = static_cast<std::size_t>(offset - windowAt_);
+    size = std::min(wanted, window_.size() - at);
+    return reinterpret_cast<const unsigned char*>(window_.data()) + at;
 }
 
 bool ArchiveBytes::read(std::uint64_t offset, void* into, std::size_t size) const
@@ -41,7 +46,7 @@ bool ArchiveBytes::read(std::uint64_t offset, void* into, std::size_t size) cons
     if (size > kWindow / 4)
         return readAt_(offset, into, size);
     std::size_t available = size;
-    const unsigned char* p = view(offset, available);
+    const unsigned char* p = view(offset, available, size);
     if (p == nullptr || available < size)
         return false;
     std::memcpy(into, p, size);

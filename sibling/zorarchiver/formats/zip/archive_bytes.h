@@ -21,9 +21,10 @@ public:
     // size bytes at offset, or false when they lie past the end or cannot be read.
     bool read(std::uint64_t offset, void* into, std::size_t size) const;
     bool read(std::uint64_t offset, std::string& into, std::size_t size) const;
-    // Up to size bytes at offset (fewer at the end of the archive), valid until the next read;
-    // null when none can be read.
-    const unsigned char* view(std::uint64_t offset, std::size_t& size) const;
+    // Up to size bytes at offset, valid until the next read: what the window holds there when
+    // that is at least least bytes (or all that is left of the archive), else a window read
+    // anew from offset. size is set to what the view holds; null when nothing can be read.
+    const unsigned char* view(std::uint64_t offset, std::size_t& size, std::size_t least) const;
 
     // Reads larger than this bypass the window.
     static constexpr std::size_t kWindow = 256 << 10;

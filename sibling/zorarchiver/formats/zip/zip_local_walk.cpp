@@ -19,7 +19,7 @@ std::uint64_t findStoredEnd(const ArchiveBytes& bytes, std::uint64_t dataAt)
     const std::size_t kDescriptor = 16;
     for (std::uint64_t at = dataAt; at < bytes.size();) {
         std::size_t size = ArchiveBytes::kWindow;
-        const unsigned char* p = bytes.view(at, size);
+        const unsigned char* p = bytes.view(at, size, kDescriptor);
         if (p == nullptr || size < kDescriptor)
             return kNoValue;
         for (std::size_t i = 0; i + kDescriptor <= size; ++i) {
@@ -39,11 +39,12 @@ std::uint64_t findStoredEnd(const ArchiveBytes& bytes, std::uint64_t dataAt)
 bool measureDeflate(const ArchiveBytes& bytes, std::uint64_t offset, std::uint64_t& length)
 {
     const std::size_t kOutput = 256 << 10;
+    const std::size_t kLeastInput = 4 << 10;
     std::unique_ptr<Inflater> inflater = makeInflater();
     std::unique_ptr<unsigned char[]> out(new unsigned char[kOutput]);
     for (std::uint64_t at = offset; at < bytes.size();) {
         std::size_t size = ArchiveBytes::kWindow;
-        const unsigned char* p = bytes.view(at, size);
+        const unsigned char* p = bytes.view(at, size, kLeastInput);
         if (p == nullptr)
             return false;
         std::size_t used = 0;
@@ -123,8 +124,9 @@ std::unordered_map<std::uint64_t, CentralRecord> survivingCentralRecords(const A
 {
     std::unordered_map<std::uint64_t, CentralRecord> found;
     for (;;) {
-        std::size_t size = ArchiveBytes::kWindow;
-        const unsigned char* p = bytes.view(at, size);
+        const std::size_t kLargestRecord = zip::kCentralRecordSize + 3 * zip::kMaxFieldLength;
+        std::size_t size = kLargestRecord;
+        const unsigned char* p = bytes.view(at, size, kLargestRecord);
         CentralRecord record;
         const std::size_t used = p != nullptr ? readCentralRecord(p, size, record) : 0;
         if (used == 0)
