@@ -158,6 +158,8 @@ void Extraction::finishFolders(std::vector<FolderToFinish>& folders)
         else if (failure.kind == WriteFailure::Kind::ThroughLink)
             fail("entry " + shown + " cannot be finished: it passes through the symbolic link " +
                  quotedName(failure.where) + " in the destination");
+        else if (failure.kind == WriteFailure::Kind::UnsafeName)
+            fail("entry " + shown + " cannot be finished: " + failure.reason);
         else if (failure.kind == WriteFailure::Kind::NotAFolder)
             fail("entry " + shown + " cannot be finished: " + quotedName(failure.where) +
                  " is not a folder");
