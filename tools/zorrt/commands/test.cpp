@@ -1,13 +1,14 @@
 #include "command.h"
 
 #include "extraction_run.h"
+#include "name_charset_option.h"
 
 namespace zorrt_tool {
 namespace {
 
 const char kHelp[] =
-    "Usage: zorrt test ARCHIVE [-v] [-q]\n"
-    "       zorrt test - [-v] [-q]\n"
+    "Usage: zorrt test ARCHIVE [-v] [-q] [--charset CHARSET]\n"
+    "       zorrt test - [-v] [-q] [--charset CHARSET]\n"
     "\n"
     "Checks a Zor archive (a zip archive) as extraction would, writing nothing: its layout,\n"
     "every rule extraction applies to names, links and types, and the data of every entry,\n"
@@ -28,6 +29,7 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     ExtractionRun run;
     run.archive = arguments.operands()[0];
     run.options.mode = ZorArchOptions::Mode::Test;
+    takeNameCharset(arguments, run.options);
     run.phase = "testing";
     run.failure = "test";
     return runExtraction(run, arguments, setup, console);
@@ -43,7 +45,8 @@ const Command& testCommand()
         kHelp,
         withCommonOptions(
             {{"verbose", 'v', false, "", "also show each entry that passed"},
-             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"}}),
+             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
+             nameCharsetOption()}),
         {KeyUse::None, &showsProgress, true},
         &check,
         &run,
