@@ -80,8 +80,10 @@ EntryTimes timesOf(const ZipRecord& record)
     times.modifiedSet = true;
     times.modifiedSeconds =
         record.hasModified ? record.modified : secondsFromDosTime(record.dosDate, record.dosTime);
+    times.modifiedNanoseconds = record.hasModified ? record.modifiedNanoseconds : 0;
     times.accessedSet = record.hasAccessed;
     times.accessedSeconds = record.accessed;
+    times.accessedNanoseconds = record.accessedNanoseconds;
     return times;
 }
 
@@ -174,10 +176,12 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
     entry.size = 0;
     std::string target;
     std::string reason;
-    if (readLinkTarget(data, index, target, reason))
-        entry.linkTarget = charset_.decoded(target, record.utf8Name);
-    else
+    if (!readLinkTarget(data, index, target, reason))
         entry.damage = "its link target cannot be read: " + reason;
+    else if (target.find('\0') != std::string::npos)
+        entry.damage = "its link target holds a NUL byte";
+    else
+        entry.linkTarget = charset_.decoded(target, record.utf8Name);
     return entry;
 }
 
