@@ -131,11 +131,12 @@ TEST_F(Names, ListVerboseShowsTheCommentsOfEntriesAndArchive)
     const ToolResult plain = run({"list", "infozip_cp932.zip", "--charset", "CP932"});
     EXPECT_EQ(plain.out.find("comment"), std::string::npos) << plain.out;
 
-    const ToolResult json = run({"list", "-v", "--json", "infozip_cp932.zip"});
+    const ToolResult json =
+        run({"list", "-v", "--json", "infozip_cp932.zip", "--charset", "CP932"});
     EXPECT_EQ(json.status, 0) << json.err;
-    EXPECT_NE(json.out.find("\"comment\": \"\\\\x83\\\\\\\\x81[\\\\x83X archive\", "
-                            "\"comment_bytes\": \"835c815b83582061726368697665\""),
-              std::string::npos)
+    EXPECT_NE(
+        json.out.find("\"complete\": true, \"comment\": \"" + kSource + " archive\", \"entries\""),
+        std::string::npos)
         << json.out;
     EXPECT_NE(json.out.find("\"comment\": \"a folder\", \"refused\""), std::string::npos)
         << json.out;

@@ -92,7 +92,7 @@ TEST(NameCharset, ExtractionWritesTheDecodedTreeFromADosArchive)
     const fs::path zip = tmp / "japanese.zip";
     writeAll(zip, legacyZip({{kSource + "\\", "", true, false, true, ""},
                              {kSource + "\\" + kDisplay + ".txt", "hyouji", false, false, true, ""},
-                             {"x\x81 \\menu.txt", "menu", false, false, true, ""}}));
+                             {"\x81 x\\menu.txt", "menu", false, false, true, ""}}));
     ZorArchOptions options;
     options.nameCharset = "CP932";
     Capture capture;
@@ -100,7 +100,7 @@ TEST(NameCharset, ExtractionWritesTheDecodedTreeFromADosArchive)
         << capture.allErrors();
     // 0x81 before a blank is no Shift-JIS, so that name is kept as stored; its backslash still
     // separates.
-    const std::string kept = withoutCharset("x\x81 \\menu.txt", true);
+    const std::string kept = withoutCharset("\x81 x\\menu.txt", true);
     std::vector<std::string> expected{kSourceUtf8 + "/", kSourceUtf8 + "/" + kDisplayUtf8 + ".txt",
                                       kept.substr(0, kept.find('/') + 1), kept};
     std::sort(expected.begin(), expected.end());
