@@ -41,7 +41,8 @@ TEST(VerboseListing, NamesEachMethodWithItsEncryption)
         {8, ZorArchEntry::Encryption::Aes256},
         {0, ZorArchEntry::Encryption::ZipCrypto},
     };
-    std::vector<ZorArchEntry> entries;
+    ZorArchListing listing;
+    std::vector<ZorArchEntry>& entries = listing.entries;
     for (const auto& [method, encryption] : rows) {
         ZorArchEntry entry;
         entry.name = "e" + std::to_string(entries.size());
@@ -50,7 +51,7 @@ TEST(VerboseListing, NamesEachMethodWithItsEncryption)
         entry.encryption = encryption;
         entries.push_back(entry);
     }
-    const std::string text = listingAsText(entries, true);
+    const std::string text = listingAsText(listing, true);
     EXPECT_NE(text.find("  bzip2" + std::string(23, ' ') + "0  00000000  e0\n"), std::string::npos)
         << text;
     EXPECT_NE(text.find("  deflate aes-256" + std::string(13, ' ') + "0  00000000  e1\n"),
@@ -59,7 +60,7 @@ TEST(VerboseListing, NamesEachMethodWithItsEncryption)
     EXPECT_NE(text.find("  stored zipcrypto" + std::string(12, ' ') + "0  00000000  e2\n"),
               std::string::npos)
         << text;
-    const std::string json = listingAsJson("a.zip", entries, true, true);
+    const std::string json = listingAsJson("a.zip", listing, true, true);
     EXPECT_NE(json.find("\"method\": \"bzip2\", \"compressed\": 0, \"crc\": \"00000000\", "
                         "\"encryption\": null"),
               std::string::npos)

@@ -4,6 +4,7 @@
 #include "../help_text.h"
 #include "../password_source.h"
 #include "extraction_run.h"
+#include "name_charset_option.h"
 
 #include <zorarchiver.h>
 
@@ -29,6 +30,9 @@ const std::string kHelp =
     "PATTERNs choose the entries extracted: shell patterns matched against the whole name,\n"
     "where '*' and '?' stay within one folder and '**' crosses folders; a pattern that names\n"
     "a folder takes everything beneath it. A pattern that matches no entry is an error.\n"
+    "A name may be given as 'zorrt list' shows it (a\\x80 for the bytes a, 0x80).\n"
+    "--charset CHARSET decodes names not marked as UTF-8 (CP932 for Japanese Windows, CP437\n"
+    "for DOS); without it they are taken as stored.\n"
     "Every rule judges the name left after --strip-components.\n"
     "\n"
     "Encrypted entries (ZipCrypto or WinZip AES) need the password: the first line of the\n"
@@ -82,6 +86,7 @@ int toStandardOutput(const ParsedArguments& arguments, Setup& setup, Console& co
     run.archive = arguments.operands()[0];
     run.options.mode = ZorArchOptions::Mode::ToStream;
     run.options.entryName = arguments.operands()[1];
+    takeNameCharset(arguments, run.options);
     run.options.write = [&console](const void* data, std::size_t size) {
         return writeToStandardOutput(data, size, console);
     };
@@ -104,6 +109,7 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     run.destination = arguments.value("directory");
     chooseEntries(arguments, 1, run.options);
     run.options.keepOldFiles = arguments.has("keep-old-files");
+    takeNameCharset(arguments, run.options);
     return runExtraction(run, arguments, setup, console);
 }
 
@@ -132,6 +138,7 @@ const Command& extractCommand()
             {"password-file", '\0', true, "FILE", help_text::passwordFile(), ArgumentKind::Name},
             {"verbose", 'v', false, "", "also show each entry as the archive library reports it"},
             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
+            nameCharsetOption(),
         }),
         {KeyUse::None, &progressShown, true},
         &check,

@@ -3,13 +3,14 @@
 #include "../help_text.h"
 #include "../password_source.h"
 #include "extraction_run.h"
+#include "name_charset_option.h"
 
 namespace zorrt_tool {
 namespace {
 
 const char kHelp[] =
-    "Usage: zorrt test ARCHIVE [--password-file FILE] [-v] [-q]\n"
-    "       zorrt test - [--password-file FILE] [-v] [-q]\n"
+    "Usage: zorrt test ARCHIVE [--password-file FILE] [-v] [-q] [--charset CHARSET]\n"
+    "       zorrt test - [--password-file FILE] [-v] [-q] [--charset CHARSET]\n"
     "\n"
     "Checks a Zor archive (a zip archive) as extraction would, writing nothing: its layout,\n"
     "every rule extraction applies to names, links and types, and the data of every entry,\n"
@@ -37,6 +38,7 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     ExtractionRun run;
     run.archive = arguments.operands()[0];
     run.options.mode = ZorArchOptions::Mode::Test;
+    takeNameCharset(arguments, run.options);
     run.phase = "testing";
     run.failure = "test";
     return runExtraction(run, arguments, setup, console);
@@ -53,7 +55,8 @@ const Command& testCommand()
         withCommonOptions(
             {{"password-file", '\0', true, "FILE", help_text::passwordFile(), ArgumentKind::Name},
              {"verbose", 'v', false, "", "also show each entry that passed"},
-             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"}}),
+             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
+             nameCharsetOption()}),
         {KeyUse::None, &showsProgress, true},
         &check,
         &run,
