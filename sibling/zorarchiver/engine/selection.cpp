@@ -1,5 +1,7 @@
 #include "selection.h"
 
+#include "entry_rules.h"
+
 namespace zorarchiver {
 namespace {
 
@@ -166,9 +168,16 @@ bool Selection::chooses(const std::string& name)
     return true;
 }
 
-std::string Selection::nameOf(const std::string& name) const
+std::optional<std::string> Selection::nameOf(const std::string& name) const
 {
-    return strip_ == 0 ? name : strippedName(name, strip_);
+    // A stored name that says nothing is left whole, for the judge.
+    if (strip_ == 0 || checkEntryName(name).nameless)
+        return name;
+    std::string stripped = strippedName(name, strip_);
+    // "top/" and "top/./" leave only the destination itself.
+    if (stripped.empty() || checkEntryName(stripped).nameless)
+        return std::nullopt;
+    return stripped;
 }
 
 std::vector<std::string> Selection::unmatched() const

@@ -5,6 +5,7 @@
 
 #include <zorarchiver.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ public:
 
     // Whether the entry stored under name is taken; notes the patterns that matched it.
     bool chooses(const std::string& name);
-    // The name the entry is judged and written under; empty: it is skipped.
-    std::string nameOf(const std::string& name) const;
+    // The name the entry is judged and written under; none when stripping leaves nothing of it
+    // (then it is skipped unsaid, while a stored name that says nothing is the judge's to refuse).
+    std::optional<std::string> nameOf(const std::string& name) const;
     // The patterns that have matched no entry, in the order given.
     std::vector<std::string> unmatched() const;
 
