@@ -3,6 +3,8 @@
 #ifndef ZORARCHIVER_SELECTION_H
 #define ZORARCHIVER_SELECTION_H
 
+#include "glob_pattern.h"
+
 #include <zorarchiver.h>
 
 #include <optional>
@@ -10,10 +12,6 @@
 #include <vector>
 
 namespace zorarchiver {
-
-// Whether the shell pattern matches the whole of name: '*' and '?' never cross '/', "**" does,
-// [abc], [a-z] and [!a] are sets, '\\' takes the next character as it is.
-bool globMatches(const std::string& pattern, const std::string& name);
 
 // The name as patterns see it: without leading "./" and trailing '/'.
 std::string matchingName(const std::string& name);
@@ -37,9 +35,9 @@ public:
 
 private:
     std::vector<std::string> given_;
-    std::vector<std::string> patterns_;  // as matched
+    std::vector<GlobPattern> patterns_;
     std::vector<bool> matched_;
-    std::vector<std::string> excludes_;
+    std::vector<GlobPattern> excludes_;
     unsigned strip_ = 0;
 };
 
