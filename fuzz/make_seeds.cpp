@@ -143,6 +143,42 @@ void writeLyingZips(const fs::path& place)
         writeFile(place / name, make());
 }
 
+// Names a system would read short: a NUL byte after "..", in the name field and in Info-ZIP's
+// Unicode path field; bytes after the end record; an archive that was never finished.
+void writeReaderSeeds(const fs::path& place)
+{
+    using testing_support::crc32Of;
+    using testing_support::put16;
+    using testing_support::put32;
+    const std::string nul("..\0/escaped.txt", 15);
+    testing_support::RawZip plain;
+    const std::uint64_t a = plain.addLocal({nul, 4, crc32Of("data", 0, 4), 0, ""});
+    plain.bytes += "data";
+    plain.addCentral(nul, a, 4, crc32Of("data", 0, 4));
+    writeFile(place / "nul-name.zip", plain.finish());
+
+    std::string unicode;
+    put16(unicode, 0x7075);
+    put16(unicode, 5 + nul.size());
+    unicode += '\1';
+    put32(unicode, crc32Of("x.txt", 0, 5));
+    unicode += nul;
+    testing_support::RawZip viaField;
+    const std::uint64_t b = viaField.addLocal({"x.txt", 4, crc32Of("data", 0, 4), 0, unicode});
+    viaField.bytes += "data";
+    viaField.addCentral("x.txt", b, 4, crc32Of("data", 0, 4), 0, unicode);
+    writeFile(place / "nul-unicode-path.zip", viaField.finish());
+
+    const std::string words = "words words words\n";
+    writeZip(place / "padded.zip", {makeFile("a.txt", words), makeLink("b", "a.txt")});
+    writeFile(place / "padded.zip",
+              testing_support::readAll(place / "padded.zip") + std::string(1781, '\0'));
+    writeZip(place / "never-finished.zip", {makeFolder("d/"), makeFile("d/a.txt", words)}, "",
+             testing_support::Sizes::Undeclared);
+    const std::string whole = testing_support::readAll(place / "never-finished.zip");
+    writeFile(place / "never-finished.zip", whole.substr(0, whole.find("PK\1\2")));
+}
+
 // A name longer than the file system allows fails only when the finished file is named.
 void writeExtractRegressions(const fs::path& place)
 {
@@ -189,6 +225,7 @@ int main(int argc, char** argv)
         writeDecodeSeeds(root / "corpus" / "decode");
         writeExtractSeeds(root / "corpus" / "extract");
         writeLyingZips(root / "corpus" / "extract");
+        writeReaderSeeds(root / "corpus" / "extract");
         writeExtractRegressions(root / "regressions" / "extract");
         writeMessageSeeds(root / "corpus" / "messages");
     } catch (const std::exception& error) {

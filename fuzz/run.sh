@@ -35,6 +35,7 @@ for target in "${targets[@]}"; do
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
     options=(-artifact_prefix="$scratch/$target/findings/" -timeout=30 -rss_limit_mb=4096)
+    [ -f "$here/$target.dict" ] && options+=(-dict="$here/$target.dict")
 
     regressions=("$here/regressions/$target/"*)
     if [ -e "${regressions[0]}" ]; then

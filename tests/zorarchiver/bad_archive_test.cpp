@@ -83,17 +83,22 @@ TEST(ZorarchiverBadArchiveTest, TruncatedZipLeavesTheGoodFileIntact)
     writeAll(dest / "big.bin", "GOOD OLD CONTENT");
     Capture capture;
     EXPECT_NE(extractTo(zip, dest), 0);
-    ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
-    EXPECT_EQ(capture.errors[0].rfind("zorarchiver: " + zip.string() + ": entry 'big.bin'", 0), 0u)
+    // The central directory is gone: the archive is damaged, first.txt's type is unknown (it
+    // could be a link), and big.bin is cut short.
+    ASSERT_EQ(capture.errors.size(), 3u) << capture.allErrors();
+    EXPECT_NE(capture.errors[0].find("it has no central directory"), std::string::npos)
         << capture.errors[0];
-    EXPECT_NE(capture.errors[0].find("truncated"), std::string::npos) << capture.errors[0];
+    EXPECT_NE(capture.errors[0].find("0 of the 2 entries"), std::string::npos) << capture.errors[0];
+    EXPECT_EQ(capture.errors[2].rfind("zorarchiver: " + zip.string() + ": entry 'big.bin'", 0), 0u)
+        << capture.errors[2];
+    EXPECT_NE(capture.errors[2].find("truncated"), std::string::npos) << capture.errors[2];
     EXPECT_EQ(readAll(dest / "big.bin"), "GOOD OLD CONTENT");
-    EXPECT_EQ(readAll(dest / "first.txt"), "first");
+    EXPECT_FALSE(fs::exists(dest / "first.txt"));
     EXPECT_TRUE(leftovers(dest).empty());
     EXPECT_FALSE(fs::exists(dest / "last.txt"));
-    // The summary still says what was extracted, and that it is not all.
+    // The summary still says that it is not all.
     ASSERT_FALSE(capture.output.empty());
-    EXPECT_EQ(capture.output.back(), "1 entry, 5 bytes; incomplete: 1 error\n");
+    EXPECT_EQ(capture.output.back(), "0 entries, 0 bytes; incomplete: 3 errors\n");
 }
 
 TEST(ZorarchiverBadArchiveTest, TruncatedZipLeavesNoHalfWrittenFile)
@@ -105,8 +110,8 @@ TEST(ZorarchiverBadArchiveTest, TruncatedZipLeavesNoHalfWrittenFile)
     writeAll(zip, whole.substr(0, whole.size() / 2));
     Capture capture;
     EXPECT_NE(extractTo(zip, tmp / "dest"), 0);
-    EXPECT_EQ(capture.errors.size(), 1u) << capture.allErrors();
-    EXPECT_EQ(listTree(tmp / "dest"), (std::vector<std::string>{"first.txt"}));
+    EXPECT_EQ(capture.errors.size(), 3u) << capture.allErrors();
+    EXPECT_EQ(listTree(tmp / "dest"), std::vector<std::string>{});
 }
 
 TEST(ZorarchiverBadArchiveTest, DamagedDataIsRefusedAndTheRestExtracted)

@@ -20,6 +20,7 @@ public:
     const std::string& unreadable() const override { return none_; }
     const std::string& refusal() const override { return none_; }
     const std::vector<std::string>& damage() const override { return noDamage_; }
+    bool complete() const override { return true; }
     const std::string& comment() const override { return none_; }
     std::size_t count() const override { return entries_.size(); }
     zorarchiver::Entry entry(std::size_t index, zorarchiver::EntryData&) const override

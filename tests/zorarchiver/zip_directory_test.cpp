@@ -199,15 +199,16 @@ TEST(ZipDirectory, DataDescriptorEndsTheSpanExactly)
         bool zip64;
         int shift;  // where the next header starts, against the descriptor's end
         bool refused;
+        bool damaged;  // b's header cuts a's descriptor short: a alone is damaged
     };
     const Case cases[] = {
-        {"12 bytes, next right after", false, false, 0, false},
-        {"12 bytes, next one byte early", false, false, -1, true},
-        {"16 bytes, next right after", true, false, 0, false},
-        {"16 bytes, next one byte early", true, false, -1, true},
-        {"zip64 24 bytes, next right after", true, true, 0, false},
-        {"zip64 24 bytes, next one byte early", true, true, -1, true},
-        {"zip64 20 bytes, next right after", false, true, 0, false},
+        {"12 bytes, next right after", false, false, 0, false, false},
+        {"12 bytes, next one byte early", false, false, -1, false, true},
+        {"16 bytes, next right after", true, false, 0, false, false},
+        {"16 bytes, next one byte early", true, false, -1, false, true},
+        {"zip64 24 bytes, next right after", true, true, 0, false, false},
+        {"zip64 24 bytes, next one byte early", true, true, -1, false, true},
+        {"zip64 20 bytes, next right after", false, true, 0, false, false},
     };
     for (const Case& c : cases) {
         const std::string data = "streamed data";
@@ -234,9 +235,14 @@ TEST(ZipDirectory, DataDescriptorEndsTheSpanExactly)
         if (c.shift < 0)
             zip.bytes.resize(zip.bytes.size() + c.shift);
         const std::uint64_t b = zip.addFile("b", "next");
-        zip.addCentral("a", a, static_cast<std::uint32_t>(data.size()), 0, 1 << 3);
-        zip.addCentral("b", b, 4);
-        EXPECT_EQ(directoryOf(zip.finish()).refusal.empty(), !c.refused) << c.label;
+        zip.addCentral("a", a, static_cast<std::uint32_t>(data.size()),
+                       crc32Of(data, 0, data.size()), 1 << 3);
+        zip.addCentral("b", b, 4, crc32Of("next", 0, 4));
+        const ZipDirectory layout = directoryOf(zip.finish());
+        EXPECT_EQ(layout.refusal.empty(), !c.refused) << c.label;
+        ASSERT_EQ(layout.records.size(), 2u) << c.label;
+        EXPECT_EQ(layout.records[0].damage.empty(), !c.damaged) << c.label;
+        EXPECT_EQ(layout.records[1].damage, "") << c.label;
     }
 }
 
@@ -427,7 +433,6 @@ TEST(ZipDirectory, DirectoryThatCannotBeParsedGivesAnEmptyLayout)
         {"bad entry signature", patched(directoryAt + 2, "\7\7")},
         {"directory offset past the end record", patched(endAt + 16, over32)},
         {"second disk", patched(endAt + 4, std::string("\1\0", 2))},
-        {"entry counts differ", patched(endAt + 8, std::string("\7\0", 2))},
         {"name runs past the end", patched(directoryAt + 28, std::string("\xff\xff", 2))},
         {"zip64 locator points past the end", zip64Locator},
     };
@@ -435,7 +440,8 @@ TEST(ZipDirectory, DirectoryThatCannotBeParsedGivesAnEmptyLayout)
         Reads reads;
         const ZipDirectory layout = directoryOf(zip, &reads);
         EXPECT_EQ(layout.refusal, "") << label;
-        EXPECT_TRUE(layout.damage.empty()) << label;
+        // Either nothing can be read, or what a walk of the local headers found is damaged.
+        EXPECT_TRUE(!layout.unreadable.empty() || !layout.complete) << label;
         EXPECT_EQ(reads.outOfRange, 0u) << label;
     }
 }
@@ -484,6 +490,131 @@ TEST(ZipDirectory, ThirtyThousandEntriesAreCheckedInFewReads)
 
     const std::string bomb = overlappingBomb(30000, 1000, "", false);
     EXPECT_NE(directoryOf(bomb).refusal, "");
+}
+
+TEST(ZipDirectory, NameHoldingANulByteIsDamage)
+{
+    const std::string nul("..\0/escaped.txt", 15);
+    std::string unicode;  // Info-ZIP's Unicode path, replacing the plain name "x.txt"
+    put16(unicode, 0x7075);
+    put16(unicode, 5 + nul.size());
+    unicode += '\1';
+    put32(unicode, crc32Of("x.txt", 0, 5));
+    unicode += nul;
+    const std::pair<std::string, std::string> cases[] = {
+        {nul, ""},
+        {std::string("sub/..\0/..\0/f", 13), ""},
+        {std::string("a\0", 2), ""},
+        {"x.txt", unicode},
+    };
+    for (const auto& [name, extra] : cases) {
+        RawZip zip;
+        const std::uint64_t a = zip.addLocal({name, 4, crc32Of("data", 0, 4), 0, extra});
+        zip.bytes += "data";
+        zip.addCentral(name, a, 4, crc32Of("data", 0, 4), 0, extra);
+        zip.file("ok", "fine");
+        const ZipDirectory layout = directoryOf(zip.finish());
+        ASSERT_EQ(layout.records.size(), 2u);
+        EXPECT_EQ(layout.records[0].damage, "its name holds a NUL byte") << name.size();
+        EXPECT_EQ(layout.records[1].damage, "");
+    }
+}
+
+// Unix times are unsigned 32-bit seconds; NTFS times are exact and win wherever they stand.
+TEST(ZipDirectory, ExtraFieldTimesAreReadAsThePeersReadThem)
+{
+    const std::uint32_t in2040 = 2208988800u;  // 2040-01-01, past the signed range
+    std::string extended;
+    put16(extended, 0x5455);
+    put16(extended, 5);
+    extended += '\1';
+    put32(extended, in2040);
+    std::string ntfs;  // 2021-01-01 00:00:00.1234567 as FILETIME ticks
+    const std::uint64_t ticks = (1609459200ull + 11644473600ull) * 10000000ull + 1234567;
+    put16(ntfs, 0x000a);
+    put16(ntfs, 32);
+    put32(ntfs, 0);
+    put16(ntfs, 1);
+    put16(ntfs, 24);
+    put64(ntfs, ticks);
+    put64(ntfs, ticks);
+    put64(ntfs, ticks);
+    struct Case {
+        const char* label;
+        std::string extra;
+        std::int64_t seconds;
+        long nanoseconds;
+    };
+    const Case cases[] = {
+        {"extended timestamp after 2038", extended, in2040, 0},
+        {"NTFS alone", ntfs, 1609459200, 123456700},
+        {"NTFS after the extended timestamp", extended + ntfs, 1609459200, 123456700},
+        {"NTFS before the extended timestamp", ntfs + extended, 1609459200, 123456700},
+    };
+    for (const Case& c : cases) {
+        RawZip zip;
+        const std::uint64_t a = zip.addLocal({"a", 4, crc32Of("data", 0, 4), 0, c.extra});
+        zip.bytes += "data";
+        zip.addCentral("a", a, 4, crc32Of("data", 0, 4), 0, c.extra);
+        const ZipDirectory layout = directoryOf(zip.finish());
+        ASSERT_EQ(layout.records.size(), 1u) << c.label;
+        const zorarchiver::ZipRecord& record = layout.records[0];
+        EXPECT_TRUE(record.hasModified) << c.label;
+        EXPECT_EQ(record.modified, c.seconds) << c.label;
+        EXPECT_EQ(record.modifiedNanoseconds, c.nanoseconds) << c.label;
+    }
+}
+
+// Records the peers read alike are no refusal: an entry count that differs on one disk, and a
+// data descriptor after a zip64 local header in the narrow form.
+TEST(ZipDirectory, OddButHarmlessRecordsAreRead)
+{
+    std::string counts = zip64LocalWithNarrowDescriptor();
+    counts[counts.size() - 22 + 8] = 1;  // entries on this disk: 1 of 2
+    const std::pair<const char*, std::string> cases[] = {
+        {"entries on this disk differ", counts},
+        {"zip64 header, narrow descriptor", zip64LocalWithNarrowDescriptor()},
+    };
+    for (const auto& [label, zip] : cases) {
+        const ZipDirectory layout = directoryOf(zip);
+        EXPECT_EQ(layout.unreadable, "") << label;
+        EXPECT_EQ(layout.refusal, "") << label;
+        ASSERT_EQ(layout.records.size(), 2u) << label;
+        EXPECT_EQ(layout.records[0].damage, "") << label;
+        EXPECT_EQ(layout.records[1].damage, "") << label;
+    }
+}
+
+// A descriptor that matches no form after a zip64 header damages its entry alone: the entry
+// claims its data, never 24 bytes of the next header.
+TEST(ZipDirectory, DescriptorMatchingNoFormIsTheEntrysDamage)
+{
+    std::string zip = zip64LocalWithNarrowDescriptor();
+    const std::size_t descriptor = zip.find("PK\7\x08");
+    ASSERT_NE(descriptor, std::string::npos);
+    zip[descriptor + 8] = 9;  // its compressed size
+    const ZipDirectory layout = directoryOf(zip);
+    EXPECT_EQ(layout.refusal, "");
+    ASSERT_EQ(layout.records.size(), 2u);
+    EXPECT_NE(layout.records[0].damage, "");
+    EXPECT_EQ(layout.records[1].damage, "");
+}
+
+TEST(ZipDirectory, LocalWalkReadsThroughTheWindow)
+{
+    std::vector<MemoryEntry> entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.push_back({"f" + std::to_string(i), AE_IFREG | 0644,
+                           "contents " + std::to_string(i), true});
+    std::string zip = writeInMemory(entries, "");
+    zip.resize(zip.find("PK\1\2"));  // never finished
+    Reads reads;
+    const ZipDirectory layout = directoryOf(zip, &reads);
+    EXPECT_FALSE(layout.complete);
+    EXPECT_EQ(layout.records.size(), 20000u);
+    EXPECT_EQ(layout.records.back().damage, "its type is unknown without the central directory");
+    EXPECT_LT(reads.calls, 200u);
+    EXPECT_EQ(reads.outOfRange, 0u);
 }
 
 // ---- through the reader

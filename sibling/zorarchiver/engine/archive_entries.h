@@ -52,6 +52,9 @@ public:
     // Messages about the archive as a whole, without the "zorarchiver: ARCHIVE: " prefix; the
     // entries still extract.
     virtual const std::vector<std::string>& damage() const = 0;
+    // False when the archive's own list of its entries is lost and count() entries are what
+    // could be recovered: the archive is damaged, whatever reads.
+    virtual bool complete() const = 0;
     // The archive's comment, decoded as its names are; empty when it has none.
     virtual const std::string& comment() const = 0;
 

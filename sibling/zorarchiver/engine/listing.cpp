@@ -91,7 +91,7 @@ bool ArchiveReader::list(const char* path, ZorArchListing& listing,
     const std::vector<std::string> unmatched = selection.unmatched();
     for (const std::string& pattern : unmatched)
         reportFailure(path, "the pattern " + zorcommon::quotedName(pattern) + " matched no entry");
-    return unmatched.empty();
+    return unmatched.empty() && archive->complete();
 }
 
 }  // namespace zorarchiver

@@ -1,6 +1,5 @@
 #include "password.h"
 
-
 namespace zorarchiver {
 
 void wipe(std::string& text)

@@ -77,8 +77,10 @@ EntryTimes timesOf(const ZipRecord& record)
     times.modifiedSet = true;
     times.modifiedSeconds =
         record.hasModified ? record.modified : secondsFromDosTime(record.dosDate, record.dosTime);
+    times.modifiedNanoseconds = record.hasModified ? record.modifiedNanoseconds : 0;
     times.accessedSet = record.hasAccessed;
     times.accessedSeconds = record.accessed;
+    times.accessedNanoseconds = record.accessedNanoseconds;
     return times;
 }
 
@@ -168,10 +170,12 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
     entry.size = 0;
     std::string target;
     std::string reason;
-    if (readLinkTarget(data, index, target, reason))
-        entry.linkTarget = storedName(target, record.utf8Name);
-    else
+    if (!readLinkTarget(data, index, target, reason))
         entry.damage = "its link target cannot be read: " + reason;
+    else if (target.find('\0') != std::string::npos)
+        entry.damage = "its link target holds a NUL byte";
+    else
+        entry.linkTarget = storedName(target, record.utf8Name);
     return entry;
 }
 

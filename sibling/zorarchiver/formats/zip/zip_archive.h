@@ -18,6 +18,7 @@ public:
     const std::string& unreadable() const override { return directory_.unreadable; }
     const std::string& refusal() const override { return directory_.refusal; }
     const std::vector<std::string>& damage() const override { return directory_.damage; }
+    bool complete() const override { return directory_.complete; }
     const std::string& comment() const override { return comment_; }
     std::size_t count() const override { return directory_.records.size(); }
     Entry entry(std::size_t index, EntryData& data) const override;

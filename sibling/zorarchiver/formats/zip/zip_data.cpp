@@ -169,37 +169,4 @@ ZipData::Block ZipData::readBlock(const void*& data, std::size_t& size)
     return finish();
 }
 
-bool measureDeflate(const ReadAt& readAt, std::uint64_t offset, std::uint64_t limit,
-                    std::uint64_t& compressedSize)
-{
-    std::unique_ptr<Inflater> inflater = makeInflater();
-    std::unique_ptr<unsigned char[]> in(new unsigned char[kInputBlock]);
-    std::unique_ptr<unsigned char[]> out(new unsigned char[kOutputBlock]);
-    std::uint64_t consumed = 0;
-    while (consumed < limit) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(limit - consumed, kInputBlock));
-        if (!readAt(offset + consumed, in.get(), want))
-            return false;
-        std::size_t at = 0;
-        for (;;) {
-            std::size_t used = 0;
-            std::size_t made = 0;
-            const Inflater::Result result =
-                inflater->inflate(in.get() + at, want - at, used, out.get(), kOutputBlock, made);
-            at += used;
-            if (result == Inflater::Result::Damaged)
-                return false;
-            if (result == Inflater::Result::StreamEnd) {
-                compressedSize = consumed + at;
-                return true;
-            }
-            if (made == 0 && (at == want || used == 0))
-                break;
-        }
-        consumed += want;
-    }
-    return false;
-}
-
 }  // namespace zorarchiver

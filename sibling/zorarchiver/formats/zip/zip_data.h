@@ -67,12 +67,6 @@ std::string methodName(std::uint16_t method);
 // Why the data of entries compressed with method, which supportedMethod refuses, is not read.
 std::string unsupportedMethodReason(std::uint16_t method);
 
-// The compressed length of the deflate stream at offset (at most limit bytes): what an entry
-// whose size only a data descriptor gives takes, where there is no central directory. False
-// when no complete stream lies there.
-bool measureDeflate(const ReadAt& readAt, std::uint64_t offset, std::uint64_t limit,
-                    std::uint64_t& compressedSize);
-
 }  // namespace zorarchiver
 
 #endif  // ZORARCHIVER_ZIP_DATA_H

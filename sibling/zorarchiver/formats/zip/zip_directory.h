@@ -24,6 +24,7 @@ struct ZipRecord {
     bool utf8Name = false;   // the name is UTF-8 (general purpose flag bit 11, or that field)
     std::string storedName;  // the name field's bytes, when the Unicode path field replaced them
     std::uint16_t flags = 0;
+    std::uint16_t headerMethod = 0;  // the headers' method field, 99 for AES
     // The compression method of the data: for AES, the one its extra field names (the
     // headers' field then says 99).
     std::uint16_t method = 0;
@@ -31,7 +32,7 @@ struct ZipRecord {
     std::uint8_t aesStrength = 0;  // AES: 1, 2 or 3 for 128-, 192- and 256-bit keys
     std::uint8_t aesVersion = 0;   // AES: 1 (AE-1, the CRC kept) or 2 (AE-2, the CRC zero)
     std::string comment;           // the central record's comment field
-    std::uint8_t system = 0;  // the "version made by" system: 0 DOS, 3 Unix
+    std::uint8_t system = 0;       // the "version made by" system: 0 DOS, 3 Unix
     std::uint32_t externalAttributes = 0;
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0;
@@ -40,10 +41,12 @@ struct ZipRecord {
     std::uint64_t dataAt = 0;    // the first byte of the data
     std::uint16_t dosTime = 0;
     std::uint16_t dosDate = 0;
-    bool hasModified = false;  // an extra field gave the times in seconds since 1970, in UTC
+    bool hasModified = false;  // an extra field gave the times since 1970, in UTC
     std::int64_t modified = 0;
+    long modifiedNanoseconds = 0;
     bool hasAccessed = false;
     std::int64_t accessed = 0;
+    long accessedNanoseconds = 0;
     // Non-empty: the headers or the data descriptor disagree, so nothing of this entry is read.
     std::string damage;
 
@@ -65,11 +68,14 @@ struct ZipDirectory {
     // still extract, and the result is non-zero.
     std::vector<std::string> damage;
     std::string comment;  // the end record's comment
+    // False when the central directory could not be found and the entries are what a walk of
+    // the local headers recovered: the archive is then damaged, whatever extracts.
+    bool complete = true;
 };
 
 // Builds the view of an archive of archiveSize bytes, read only through readAt. An archive
-// without a central directory (cut short, or written as a stream) is read by walking its local
-// headers, whose sizes are then the only ones there are.
+// without a central directory (cut short, or never finished) is damaged; what a walk of its
+// local headers recovers is listed, and only what the walk knows the type of is extracted.
 ZipDirectory readZipDirectory(std::uint64_t archiveSize, const ReadAt& readAt);
 
 // How many of one kind of damage are spelt out before the rest is counted in one message.

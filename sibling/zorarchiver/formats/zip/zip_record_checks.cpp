@@ -1,0 +1,224 @@
+#include "zip_record_checks.h"
+
+#include "archive_bytes.h"
+#include "zip_layout.h"
+
+#include <printable_name.h>
+
+#include <algorithm>
+
+namespace zorarchiver {
+namespace {
+
+using zorcommon::quotedName;
+
+std::string zip64Trouble(const Extras& extras)
+{
+    if (extras.zip64Fields > 1)
+        return "its central directory record holds " + std::to_string(extras.zip64Fields) +
+               " zip64 fields";
+    if (extras.zip64Short)
+        return "its central directory record lacks the zip64 values it calls for";
+    return std::string();
+}
+
+void takeTimes(const Extras& extras, ZipRecord& record)
+{
+    if (extras.modified) {
+        record.hasModified = true;
+        record.modified = extras.modified->seconds;
+        record.modifiedNanoseconds = extras.modified->nanoseconds;
+    }
+    if (extras.accessed) {
+        record.hasAccessed = true;
+        record.accessed = extras.accessed->seconds;
+        record.accessedNanoseconds = extras.accessed->nanoseconds;
+    }
+}
+
+// AES names the real method in its extra field; the headers' method then says 99.
+void takeEncryption(const Extras& extras, ZipRecord& record)
+{
+    if ((record.flags & zip::kFlagEncrypted) == 0)
+        return;
+    if (record.headerMethod != zip::kMethodAes || !extras.aes) {
+        record.encryption = ZipEncryption::ZipCrypto;
+        return;
+    }
+    record.encryption = ZipEncryption::Aes;
+    record.method = extras.aes->method;
+    record.aesStrength = extras.aes->strength;
+    record.aesVersion = static_cast<std::uint8_t>(extras.aes->vendorVersion);
+}
+
+// With a data descriptor the local header may leave a value zero; otherwise it must agree.
+bool agrees(std::uint64_t local, std::uint64_t central, bool lengthAtEnd)
+{
+    return local == central || (lengthAtEnd && (local == 0 || local == zip::kInZip64));
+}
+
+std::string disagreement(const LocalHeader& local, const ZipRecord& record)
+{
+    const std::string& rawName = record.storedName.empty() ? record.name : record.storedName;
+    const bool atEnd = record.lengthAtEnd();
+    const std::string prefix = "its local header and the central directory disagree on its ";
+    const std::uint16_t compared = zip::kFlagLengthAtEnd | zip::kFlagEncrypted;
+    if (local.name != rawName)
+        return "its local header names it " + quotedName(local.name);
+    if ((local.flags & compared) != (record.flags & compared))
+        return prefix + "flags";
+    if (local.method != record.headerMethod)
+        return prefix + "compression method";
+    if (local.extras.zip64Fields > 1)
+        return "its local header holds " + std::to_string(local.extras.zip64Fields) +
+               " zip64 fields";
+    if (!agrees(local.crc, record.crc, atEnd))
+        return prefix + "CRC";
+    if (!agrees(local.compressedSize, record.compressedSize, atEnd))
+        return prefix + "compressed size (" + std::to_string(record.compressedSize) + " and " +
+               std::to_string(local.compressedSize) + " bytes)";
+    if (!agrees(local.size, record.size, atEnd))
+        return prefix + "size (" + std::to_string(record.size) + " and " +
+               std::to_string(local.size) + " bytes)";
+    return std::string();
+}
+
+bool matches(const DataDescriptor& descriptor, const ZipRecord& record)
+{
+    return descriptor.crc == record.crc && descriptor.compressedSize == record.compressedSize &&
+           descriptor.size == record.size;
+}
+
+// The data descriptor after the data: with or without its signature, with 32- or 64-bit sizes;
+// the form whose values match the central directory is the one there. Its length, or 0 with
+// damage set when none matches: the entry then claims its data alone, so a descriptor it
+// cannot be measured by never makes it overlap the next entry.
+std::uint64_t descriptorLength(const ArchiveBytes& bytes, std::uint64_t at, std::uint64_t limit,
+                               bool localZip64, ZipRecord& record)
+{
+    unsigned char p[24];
+    const std::size_t available =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof p, limit > at ? limit - at : 0));
+    if (!bytes.read(at, p, available))
+        return 0;
+    DataDescriptor narrow;
+    DataDescriptor wide;
+    const bool narrowRead = readDataDescriptor(p, available, false, narrow);
+    const bool wideRead = readDataDescriptor(p, available, true, wide);
+    if (narrowRead && matches(narrow, record))
+        return narrow.length;
+    if (wideRead && matches(wide, record))
+        return wide.length;
+    // The sizes alone may disagree: the data is then measured against the central directory.
+    if (narrowRead && narrow.crc == record.crc &&
+        narrow.compressedSize == (record.compressedSize & zip::kInZip64))
+        return localZip64 && wideRead ? wide.length : narrow.length;
+    if (record.damage.empty())
+        record.damage = "its data descriptor disagrees with the central directory";
+    return 0;
+}
+
+}  // namespace
+
+std::uint64_t addSaturated(std::uint64_t a, std::uint64_t b)
+{
+    return a > kNoValue - b ? kNoValue : a + b;
+}
+
+ZipRecord recordOf(const CentralRecord& central, std::uint64_t correction)
+{
+    ZipRecord record;
+    record.name = central.name;
+    record.utf8Name = (central.flags & zip::kFlagUtf8) != 0;
+    if (central.extras.unicodeName) {
+        record.storedName = record.name;
+        record.name = *central.extras.unicodeName;
+        record.utf8Name = true;
+    }
+    record.flags = central.flags;
+    record.headerMethod = central.method;
+    record.method = central.method;
+    takeEncryption(central.extras, record);
+    record.system = central.system;
+    record.externalAttributes = central.externalAttributes;
+    record.crc = central.crc;
+    record.compressedSize = central.compressedSize;
+    record.size = central.size;
+    record.headerAt = addSaturated(central.headerOffset, correction);
+    record.dosTime = central.dosTime;
+    record.dosDate = central.dosDate;
+    record.comment = central.comment;
+    takeTimes(central.extras, record);
+    record.damage = zip64Trouble(central.extras);
+    if (central.disk != 0 && central.disk != 0xffff)
+        record.damage = "it lies on another disk";
+    if (record.damage.empty())
+        record.damage = nameDamage(record);
+    return record;
+}
+
+std::string nameDamage(const ZipRecord& record)
+{
+    if (record.name.find('\0') != std::string::npos ||
+        record.storedName.find('\0') != std::string::npos)
+        return "its name holds a NUL byte";
+    return std::string();
+}
+
+bool readLocalHeader(const ArchiveBytes& bytes, std::uint64_t at, LocalHeader& local)
+{
+    unsigned char p[zip::kLocalHeaderSize];
+    if (!bytes.read(at, p, sizeof p) || !readLocalHeaderStart(p, sizeof p, local))
+        return false;
+    std::string rest;
+    if (!bytes.read(at + zip::kLocalHeaderSize, rest, local.nameLength + local.extraLength))
+        return false;
+    readLocalHeaderRest(reinterpret_cast<const unsigned char*>(rest.data()), rest.size(), local);
+    local.dataAt = at + zip::kLocalHeaderSize + local.nameLength + local.extraLength;
+    return true;
+}
+
+void takeLocalPlaceAndTimes(const LocalHeader& local, ZipRecord& record)
+{
+    record.dataAt = local.dataAt;
+    record.dosTime = local.dosTime;
+    record.dosDate = local.dosDate;
+    takeTimes(local.extras, record);
+}
+
+EntrySpan checkAgainstLocal(const ArchiveBytes& bytes, std::uint64_t directoryStart,
+                            ZipRecord& record)
+{
+    const auto span = [](std::uint64_t dataEnd, std::uint64_t end) {
+        return EntrySpan{dataEnd, end};
+    };
+    LocalHeader local;
+    if (!readLocalHeader(bytes, record.headerAt, local)) {
+        if (record.damage.empty())
+            record.damage = "its local header is missing";
+        return span(record.headerAt + 1, record.headerAt + 1);
+    }
+    if (record.damage.empty())
+        record.damage = disagreement(local, record);
+    takeLocalPlaceAndTimes(local, record);
+    const std::uint64_t dataEnd = addSaturated(record.dataAt, record.compressedSize);
+    // A local header that claims more data than the central directory is judged by its claim
+    // too: the bomb whose central directory says 0 bytes is still a bomb.
+    const std::uint64_t claimed =
+        !record.lengthAtEnd() ? addSaturated(record.dataAt, local.compressedSize) : dataEnd;
+    if (claimed > dataEnd) {
+        const std::uint64_t end = std::min(claimed, directoryStart);
+        return span(end, end);
+    }
+    if (dataEnd > directoryStart) {
+        if (record.damage.empty())
+            record.damage = "its data runs into the central directory";
+        return span(directoryStart, directoryStart);
+    }
+    if (!record.lengthAtEnd())
+        return span(dataEnd, dataEnd);
+    return span(dataEnd, dataEnd + descriptorLength(bytes, dataEnd, directoryStart,
+                                                    local.extras.zip64Fields != 0, record));
+}
+
+}  // namespace zorarchiver
