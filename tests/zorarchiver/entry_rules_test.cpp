@@ -118,9 +118,9 @@ TEST(ZorarchiverNameLength, IsCountedAsTheSystemCountsIt)
         }
     }
     // "n" then é: byte 32 is inside an é, so 31 bytes are shown.
-    const std::string odd = "n" + repeated(e, 200);
+    const std::string odd = "n" + repeated(e, 300);
     EXPECT_EQ(zorarchiver::checkEntryName(odd).reason,
-              tooLong(odd.substr(0, 31) + "...", 401, 201));
+              tooLong(odd.substr(0, 31) + "...", 601, 301));
 }
 
 struct TargetCase {
