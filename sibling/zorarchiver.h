@@ -57,9 +57,9 @@ struct ZorArchEntry {
     Type type = Type::Other;
     std::uint64_t size = 0;  // bytes once extracted, as the archive declares them
     bool hasModified = false;
-    std::int64_t modified = 0;     // seconds since 1970, when hasModified
-    std::string linkTarget;        // a symbolic link's target, as stored
-    std::string refusal;           // why extraction would refuse or fail the entry; empty if not
+    std::int64_t modified = 0;  // seconds since 1970, when hasModified
+    std::string linkTarget;     // a symbolic link's target, as stored
+    std::string refusal;        // why extraction would refuse or fail the entry; empty if not
     // The zip compression method of the data (0 stored, 8 deflate, 12 bzip2...); for an entry
     // encrypted with AES, the method inside the encryption.
     std::uint16_t method = 0;

@@ -78,7 +78,7 @@ TEST_F(List, JsonCarriesTheSameEntriesForScripts)
     const ToolResult result = run({"list", "--json", "names.zip"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
-              "{\"archive\": \"names.zip\", \"complete\": true, \"entries\": [\n"
+              "{\"archive\": \"names.zip\", \"complete\": true, \"comment\": \"\", \"entries\": [\n"
               "  {\"name\": \"dir/\", \"type\": \"dir\", \"size\": 0, \"modified\": 1700000000, "
               "\"refused\": null},\n"
               "  {\"name\": \"a.txt\", \"type\": \"file\", \"size\": 5, \"modified\": "

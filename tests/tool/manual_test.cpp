@@ -92,9 +92,10 @@ TEST(Manual, DocumentsEveryCommandAndOption)
     }
     for (const char* heading :
          {".SH ENVIRONMENT", ".SH EXIT STATUS", ".SH FILES", ".SS Encoded files", ".SS Key files",
-          ".SH SAFETY OF EXTRACTION", ".SH SIGNALS", ".SH PROGRESS"})
+          ".SS Password files", ".SH SAFETY OF EXTRACTION", ".SH SIGNALS", ".SH PROGRESS"})
         EXPECT_FALSE(section(manual, heading).empty()) << heading;
-    EXPECT_TRUE(mentions(section(manual, ".SH ENVIRONMENT"), "ZORRT_KEY_FILE"));
+    for (const char* variable : {"ZORRT_KEY_FILE", "ZORRT_PASSWORD_FILE"})
+        EXPECT_TRUE(mentions(section(manual, ".SH ENVIRONMENT"), variable)) << variable;
     EXPECT_TRUE(mentions(section(manual, ".SH SIGNALS"), "SIGKILL"));
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 bool isInherited(const std::string& entry)
 {
-    for (const char* dropped : {"LANG=", "LANGUAGE=", "LC_", "ZORRT_KEY_FILE=", "TMPDIR="})
+    for (const char* dropped :
+         {"LANG=", "LANGUAGE=", "LC_", "ZORRT_KEY_FILE=", "ZORRT_PASSWORD_FILE=", "TMPDIR="})
         if (entry.compare(0, std::char_traits<char>::length(dropped), dropped) == 0)
             return false;
     return true;

@@ -17,6 +17,21 @@ using namespace zortest;
 
 namespace {
 
+// Windows refuses symbolic link entries; elsewhere they are extracted.
+#ifdef _WIN32
+const bool kLinksExtract = false;
+#else
+const bool kLinksExtract = true;
+#endif
+
+std::vector<ZipEntry> withLink(std::vector<ZipEntry> entries, const std::string& name,
+                               const std::string& target)
+{
+    if (kLinksExtract)
+        entries.push_back(symbolicLink(name, target));
+    return entries;
+}
+
 int extractTo(const fs::path& zip, const fs::path& dest)
 {
     std::unique_ptr<ZorArchReader> reader(getZipReader());
@@ -63,13 +78,14 @@ TEST(CutArchive, EveryCutLengthFailsAndWritesNothingOfAWrongType)
     UmaskScope umask(022);
     TempFolder tmp;
     const fs::path whole = tmp / "whole.zip";
-    writeZip(whole, {folder("tree/"), file("tree/run.sh", "#!/bin/sh\necho hi\n", 0755),
-                     folder("tree/folder/"), symbolicLink("tree/link", "run.sh"),
-                     file("tree/notes.txt", std::string(300, 'n'))});
+    writeZip(whole,
+             withLink({folder("tree/"), file("tree/run.sh", "#!/bin/sh\necho hi\n", 0755),
+                       folder("tree/folder/"), file("tree/notes.txt", std::string(300, 'n'))},
+                      "tree/link", "run.sh"));
     const std::string bytes = readAll(whole);
     ASSERT_EQ(extractTo(whole, tmp / "whole"), 0);
     expectNothingOfAWrongType(tmp / "whole", "whole");
-    ASSERT_TRUE(fs::is_symlink(fs::symlink_status(tmp / "whole/tree/link")));
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(tmp / "whole/tree/link")), kLinksExtract);
 
     Capture quiet;
     const fs::path cut = tmp / "cut.zip";
@@ -112,7 +128,7 @@ TEST(CutArchive, BytesAfterTheEndRecordAreNoDamage)
 {
     TempFolder tmp;
     const fs::path zip = tmp / "padded.zip";
-    writeZip(zip, {file("a.txt", "alpha"), symbolicLink("b", "a.txt")});
+    writeZip(zip, withLink({file("a.txt", "alpha")}, "b", "a.txt"));
     const std::string bytes = readAll(zip);
     // An end record with a comment, for the comment cut short.
     std::string commented = bytes;
@@ -130,7 +146,7 @@ TEST(CutArchive, BytesAfterTheEndRecordAreNoDamage)
         const fs::path dest = tmp / label;
         EXPECT_EQ(extractTo(zip, dest), 0) << label << "\n" << capture.allErrors();
         EXPECT_EQ(readAll(dest / "a.txt"), "alpha") << label;
-        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dest / "b"))) << label;
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(dest / "b")), kLinksExtract) << label;
         EXPECT_EQ(testArchive(zip), 0) << label;
         EXPECT_TRUE(listArchive(zip)) << label;
     }

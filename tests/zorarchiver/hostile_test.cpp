@@ -1,5 +1,6 @@
 // Hostile entries: each is refused (or made harmless), reported with its reason, and leaves
 // nothing outside the destination; the harmless entries beside it are still extracted.
+#include "raw_zip.h"
 #include "test_platform.h"
 #include "zip_fixture.h"
 
@@ -36,6 +37,8 @@ struct HostileCase {
     std::function<void(const fs::path& dest)> prepare = nullptr;  // makes links
     std::function<void(const fs::path& dest)> check = nullptr;
     bool checksModes = false;
+    // The archive's bytes, for names that libarchive's writer cannot write (a NUL byte in them).
+    std::function<std::string()> raw = nullptr;
 };
 
 const Expected& expectedHere(const HostileCase& c)
@@ -51,6 +54,45 @@ std::string linkRefused(const std::string& name)
 }
 
 std::ostream& operator<<(std::ostream& os, const HostileCase& c) { return os << c.label; }
+
+// A stored file of a crafted zip. With a nameField, the name field holds that and the name
+// comes in Info-ZIP's Unicode path field, as a writer that kept a legacy name beside it does.
+struct RawFile {
+    std::string name;
+    std::string data;
+    std::string nameField = "";
+};
+
+// The Unicode path field: version 1, the CRC-32 of the name field it belongs to, the name.
+std::string unicodePathField(const std::string& nameField, const std::string& name)
+{
+    std::string field;
+    put16(field, 0x7075);
+    put16(field, 5 + name.size());
+    field += '\1';
+    put32(field, crc32Of(nameField, 0, nameField.size()));
+    return field + name;
+}
+
+std::function<std::string()> rawZip(std::vector<RawFile> files)
+{
+    return [files] {
+        RawZip zip;
+        for (const RawFile& f : files) {
+            const std::string field = f.nameField.empty() ? f.name : f.nameField;
+            const std::string extra = f.nameField.empty() ? "" : unicodePathField(field, f.name);
+            const auto size = static_cast<std::uint32_t>(f.data.size());
+            const std::uint32_t crc = crc32Of(f.data, 0, f.data.size());
+            const std::uint64_t at = zip.addLocal({field, size, crc, 0, extra});
+            zip.bytes += f.data;
+            zip.addCentral(field, at, size, crc, 0, extra);
+        }
+        return zip.finish();
+    };
+}
+
+// Names that a NUL byte cuts short for the system: "..\0" would be "..".
+const std::string kNulDotDot("..\0", 3);
 
 // The outside folder without its drive, so that the name is absolute on every system.
 std::string replaceOut(std::string s, std::string out)
@@ -222,6 +264,59 @@ const std::vector<HostileCase>& cases()
              EXPECT_EQ(fileMode(dest / "sg") & 07777, 0775u);
          },
          true},
+        // A NUL byte in a name: whichever of the reader, the judge and the destination sees it
+        // first refuses the entry.
+        {"NulAfterDotDot",
+         {},
+         {},
+         {{"/escaped.txt' "}, {"ok.txt"}},
+         std::nullopt,
+         nullptr,
+         nullptr,
+         false,
+         rawZip({{kNulDotDot + "/escaped.txt", "evil"}, {"ok.txt", "ok"}})},
+        {"NulAfterEachDotDot",
+         {},
+         {},
+         {{"/escaped.txt' "}, {"ok.txt"}},
+         std::nullopt,
+         nullptr,
+         nullptr,
+         false,
+         rawZip({{"sub/" + kNulDotDot + "/" + kNulDotDot + "/" + kNulDotDot + "/" + kNulDotDot +
+                      "/escaped.txt",
+                  "evil"},
+                 {"ok.txt", "ok"}})},
+        {"LinkTargetNulAfterDotDot",
+         {},
+         {{"up", kSymbolicLinkType | 0777}},
+         {{"up' "}, {"ok.txt"}},
+         std::nullopt,
+         nullptr,
+         nullptr,
+         false,
+         rawZip({{"up", kNulDotDot}, {"ok.txt", "ok"}})},
+        {"UnicodePathNulAfterDotDot",
+         {},
+         {},
+         {{"escaped.txt' "}, {"ok.txt"}},
+         std::nullopt,
+         nullptr,
+         nullptr,
+         false,
+         rawZip({{kNulDotDot + "/escaped.txt", "evil", "escaped.txt"}, {"ok.txt", "ok"}})},
+        {"UnicodePathNulAfterEachDotDot",
+         {},
+         {},
+         {{"escaped.txt' "}, {"ok.txt"}},
+         std::nullopt,
+         nullptr,
+         nullptr,
+         false,
+         rawZip({{"sub/" + kNulDotDot + "/" + kNulDotDot + "/" + kNulDotDot + "/" + kNulDotDot +
+                      "/escaped.txt",
+                  "evil", "sub/escaped.txt"},
+                 {"ok.txt", "ok"}})},
         {"StickyFolderStripped",
          {folder("tmp/", 01777), file("tmp/f", "x", 06646)},
          {},
@@ -264,7 +359,10 @@ TEST_P(ZorarchiverHostile, NothingLeavesTheDestination)
         e.link = replaceOut(e.link, outside.string());
     }
     const fs::path zip = tmp / "evil.zip";
-    writeZip(zip, entries);
+    if (c.raw)
+        writeAll(zip, c.raw());
+    else
+        writeZip(zip, entries);
     for (const Patch& p : c.patches)
         patchCentralMode(zip, p.name, p.mode);
 

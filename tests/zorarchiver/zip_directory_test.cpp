@@ -571,9 +571,23 @@ TEST(ZipDirectory, OddButHarmlessRecordsAreRead)
 {
     std::string counts = zip64LocalWithNarrowDescriptor();
     counts[counts.size() - 22 + 8] = 1;  // entries on this disk: 1 of 2
+    // Info-ZIP's encrypted stream: with a descriptor, the local header holds the time where
+    // the CRC goes, and the clear size for both sizes.
+    RawZip streamed;
+    const std::string data = "streamed";
+    const std::uint32_t crc = crc32Of(data, 0, data.size());
+    const std::uint64_t a = streamed.addLocal({"a", 99, 0x74ab0000, 1 << 3, ""});
+    streamed.bytes += data;
+    streamed.bytes += "PK\7\x08";
+    put32(streamed.bytes, crc);
+    put32(streamed.bytes, data.size());
+    put32(streamed.bytes, data.size());
+    streamed.addCentral("a", a, static_cast<std::uint32_t>(data.size()), crc, 1 << 3);
+    streamed.file("b", "bravo");
     const std::pair<const char*, std::string> cases[] = {
         {"entries on this disk differ", counts},
         {"zip64 header, narrow descriptor", zip64LocalWithNarrowDescriptor()},
+        {"local values beside a descriptor", streamed.finish()},
     };
     for (const auto& [label, zip] : cases) {
         const ZipDirectory layout = directoryOf(zip);
@@ -604,8 +618,8 @@ TEST(ZipDirectory, LocalWalkReadsThroughTheWindow)
 {
     std::vector<MemoryEntry> entries;
     for (int i = 0; i < 20000; ++i)
-        entries.push_back({"f" + std::to_string(i), AE_IFREG | 0644,
-                           "contents " + std::to_string(i), true});
+        entries.push_back(
+            {"f" + std::to_string(i), AE_IFREG | 0644, "contents " + std::to_string(i), true});
     std::string zip = writeInMemory(entries, "");
     zip.resize(zip.find("PK\1\2"));  // never finished
     Reads reads;

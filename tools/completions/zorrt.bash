@@ -17,9 +17,10 @@ _zorrt()
     case $prev in
         --lang) COMPREPLY=($(compgen -W "en ja" -- "$cur")); return ;;
         --type) COMPREPLY=($(compgen -W "m p auth" -- "$cur")); return ;;
+        --charset) COMPREPLY=($(compgen -W "CP932 SHIFT_JIS CP437 CP850 CP1252 UTF-8" -- "$cur")); return ;;
         -C|--directory) _filedir -d; return ;;
         --mode|--strip-components|--exclude) return ;;
-        -o|--output|--key-file) _filedir; return ;;
+        -o|--output|--key-file|--password-file) _filedir; return ;;
     esac
 
     local options
@@ -27,9 +28,9 @@ _zorrt()
         "") options="--help -h --version --lang" ;;
         info|keygen) options="--help -h --lang" ;;
         read) options="--output -o --key-file --mode --type --quiet -q --help -h --lang" ;;
-        extract) options="--directory -C --exclude --strip-components --keep-old-files -k --to-stdout -O --verbose -v --quiet -q --help -h --lang" ;;
-        list) options="--verbose -v --exclude --json --help -h --lang" ;;
-        test) options="--verbose -v --quiet -q --help -h --lang" ;;
+        extract) options="--directory -C --exclude --strip-components --keep-old-files -k --to-stdout -O --password-file --verbose -v --quiet -q --charset --help -h --lang" ;;
+        list) options="--verbose -v --exclude --json --charset --help -h --lang" ;;
+        test) options="--password-file --verbose -v --quiet -q --charset --help -h --lang" ;;
         encode) options="--output -o --key-file --force -f --quiet -q --help -h --lang" ;;
     esac
 

@@ -10,26 +10,6 @@
 #include <cstdlib>
 
 namespace zorrt_tool {
-namespace {
-
-// Only a regular file can be a key: the crypto library refuses anything else (without waiting
-// on a FIFO), and a warning about its mode would come before that refusal for nothing.
-void warnIfExposed(const std::string& path, Console& console)
-{
-    if (!platform::isRegularFile(path))
-        return;
-    switch (platform::exposureOf(path)) {
-    case platform::Exposure::ReadableByOthers:
-        console.warning("key file " + quotedName(path) + " is readable by group or others");
-        break;
-    case platform::Exposure::WritableByOthers:
-        console.warning("key file " + quotedName(path) + " is writable by group or others");
-        break;
-    case platform::Exposure::OwnerOnly: break;
-    }
-}
-
-}  // namespace
 
 bool isDecodedKind(const std::string& path)
 {
@@ -53,9 +33,26 @@ std::string keyFilePath(const ParsedArguments& arguments)
     return fromEnvironment != nullptr ? fromEnvironment : "";
 }
 
+void warnIfExposed(const std::string& kind, const std::string& path, Console& console)
+{
+    // Only a regular file can be read: anything else is refused (without waiting on a FIFO),
+    // and a warning about its mode would come before that refusal for nothing.
+    if (!platform::isRegularFile(path))
+        return;
+    switch (platform::exposureOf(path)) {
+    case platform::Exposure::ReadableByOthers:
+        console.warning(kind + " " + quotedName(path) + " is readable by group or others");
+        break;
+    case platform::Exposure::WritableByOthers:
+        console.warning(kind + " " + quotedName(path) + " is writable by group or others");
+        break;
+    case platform::Exposure::OwnerOnly: break;
+    }
+}
+
 ContextPointer contextFromKeyFile(const std::string& path, Console& console)
 {
-    warnIfExposed(path, console);
+    warnIfExposed("key file", path, console);
     return ContextPointer(zorrtcryptoContextFromKeyFile(path.c_str()));
 }
 

@@ -21,6 +21,10 @@ using ContextPointer = std::unique_ptr<ZorContext, ContextDestroyer>;
 // the process list.
 std::string keyFilePath(const ParsedArguments& arguments);
 
+// Warns, as ssh does, when group or others may read or write the regular file path, a secret of
+// the kind named ("key file").
+void warnIfExposed(const std::string& kind, const std::string& path, Console& console);
+
 // The context of the key file (after a warning when the file is open to group or others, as
 // ssh warns), or null after the crypto library's message.
 ContextPointer contextFromKeyFile(const std::string& path, Console& console);

@@ -13,6 +13,8 @@ const char* furtherReading();
 // The --key-file lines of read and encode.
 const char* readKeyFile();
 const char* encodeKeyFile();
+// The --password-file lines of extract and test.
+const char* passwordFile();
 // read --help: the outputs that are written to directly rather than replaced.
 const char* readDirectOutputs();
 // extract --help: what this system refuses beyond the rules that hold everywhere; may be "".

@@ -28,6 +28,12 @@ const char* readKeyFile()
 
 const char* encodeKeyFile() { return "key file (default: $ZORRT_KEY_FILE; one of them is needed)"; }
 
+const char* passwordFile()
+{
+    return "file whose first line is the password of encrypted entries\n"
+           "(default: $ZORRT_PASSWORD_FILE; without one, asked on a terminal)";
+}
+
 const char* readDirectOutputs()
 {
     return "An existing FIFO or device OUT is written to directly, as by a\n"

@@ -33,6 +33,13 @@ const char* encodeKeyFile()
            "in PowerShell; one of them is needed)";
 }
 
+const char* passwordFile()
+{
+    return "file whose first line is the password of encrypted entries\n"
+           "(default: %ZORRT_PASSWORD_FILE% in cmd, $env:ZORRT_PASSWORD_FILE\n"
+           "in PowerShell; without one, asked on a console)";
+}
+
 const char* readDirectOutputs()
 {
     return "An existing device OUT (NUL, say) is written to directly, as\n"

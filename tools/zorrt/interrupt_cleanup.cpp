@@ -1,5 +1,6 @@
 #include "interrupt_cleanup.h"
 
+#include "password_prompt.h"
 #include "private_folder.h"
 #include "progress_line.h"
 #include "temporary_file.h"
@@ -16,6 +17,7 @@ namespace {
 void removeEverythingTemporary()
 {
     silenceForInterrupt();
+    platform::restoreEcho();  // a password prompt may have it off
     // The tool's own files first: from then on its lock is held, so the main thread can put no
     // output in place while the extraction's hidden names are being removed.
     temporaryRegistry().removeAllAndHold();

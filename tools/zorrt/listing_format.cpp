@@ -67,6 +67,33 @@ void appendUnicodeEscape(std::string& out, unsigned char byte)
     out += text;
 }
 
+bool isUtf8(const std::string& text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = zorcommon::detail::utf8SequenceLength(text, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string hexOf(const std::string& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return hex;
+}
+
 std::string crcText(std::uint32_t crc)
 {
     char text[12];
@@ -78,8 +105,9 @@ std::string crcText(std::uint32_t crc)
 
 std::string methodName(std::uint16_t method) { return zorarchiverMethodName(method); }
 
-std::string listingAsText(const std::vector<ZorArchEntry>& entries, bool verbose)
+std::string listingAsText(const ZorArchListing& listing, bool verbose)
 {
+    const std::vector<ZorArchEntry>& entries = listing.entries;
     std::string text;
     for (const ZorArchEntry& entry : entries) {
         text += padded(typeWord(entry.type), 6, false);
@@ -95,7 +123,11 @@ std::string listingAsText(const std::vector<ZorArchEntry>& entries, bool verbose
         if (!entry.refusal.empty())
             text += "  [refused: " + entry.refusal + "]";
         text += "\n";
+        if (verbose && !entry.comment.empty())
+            text += "    comment: " + zorcommon::printableName(entry.comment) + "\n";
     }
+    if (verbose && !listing.comment.empty())
+        text += "comment: " + zorcommon::printableName(listing.comment) + "\n";
     const Totals totals = totalsOf(entries);
     text +=
         plural(entries.size(), " entry, ", " entries, ") + plural(totals.bytes, " byte", " bytes");
@@ -132,23 +164,33 @@ std::string jsonString(const std::string& text)
     return out + "\"";
 }
 
-std::string listingAsJson(const std::string& archive, const std::vector<ZorArchEntry>& entries,
-                          bool complete, bool verbose)
+std::string jsonTextField(const std::string& key, const std::string& text)
 {
-    std::string text = "{\"archive\": " + jsonString(archive) +
-                       ", \"complete\": " + (complete ? "true" : "false") + ", \"entries\": [";
+    std::string field = jsonString(key) + ": " + jsonString(text);
+    if (!isUtf8(text))
+        field += ", " + jsonString(key + "_bytes") + ": \"" + hexOf(text) + "\"";
+    return field;
+}
+
+std::string listingAsJson(const std::string& archive, const ZorArchListing& listing, bool complete,
+                          bool verbose)
+{
+    const std::vector<ZorArchEntry>& entries = listing.entries;
+    std::string text = "{" + jsonTextField("archive", archive) +
+                       ", \"complete\": " + (complete ? "true" : "false") + ", " +
+                       jsonTextField("comment", listing.comment) + ", \"entries\": [";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const ZorArchEntry& entry = entries[i];
         text += i == 0 ? "\n  " : ",\n  ";
-        text += "{\"name\": " + jsonString(entry.name) + ", \"type\": \"" + typeWord(entry.type) +
+        text += "{" + jsonTextField("name", entry.name) + ", \"type\": \"" + typeWord(entry.type) +
                 "\", \"size\": " + std::to_string(entry.size) +
                 ", \"modified\": " + (entry.hasModified ? std::to_string(entry.modified) : "null");
         if (entry.type == ZorArchEntry::Type::SymbolicLink)
-            text += ", \"target\": " + jsonString(entry.linkTarget);
+            text += ", " + jsonTextField("target", entry.linkTarget);
         if (verbose)
             text += ", \"method\": " + jsonString(methodName(entry.method)) +
                     ", \"compressed\": " + std::to_string(entry.storedSize) + ", \"crc\": \"" +
-                    crcText(entry.crc) + "\"";
+                    crcText(entry.crc) + "\", " + jsonTextField("comment", entry.comment);
         text +=
             ", \"refused\": " + (entry.refusal.empty() ? "null" : jsonString(entry.refusal)) + "}";
     }

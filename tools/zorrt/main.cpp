@@ -62,7 +62,9 @@ std::string overview()
             "converted to UTF-8 when the terminal's character set is UTF-8.\n"
             "\n"
             "Environment:\n"
-            "  ZORRT_KEY_FILE   key file used when --key-file is not given\n"
+            "  ZORRT_KEY_FILE        key file used when --key-file is not given\n"
+            "  ZORRT_PASSWORD_FILE   password file of extract and test, when\n"
+            "                        --password-file is not given\n"
             "\n"
             "Exit status: 0 success, 1 the operation failed, 2 a usage error.\n"
             "\n";

@@ -155,6 +155,19 @@ void ProgressLine::printAbove(std::FILE* stream, const std::string& text)
         draw();
 }
 
+void ProgressLine::suspend()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    clear();
+    suspended_ = true;
+}
+
+void ProgressLine::resume()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    suspended_ = false;
+}
+
 void ProgressLine::tick()
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -167,6 +180,8 @@ void ProgressLine::tick()
 
 void ProgressLine::draw()
 {
+    if (suspended_)
+        return;
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - phaseStarted_;
     const std::string text =
         "\r" + progressText(state_, seconds.count(), platform::terminalColumns()) + "\x1b[K";

@@ -57,6 +57,10 @@ public:
     // Clears the line for good, before data goes to a stream that may share its terminal.
     void finish();
 
+    // Clears the line and keeps it away until resume: someone types at the terminal meanwhile.
+    void suspend();
+    void resume();
+
     // Writes text to stream with the line cleared first and drawn again after.
     void printAbove(std::FILE* stream, const std::string& text);
 
@@ -78,6 +82,7 @@ private:
     bool shown_ = false;
     bool stopping_ = false;
     bool finished_ = false;
+    bool suspended_ = false;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::thread ticker_;

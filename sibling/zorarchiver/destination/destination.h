@@ -23,6 +23,9 @@ enum class WriteFailureKind {
     // `where` opens a file or folder that this extraction wrote or entered under the name
     // `earlier` (an 8.3 short name of it, say): writing on would merge the two entries.
     AnotherName,
+    // `where` is no plain name beneath the destination (a '..' component, absolute, a NUL
+    // byte...), or a link's target holds a NUL byte: `reason` says which, for people.
+    UnsafeName,
 };
 
 // Why a step on the destination did not happen. Names are relative to the destination.
@@ -35,6 +38,7 @@ struct WriteFailure : zorcommon::Failure<WriteFailureKind> {
     Step step = Step::Write;
     std::string where;
     std::string earlier;  // for Kind::AnotherName
+    std::string reason;   // for Kind::UnsafeName: "its name holds a NUL byte"
 };
 
 enum class RootFailureKind {
@@ -119,13 +123,14 @@ public:
     unsigned umask() const { return umask_; }
 
     // name is a checked, '/'-separated name beneath the destination. Missing enclosing folders
-    // are made (mode 0777 less the umask) on every call.
+    // are made (mode 0777 less the umask) on every call. Whatever the judge let through, a name
+    // that could reach outside is refused here (Kind::UnsafeName) before any system call.
     WriteFailure makeFolder(const std::string& name);
     WriteFailure startFile(const std::string& name, NewFile& file);
     WriteFailure makeSymbolicLink(const std::string& name, const std::string& target,
                                   const EntryTimes& times);
     // Whether something other than a folder stands at name or on the way to it; a missing name
-    // holds nothing.
+    // holds nothing, and neither does an unsafe one (the write that follows refuses it).
     bool holdsOtherThanFolder(const std::string& name);
     // Reopens the folder beneath the destination and sets its mode and times; a folder that has
     // become a link meanwhile is reported, not followed.
@@ -139,6 +144,15 @@ public:
 private:
     using StatePointer = std::unique_ptr<State, StateDeleter>;
     explicit DestinationRoot(StatePointer state, unsigned umask);
+    // Each system's file: the public operations above, reached only through them once the name
+    // passed the check, so no system path can skip it.
+    WriteFailure systemMakeFolder(const std::string& name);
+    WriteFailure systemStartFile(const std::string& name, NewFile& file);
+    WriteFailure systemMakeSymbolicLink(const std::string& name, const std::string& target,
+                                        const EntryTimes& times);
+    bool systemHoldsOtherThanFolder(const std::string& name);
+    WriteFailure systemFinishFolder(const std::string& name, unsigned mode,
+                                    const EntryTimes& times);
     // Each system's file: the state of another() with its own descriptor of the same folder;
     // null when none is left.
     static StatePointer duplicate(const State& state);

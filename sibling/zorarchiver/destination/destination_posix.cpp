@@ -101,9 +101,10 @@ RootFailure makeFolders(const std::string& path)
 }
 
 // A component that was a folder again by the time it was looked at was swapped meanwhile: it is
-// opened again, a few times; a link or something else stays what the failure names.
-WriteFailure retrySwapped(int at, const char* part, const std::string& prefix, int flags,
-                          Descriptor& next)
+// opened again by reopen(), a few times; a link or something else stays what the failure names.
+template <class Reopen>
+WriteFailure retrySwapped(int at, const char* part, const std::string& prefix, Descriptor& next,
+                          Reopen&& reopen)
 {
     for (int tries = 0; !next.valid() && (errno == ELOOP || errno == ENOTDIR); ++tries) {
         const zorcommon::SystemError error = lastErrnoError();
@@ -116,10 +117,39 @@ WriteFailure retrySwapped(int at, const char* part, const std::string& prefix, i
             return failureAt(WriteFailure::Kind::NotAFolder, prefix);
         if (tries == kSwapRetries)
             return systemFailure(error);
-        next.reset(::openat(at, part, flags));
+        next.reset(reopen());
     }
     return next.valid() ? WriteFailure() : lastFailure();
 }
+
+#if defined(__linux__) && defined(SYS_openat2)
+// openat2 of name beneath at: nothing outside it, and no link anywhere on the way.
+int openBeneath(int at, const char* name, int flags)
+{
+    struct open_how how;
+    std::memset(&how, 0, sizeof how);
+    how.flags = static_cast<std::uint64_t>(flags & ~O_NOFOLLOW);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, at, name, &how, sizeof how));
+}
+
+// Asked once, of the destination itself, which it must open: a kernel without openat2
+// (ENOSYS) or a filter that forbids it (EPERM, EINVAL, E2BIG) is the only reason to do without.
+// Any later refusal is then the name's own.
+bool resolvesBeneath(int root)
+{
+    const Descriptor probe(openBeneath(root, ".", kFolderFlags));
+    return probe.valid() ||
+           !(errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG);
+}
+#else
+int openBeneath(int, const char*, int)
+{
+    errno = ENOSYS;
+    return -1;
+}
+bool resolvesBeneath(int) { return false; }
+#endif
 
 }  // namespace
 
@@ -203,7 +233,7 @@ const char* symbolicLinkRefusal() { return nullptr; }
 
 struct DestinationRoot::State {
     Descriptor root;
-    bool resolveInOneCall = true;
+    bool resolveInOneCall = true;  // openat2 works here: decided once, when the root is opened
     bool unnamedFiles = true;
     bool linkByEmptyPath = true;  // needs CAP_DAC_READ_SEARCH; /proc/self/fd otherwise
     FolderCache<Descriptor> cache;
@@ -214,6 +244,8 @@ struct DestinationRoot::State {
                             bool* made = nullptr);
     WriteFailure walk(const std::string& folder, bool create, int finalFlags, Descriptor& out,
                       bool* made);
+    // One component beneath the open folder at, never through a link.
+    int openComponent(int at, const char* part, int flags) const;
     WriteFailure parentOf(const std::string& name, std::shared_ptr<Descriptor>& out);
     int folderFd(const std::shared_ptr<Descriptor>& folder) const
     {
@@ -235,29 +267,28 @@ struct NewFile::State {
     int linkUnnamed(const std::string& name);
 };
 
-// The kernel resolves the whole name in one call and refuses any link on the way; where it
-// cannot, or the name is missing or refused, the walk decides and says which component it was.
+// The kernel resolves the whole name in one call and refuses any link on the way. A missing
+// folder is made, and a link or a file on the way named, by the walk; where the kernel resolves
+// beneath, the walk's steps are openat2 calls too, so nothing it refused is opened by a weaker
+// call. Any other refusal (EXDEV, say) is final.
 WriteFailure DestinationRoot::State::openFolder(const std::string& folder, bool create,
                                                 int finalFlags, Descriptor& out, bool* made)
 {
     if (made != nullptr)
         *made = false;
-#if defined(__linux__) && defined(SYS_openat2)
     if (resolveInOneCall) {
-        struct open_how how;
-        std::memset(&how, 0, sizeof how);
-        how.flags = static_cast<std::uint64_t>(finalFlags & ~O_NOFOLLOW);
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-        const long fd = ::syscall(SYS_openat2, root.get(), folder.c_str(), &how, sizeof how);
-        if (fd >= 0) {
-            out.reset(static_cast<int>(fd));
+        out.reset(openBeneath(root.get(), folder.c_str(), finalFlags));
+        if (out.valid())
             return WriteFailure();
-        }
-        if (errno == ENOSYS || errno == EPERM || errno == E2BIG || errno == EINVAL)
-            resolveInOneCall = false;  // an older kernel or a filter: never again
+        if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR)
+            return lastFailure();
     }
-#endif
     return walk(folder, create, finalFlags, out, made);
+}
+
+int DestinationRoot::State::openComponent(int at, const char* part, int flags) const
+{
+    return resolveInOneCall ? openBeneath(at, part, flags) : ::openat(at, part, flags);
 }
 
 WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create, int finalFlags,
@@ -268,16 +299,17 @@ WriteFailure DestinationRoot::State::walk(const std::string& folder, bool create
                            Descriptor& next) {
                            const char* part = name.c_str();
                            const int flags = last ? finalFlags : kFolderFlags;
-                           next.reset(::openat(at, part, flags));
+                           next.reset(openComponent(at, part, flags));
                            if (!next.valid() && errno == ENOENT && create) {
                                const bool madeHere = ::mkdirat(at, part, 0777) == 0;
                                if (!madeHere && errno != EEXIST)
                                    return lastFailure();
                                if (made != nullptr && last)
                                    *made = madeHere;
-                               next.reset(::openat(at, part, flags));
+                               next.reset(openComponent(at, part, flags));
                            }
-                           return retrySwapped(at, part, prefix, flags, next);
+                           return retrySwapped(at, part, prefix, next,
+                                               [&] { return openComponent(at, part, flags); });
                        });
 }
 
@@ -307,7 +339,7 @@ std::unique_ptr<DestinationRoot> DestinationRoot::open(const std::string& path,
         failure = RootFailure(RootFailureKind::CannotUse, lastErrnoError());
         return nullptr;
     }
-    state->resolveInOneCall = options.resolveInOneCall;
+    state->resolveInOneCall = options.resolveInOneCall && resolvesBeneath(state->root.get());
     state->unnamedFiles = options.unnamedFiles;
     state->sweep->entered("", state->root.get(), false);
     return std::unique_ptr<DestinationRoot>(new DestinationRoot(std::move(state), readUmask()));
@@ -328,7 +360,7 @@ DestinationRoot::StatePointer DestinationRoot::duplicate(const State& from)
     return state;
 }
 
-WriteFailure DestinationRoot::makeFolder(const std::string& name)
+WriteFailure DestinationRoot::systemMakeFolder(const std::string& name)
 {
     std::shared_ptr<Descriptor> parent;
     if (const WriteFailure failure = state_->parentOf(name, parent))
@@ -353,7 +385,7 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
     return WriteFailure();
 }
 
-WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
+WriteFailure DestinationRoot::systemStartFile(const std::string& name, NewFile& file)
 {
     NewFile::StatePointer state(new NewFile::State);
     state->root = state_.get();
@@ -389,8 +421,9 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
     return WriteFailure();
 }
 
-WriteFailure DestinationRoot::makeSymbolicLink(const std::string& name, const std::string& target,
-                                               const EntryTimes& times)
+WriteFailure DestinationRoot::systemMakeSymbolicLink(const std::string& name,
+                                                     const std::string& target,
+                                                     const EntryTimes& times)
 {
     std::shared_ptr<Descriptor> parent;
     if (const WriteFailure failure = state_->parentOf(name, parent))
@@ -423,7 +456,7 @@ WriteFailure DestinationRoot::makeSymbolicLink(const std::string& name, const st
     return WriteFailure();
 }
 
-bool DestinationRoot::holdsOtherThanFolder(const std::string& name)
+bool DestinationRoot::systemHoldsOtherThanFolder(const std::string& name)
 {
     Descriptor folder;
     const WriteFailure failure = state_->openFolder(name, false, kFolderFlags, folder);
@@ -431,8 +464,8 @@ bool DestinationRoot::holdsOtherThanFolder(const std::string& name)
            !(failure.kind == WriteFailure::Kind::System && failure.system.code == ENOENT);
 }
 
-WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned mode,
-                                           const EntryTimes& times)
+WriteFailure DestinationRoot::systemFinishFolder(const std::string& name, unsigned mode,
+                                                 const EntryTimes& times)
 {
     Descriptor folder;
     if (const WriteFailure failure = state_->openFolder(name, false, kFolderAttributeFlags, folder))

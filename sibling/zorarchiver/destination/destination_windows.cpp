@@ -515,7 +515,7 @@ DestinationRoot::StatePointer DestinationRoot::duplicate(const State& from)
     return state;
 }
 
-WriteFailure DestinationRoot::makeFolder(const std::string& name)
+WriteFailure DestinationRoot::systemMakeFolder(const std::string& name)
 {
     std::shared_ptr<UniqueHandle> parent;
     if (const WriteFailure failure = state_->parentOf(name, parent))
@@ -557,7 +557,7 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
     return state_->noteMade(made.get(), name);
 }
 
-WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
+WriteFailure DestinationRoot::systemStartFile(const std::string& name, NewFile& file)
 {
     NewFile::StatePointer state(new NewFile::State);
     state->root = state_.get();
@@ -589,15 +589,15 @@ WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
     return WriteFailure();
 }
 
-WriteFailure DestinationRoot::makeSymbolicLink(const std::string&, const std::string&,
-                                               const EntryTimes&)
+WriteFailure DestinationRoot::systemMakeSymbolicLink(const std::string&, const std::string&,
+                                                     const EntryTimes&)
 {
     // Never reached through the engine, which refuses such entries first (symbolicLinkRefusal).
     return systemFailure(
         zorcommon::SystemError{ERROR_NOT_SUPPORTED, "symbolic links are not extracted on Windows"});
 }
 
-bool DestinationRoot::holdsOtherThanFolder(const std::string& name)
+bool DestinationRoot::systemHoldsOtherThanFolder(const std::string& name)
 {
     UniqueHandle folder;
     // Only a look: what it passes is not entered.
@@ -608,8 +608,8 @@ bool DestinationRoot::holdsOtherThanFolder(const std::string& name)
 // Windows has no mode bits: a folder's permissions are its inherited access control list, so the
 // archive's mode is not applied (nor, for files, turned into the read-only attribute, which
 // would keep the next extraction from replacing them).
-WriteFailure DestinationRoot::finishFolder(const std::string& name, unsigned,
-                                           const EntryTimes& times)
+WriteFailure DestinationRoot::systemFinishFolder(const std::string& name, unsigned,
+                                                 const EntryTimes& times)
 {
     UniqueHandle folder;
     // Made by this extraction already, under this name.

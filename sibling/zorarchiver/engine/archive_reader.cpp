@@ -3,6 +3,7 @@
 #include "archive_entries.h"
 #include "extraction.h"
 #include "handlers.h"
+#include "name_charset.h"
 #include "password.h"
 #include "platform.h"
 
@@ -66,6 +67,10 @@ int ArchiveReader::run(const char* archivePath, const char* destination,
         const bool writes = choices.mode == ZorArchOptions::Mode::Extract;
         if (writes && (destination == nullptr || *destination == '\0')) {
             reportStopped(shown, "no destination was given");
+            return 1;
+        }
+        if (!knownNameCharset(choices.nameCharset)) {
+            reportStopped(shown, unknownCharsetReason(choices.nameCharset));
             return 1;
         }
         Extraction extraction(archivePath, writes ? destination : "", options_, choices);

@@ -30,6 +30,7 @@ struct Entry {
     std::uint64_t size = 0;
     std::string linkTarget;      // a symbolic link's
     std::string hardLinkTarget;  // non-empty for a hard link
+    std::string comment;         // decoded as the name is
     bool encrypted = false;
     // Non-empty: the archive's records of this entry disagree, so nothing of it is read.
     std::string damage;

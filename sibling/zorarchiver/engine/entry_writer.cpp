@@ -56,6 +56,9 @@ void EntryWriter::reportWriteFailure(const std::string& raw, const WriteFailure&
     case WriteFailure::Kind::NotAFolder:
         fail(entry + " cannot be written: " + quotedName(failure.where) + " is not a folder");
         return;
+    case WriteFailure::Kind::UnsafeName:
+        fail(entry + " refused by the destination: " + failure.reason);
+        return;
     case WriteFailure::Kind::AnotherName:
         fail(entry + " refused: " + quotedName(failure.where) + " is another name of " +
              quotedName(failure.earlier) +

@@ -91,13 +91,16 @@ int Extraction::writeOut(const ArchiveEntries& archive, const Password* password
 {
     Selection everything;
     const Plan plan = planOf(archive, everything, password);
-    const std::string wanted = matchingName(choices_.entryName);
     std::unique_ptr<EntryData> data = archive.data();
     std::size_t index = archive.count();
-    for (std::size_t i = 0; i < archive.count(); ++i)
-        if (matchingName(archive.entry(i, *data).name) == wanted)
-            index = i;
-    if (wanted.empty() || index == archive.count()) {
+    for (const std::string& wanted : namesMeantBy(choices_.entryName)) {
+        for (std::size_t i = 0; i < archive.count(); ++i)
+            if (matchingName(archive.entry(i, *data).name) == wanted)
+                index = i;
+        if (index != archive.count())
+            break;
+    }
+    if (index == archive.count()) {
         fail("it has no entry named " + quotedName(choices_.entryName));
         return 1;
     }
@@ -158,6 +161,8 @@ void Extraction::finishFolders(std::vector<FolderToFinish>& folders)
         else if (failure.kind == WriteFailure::Kind::ThroughLink)
             fail("entry " + shown + " cannot be finished: it passes through the symbolic link " +
                  quotedName(failure.where) + " in the destination");
+        else if (failure.kind == WriteFailure::Kind::UnsafeName)
+            fail("entry " + shown + " cannot be finished: " + failure.reason);
         else if (failure.kind == WriteFailure::Kind::NotAFolder)
             fail("entry " + shown + " cannot be finished: " + quotedName(failure.where) +
                  " is not a folder");

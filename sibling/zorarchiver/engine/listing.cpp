@@ -4,6 +4,7 @@
 #include "archive_reader.h"
 #include "entry_rules.h"
 #include "handlers.h"
+#include "name_charset.h"
 #include "password.h"
 #include "platform.h"
 #include "selection.h"
@@ -40,6 +41,7 @@ ZorArchEntry listed(const Entry& from, const Verdict& verdict)
     entry.method = from.method;
     entry.storedSize = from.storedSize;
     entry.crc = from.crc;
+    entry.comment = from.comment;
     return entry;
 }
 
@@ -56,6 +58,10 @@ bool ArchiveReader::list(const char* path, ZorArchListing& listing,
     ArchiveFile file;
     if (path == nullptr) {
         reportFailure("(no archive)", "no archive was given");
+        return false;
+    }
+    if (!knownNameCharset(options.nameCharset)) {
+        reportFailure(path, unknownCharsetReason(options.nameCharset));
         return false;
     }
     if (const ArchiveFailure failure = file.open(path)) {

@@ -20,6 +20,15 @@ std::string matchingName(const std::string& name);
 // and the judge then refuses it); empty when nothing is left.
 std::string strippedName(const std::string& name, unsigned count);
 
+// What a name shown escaped, as listings print it ("a\\x80", "\\n", "\\u202e"), stands for:
+// each escape read back as its bytes; in a pattern (quoted) each such byte is quoted, so that
+// it matches only itself, and the pattern's own quoting ("\\\\", "\\*") stays.
+std::string unescapedShownName(const std::string& shown, bool quoted);
+
+// The stored names that a name given for one entry may mean, the first preferred: the name as
+// given, then as a listing shows it, each as patterns see it (see matchingName); none empty.
+std::vector<std::string> namesMeantBy(const std::string& given);
+
 class Selection {
 public:
     Selection() = default;
@@ -36,8 +45,11 @@ public:
 private:
     std::vector<std::string> given_;
     std::vector<GlobPattern> patterns_;
+    // Each pattern with its escapes read back (unescapedShownName); none when it has none.
+    std::vector<std::optional<GlobPattern>> shownPatterns_;
     std::vector<bool> matched_;
     std::vector<GlobPattern> excludes_;
+    std::vector<std::optional<GlobPattern>> shownExcludes_;
     unsigned strip_ = 0;
 };
 

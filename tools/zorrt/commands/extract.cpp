@@ -2,7 +2,9 @@
 
 #include "../console.h"
 #include "../help_text.h"
+#include "../password_source.h"
 #include "extraction_run.h"
+#include "name_charset_option.h"
 
 #include <zorarchiver.h>
 
@@ -28,7 +30,16 @@ const std::string kHelp =
     "PATTERNs choose the entries extracted: shell patterns matched against the whole name,\n"
     "where '*' and '?' stay within one folder and '**' crosses folders; a pattern that names\n"
     "a folder takes everything beneath it. A pattern that matches no entry is an error.\n"
+    "A name may be given as 'zorrt list' shows it (a\\x80 for the bytes a, 0x80).\n"
+    "--charset CHARSET decodes names not marked as UTF-8 (CP932 for Japanese Windows, CP437\n"
+    "for DOS); without it they are taken as stored.\n"
     "Every rule judges the name left after --strip-components.\n"
+    "\n"
+    "Encrypted entries (ZipCrypto or WinZip AES) need the password: the first line of the\n"
+    "file that --password-file or ZORRT_PASSWORD_FILE names, or, when standard input is a\n"
+    "terminal, typed there without echo when the first encrypted entry is met. ZipCrypto is\n"
+    "weak, broken with little effort; such entries are read all the same, as unzip and 7z\n"
+    "read them.\n"
     "\n"
     "The summary (entries and bytes) goes to standard output, errors to standard error. On a\n"
     "terminal, an extraction that takes longer than half a second shows a progress line on\n"
@@ -45,6 +56,7 @@ bool writeToStandardOutput(const void* data, std::size_t size, Console& console)
 
 bool check(const ParsedArguments& arguments, Console&)
 {
+    passwordFilePath(arguments);  // for its usage error
     if (arguments.has("to-stdout")) {
         expectOperands(arguments, 2, 2, "NAME");
         for (const char* option : {"directory", "exclude", "strip-components", "keep-old-files"})
@@ -74,6 +86,7 @@ int toStandardOutput(const ParsedArguments& arguments, Setup& setup, Console& co
     run.archive = arguments.operands()[0];
     run.options.mode = ZorArchOptions::Mode::ToStream;
     run.options.entryName = arguments.operands()[1];
+    takeNameCharset(arguments, run.options);
     run.options.write = [&console](const void* data, std::size_t size) {
         return writeToStandardOutput(data, size, console);
     };
@@ -96,6 +109,7 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     run.destination = arguments.value("directory");
     chooseEntries(arguments, 1, run.options);
     run.options.keepOldFiles = arguments.has("keep-old-files");
+    takeNameCharset(arguments, run.options);
     return runExtraction(run, arguments, setup, console);
 }
 
@@ -121,8 +135,10 @@ const Command& extractCommand()
             {"to-stdout", 'O', false, "",
              "write the one file entry NAME to standard output, nothing\n"
              "to disk"},
+            {"password-file", '\0', true, "FILE", help_text::passwordFile(), ArgumentKind::Name},
             {"verbose", 'v', false, "", "also show each entry as the archive library reports it"},
             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
+            nameCharsetOption(),
         }),
         {KeyUse::None, &progressShown, true},
         &check,

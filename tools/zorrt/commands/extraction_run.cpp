@@ -1,8 +1,11 @@
 #include "extraction_run.h"
 
 #include "../console.h"
+#include "../password_source.h"
 #include "../progress_line.h"
 #include "../shown_name.h"
+
+#include <algorithm>
 
 namespace zorrt_tool {
 namespace {
@@ -68,14 +71,55 @@ private:
     LineChannel::LineFilter after_;
 };
 
-// Standard input was copied first (by the setup), so that the library's messages about the copy
-// can be told apart and shown as "standard input".
-bool extract(const ExtractionRun& run, const TemporaryFile* copy)
+// The library's run, with the progress line, -v and -q following its events.
+bool extract(const ExtractionRun& run, const std::string& archive, const ZorArchOptions& options,
+             const ParsedArguments& arguments, Console& console)
 {
-    const std::string archive = copy != nullptr ? copy->path() : run.archive;
+    const std::string shown = run.archive == "-" ? "standard input" : quotedName(run.archive);
+    ExtractionEvents events(console.progress(), std::string(run.phase) + " " + shown);
+    const bool verbose = arguments.has("verbose");
+    const bool quiet = arguments.has("quiet");
+    const ScopedFilter filter(
+        console.output(), [quiet](const std::string&) { return !quiet; },
+        [&events, verbose, quiet](const std::string&) {
+            return events.takeEntryLine() ? verbose : !quiet;
+        });
     return zorarchiverExtract(archive.c_str(),
-                              run.toDestination ? run.destination.c_str() : nullptr,
-                              run.options) == 0;
+                              run.toDestination ? run.destination.c_str() : nullptr, options) == 0;
+}
+
+// An entry's name as ToStream matches it: a leading "./" and a trailing '/' do not count.
+std::string streamedName(std::string name)
+{
+    if (name.compare(0, 2, "./") == 0)
+        name.erase(0, 2);
+    if (!name.empty() && name.back() == '/')
+        name.pop_back();
+    return name;
+}
+
+// After a run that had no password: when an entry it chose is encrypted, says how to give one
+// (the library's message only says that there was none). The listing itself stays silent:
+// whatever is wrong with the archive has been said.
+void advisePasswordOption(const std::string& archive, ZorArchOptions options, Console& console)
+{
+    options.password.clear();
+    ZorArchListing listing;
+    {
+        const ScopedFilter silent(console.errors(), LineChannel::LineFilter(),
+                                  [](const std::string&) { return false; });
+        listZipArchive(archive.c_str(), options, listing);
+    }
+    const bool toStream = options.mode == ZorArchOptions::Mode::ToStream;
+    const bool encrypted =
+        std::any_of(listing.entries.begin(), listing.entries.end(), [&](const ZorArchEntry& e) {
+            return e.encryption != ZorArchEntry::Encryption::None &&
+                   (!toStream || streamedName(e.name) == streamedName(options.entryName));
+        });
+    if (encrypted)
+        console.error(
+            "to read encrypted entries, give the password file with --password-file FILE or "
+            "ZORRT_PASSWORD_FILE=FILE");
 }
 
 }  // namespace
@@ -99,19 +143,25 @@ int runExtraction(const ExtractionRun& run, const ParsedArguments& arguments, Se
                   Console& console)
 {
     const std::string shown = run.archive == "-" ? "standard input" : quotedName(run.archive);
-    ExtractionEvents events(console.progress(), std::string(run.phase) + " " + shown);
-    const bool verbose = arguments.has("verbose");
-    const bool quiet = arguments.has("quiet");
-    const ScopedFilter filter(
-        console.output(), [quiet](const std::string&) { return !quiet; },
-        [&events, verbose, quiet](const std::string&) {
-            return events.takeEntryLine() ? verbose : !quiet;
-        });
+    PasswordSource passwords;
+    if (!passwords.prepare(arguments, run.archive == "-", console))
+        return kFailure;
+    ZorArchOptions options = run.options;
+    options.password = passwords.asker(shown, console.progress());
+    // Standard input was copied first (by the setup), so that the library's messages about the
+    // copy can be told apart and shown as "standard input".
+    const std::string archive = setup.input ? setup.input->path() : run.archive;
 
     const std::size_t errorsBefore = console.errorsShown();
-    if (extract(run, setup.input.get()))
+    const bool extracted = extract(run, archive, options, arguments, console);
+    passwords.wipe();
+    passwords.reportTyping(console);
+    if (extracted)
         return kSuccess;
-    if (console.errorsShown() == errorsBefore)
+    const bool nothingSaid = console.errorsShown() == errorsBefore;
+    if (!passwords.given())
+        advisePasswordOption(archive, options, console);
+    if (nothingSaid)
         console.error(std::string("cannot ") + run.failure + " " + shown);
     return kFailure;
 }

@@ -5,6 +5,7 @@
 #include "../listing_format.h"
 #include "../shown_name.h"
 #include "extraction_run.h"
+#include "name_charset_option.h"
 
 #include <zorarchiver.h>
 
@@ -15,8 +16,8 @@ namespace zorrt_tool {
 namespace {
 
 const char kHelp[] =
-    "Usage: zorrt list ARCHIVE [PATTERN...] [-v] [--json]\n"
-    "       zorrt list - [PATTERN...] [-v] [--json]\n"
+    "Usage: zorrt list ARCHIVE [PATTERN...] [-v] [--json] [--charset CHARSET]\n"
+    "       zorrt list - [PATTERN...] [-v] [--json] [--charset CHARSET]\n"
     "\n"
     "Lists the entries of a Zor archive (a zip archive) without extracting anything: one line\n"
     "per entry with its type (file, dir, link, other), size in bytes, modification time (local\n"
@@ -25,7 +26,11 @@ const char kHelp[] =
     "a link pointing out of it, a device, an encrypted entry, overlapping data) is marked\n"
     "with the reason.\n"
     "ARCHIVE '-' reads the archive from standard input. PATTERNs and --exclude choose the\n"
-    "entries listed, as 'zorrt extract' chooses them.\n"
+    "entries listed, as 'zorrt extract' chooses them; a name may be given as it is listed\n"
+    "(a\\x80 for the bytes a, 0x80). --charset CHARSET decodes names not marked as UTF-8;\n"
+    "without it they are taken as stored. -v also shows the archive's comment and each\n"
+    "entry's. With --json, a text that is not UTF-8 (name, target, comment) has its exact\n"
+    "bytes in hexadecimal beside it (name_bytes, target_bytes, comment_bytes).\n"
     "\n"
     "The listing goes to standard output, errors to standard error. The status is 0 when the\n"
     "whole archive could be read, refused entries or not, and 1 when it could not.\n";
@@ -53,19 +58,20 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     const std::unique_ptr<TemporaryFile>& copy = setup.input;
     ZorArchOptions choice;
     chooseEntries(arguments, 1, choice);
-    std::vector<ZorArchEntry> entries;
+    takeNameCharset(arguments, choice);
+    ZorArchListing listing;
     const std::size_t errorsBefore = console.errorsShown();
     const bool complete =
-        listZipEntries(copy ? copy->path().c_str() : archive.c_str(), choice, entries);
+        listZipArchive(copy ? copy->path().c_str() : archive.c_str(), choice, listing);
     if (!complete && console.errorsShown() == errorsBefore)
         console.error("cannot list " +
                       (copy ? std::string("standard input") : quotedName(archive)));
-    if (!complete && entries.empty())
+    if (!complete && listing.entries.empty())
         return kFailure;
     const bool verbose = arguments.has("verbose");
     const std::string text = arguments.has("json")
-                                 ? listingAsJson(archive, entries, complete, verbose)
-                                 : listingAsText(entries, verbose);
+                                 ? listingAsJson(archive, listing, complete, verbose)
+                                 : listingAsText(listing, verbose);
     return writeListing(text, console) && complete ? kSuccess : kFailure;
 }
 
@@ -77,13 +83,14 @@ const Command& listCommand()
         "list",
         "list the entries of a Zor archive, marking what would be refused",
         kHelp,
-        withCommonOptions(
-            {{"verbose", 'v', false, "",
-              "also the compression method, the compressed size and the CRC"},
-             {"exclude", '\0', true, "PATTERN",
-              "leave out entries matching PATTERN; may be repeated"},
-             {"json", '\0', false, "",
-              "one JSON object for scripts: the archive, its entries and the total"}}),
+        withCommonOptions({{"verbose", 'v', false, "",
+                            "also the compression method, the compressed size, the CRC\n"
+                            "and the comments"},
+                           {"exclude", '\0', true, "PATTERN",
+                            "leave out entries matching PATTERN; may be repeated"},
+                           {"json", '\0', false, "",
+                            "one JSON object for scripts: the archive, its entries and the total"},
+                           nameCharsetOption()}),
         {KeyUse::None, nullptr, true},
         &check,
         &run,

@@ -1,17 +1,26 @@
 #include "command.h"
 
+#include "../help_text.h"
+#include "../password_source.h"
 #include "extraction_run.h"
+#include "name_charset_option.h"
 
 namespace zorrt_tool {
 namespace {
 
 const char kHelp[] =
-    "Usage: zorrt test ARCHIVE [-v] [-q]\n"
-    "       zorrt test - [-v] [-q]\n"
+    "Usage: zorrt test ARCHIVE [--password-file FILE] [-v] [-q] [--charset CHARSET]\n"
+    "       zorrt test - [--password-file FILE] [-v] [-q] [--charset CHARSET]\n"
     "\n"
     "Checks a Zor archive (a zip archive) as extraction would, writing nothing: its layout,\n"
     "every rule extraction applies to names, links and types, and the data of every entry,\n"
     "read whole and held to its CRC and size. ARCHIVE '-' reads standard input.\n"
+    "\n"
+    "Encrypted entries (ZipCrypto or WinZip AES) need the password: the first line of the\n"
+    "file that --password-file or ZORRT_PASSWORD_FILE names, or, when standard input is a\n"
+    "terminal, typed there without echo when the first encrypted entry is met. ZipCrypto is\n"
+    "weak, broken with little effort; such entries are read all the same, as unzip and 7z\n"
+    "read them.\n"
     "\n"
     "Each damaged or refused entry gives one line on standard error; the summary goes to\n"
     "standard output. The status is 0 only when extracting the archive would succeed\n"
@@ -20,6 +29,7 @@ const char kHelp[] =
 bool check(const ParsedArguments& arguments, Console&)
 {
     expectOperands(arguments, 1, 1, "ARCHIVE");
+    passwordFilePath(arguments);  // for its usage error
     return true;
 }
 
@@ -28,6 +38,7 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     ExtractionRun run;
     run.archive = arguments.operands()[0];
     run.options.mode = ZorArchOptions::Mode::Test;
+    takeNameCharset(arguments, run.options);
     run.phase = "testing";
     run.failure = "test";
     return runExtraction(run, arguments, setup, console);
@@ -42,8 +53,10 @@ const Command& testCommand()
         "check every entry of a Zor archive as extraction would, writing nothing",
         kHelp,
         withCommonOptions(
-            {{"verbose", 'v', false, "", "also show each entry that passed"},
-             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"}}),
+            {{"password-file", '\0', true, "FILE", help_text::passwordFile(), ArgumentKind::Name},
+             {"verbose", 'v', false, "", "also show each entry that passed"},
+             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
+             nameCharsetOption()}),
         {KeyUse::None, &showsProgress, true},
         &check,
         &run,

@@ -15,6 +15,7 @@ const unsigned kLinkType = 0120000;
 const unsigned kFifoType = 0010000;
 const unsigned kSystemDos = 0;
 const unsigned kSystemUnix = 3;
+const unsigned kUtf8Flag = 1 << 11;
 // A longer target is no path any system resolves; reading it would only cost memory.
 const std::size_t kLongestLinkTarget = 64 << 10;
 
@@ -53,7 +54,9 @@ void settleTypeAndName(const ZipRecord& record, Entry& entry, unsigned mode)
         mode = (mode & ~kTypeMask) | kFileType;
     if (mode == 0)
         mode = 0664;
-    // DOS archivers may separate with backslashes alone.
+    // DOS archivers may separate with backslashes alone. A decoded name is UTF-8, where every
+    // 0x5C is a backslash; in bytes left undecoded nothing tells a character from the second
+    // byte of a Shift-JIS one, and each 0x5C is taken as the judge takes it.
     if (record.system == kSystemDos && entry.name.find('/') == std::string::npos)
         for (char& c : entry.name)
             if (c == '\\')
@@ -144,8 +147,9 @@ ZipArchive::ZipArchive(const ArchiveFile& file, const ReadChoices& choices)
       }),
       archiveSize_(file.size()),
       choices_(choices),
+      charset_(choices.nameCharset),
       directory_(readZipDirectory(file.size(), readAt_)),
-      comment_(storedName(directory_.comment, false))
+      comment_(charset_.decoded(directory_.comment, false))
 {
 }
 
@@ -153,7 +157,9 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
 {
     const ZipRecord& record = directory_.records[index];
     Entry entry;
-    entry.name = storedName(record.name, record.utf8Name);
+    entry.name = charset_.decoded(record.name, record.utf8Name);
+    // The Unicode path field makes the name UTF-8, not the comment: only the flag covers both.
+    entry.comment = charset_.decoded(record.comment, (record.flags & kUtf8Flag) != 0);
     settleTypeAndName(record, entry, recordedMode(record));
     entry.sizeDeclared = true;
     entry.size = record.size;
@@ -175,7 +181,7 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
     else if (target.find('\0') != std::string::npos)
         entry.damage = "its link target holds a NUL byte";
     else
-        entry.linkTarget = storedName(target, record.utf8Name);
+        entry.linkTarget = charset_.decoded(target, record.utf8Name);
     return entry;
 }
 

@@ -4,6 +4,7 @@
 #define ZORARCHIVER_ZIP_ARCHIVE_H
 
 #include "archive_entries.h"
+#include "name_charset.h"
 #include "zip_directory.h"
 
 namespace zorarchiver {
@@ -30,6 +31,7 @@ private:
     ReadAt readAt_;
     std::uint64_t archiveSize_;
     ReadChoices choices_;
+    NameCharset charset_;
     ZipDirectory directory_;
     std::string comment_;
 };

@@ -51,10 +51,12 @@ void takeEncryption(const Extras& extras, ZipRecord& record)
     record.aesVersion = static_cast<std::uint8_t>(extras.aes->vendorVersion);
 }
 
-// With a data descriptor the local header may leave a value zero; otherwise it must agree.
+// With a data descriptor the local header's values are not the entry's (writers leave zeros,
+// all ones, or, as Info-ZIP does for encrypted streams, the time and the clear size); the
+// descriptor is checked against the central directory instead. Otherwise they must agree.
 bool agrees(std::uint64_t local, std::uint64_t central, bool lengthAtEnd)
 {
-    return local == central || (lengthAtEnd && (local == 0 || local == zip::kInZip64));
+    return local == central || lengthAtEnd;
 }
 
 std::string disagreement(const LocalHeader& local, const ZipRecord& record)
