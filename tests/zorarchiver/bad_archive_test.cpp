@@ -195,8 +195,10 @@ TEST(ZorarchiverBadArchiveTest, NullArgumentsFail)
     EXPECT_EQ(capture.errors.size(), 3u);
 }
 
-// A name the file system refuses fails at the last step, after the data was written; neither
-// way of writing may leave its hidden file behind.
+// The judge refuses a component longer than any file system takes before anything is written.
+// The destination holds that rule on its own too: there a name the file system refuses fails at
+// the last step, after the data was written, and neither way of writing may leave its hidden
+// file behind.
 TEST(ZorarchiverBadArchiveTest, OverlongNamesLeaveNothingBehind)
 {
     const std::string overlong(256, 'n');  // one more than any file system takes
@@ -216,11 +218,30 @@ TEST(ZorarchiverBadArchiveTest, OverlongNamesLeaveNothingBehind)
         std::unique_ptr<ZorArchReader> reader(zorarchiver::makeZipReader(method.options));
         EXPECT_NE(reader->extractTo(zip.string().c_str(), (tmp / "dest").string().c_str()), 0);
         ASSERT_EQ(capture.errors.size(), 2u) << capture.allErrors();
-        EXPECT_NE(capture.errors[0].find("' cannot be put in place: " + reason), std::string::npos)
-            << capture.errors[0];
-        EXPECT_NE(capture.errors[1].find("' cannot be written: " + reason), std::string::npos)
-            << capture.errors[1];
+        for (const std::string& error : capture.errors)
+            EXPECT_NE(error.find("' refused: its component 'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...' "
+                                 "is 256 "),
+                      std::string::npos)
+                << error;
         EXPECT_EQ(listTree(tmp / "dest"), (std::vector<std::string>{"ok.txt"}));
+
+        zorarchiver::RootFailure failure;
+        const std::unique_ptr<zorarchiver::DestinationRoot> root =
+            zorarchiver::DestinationRoot::open((tmp / "direct").string(), failure, method.options);
+        ASSERT_TRUE(root);
+        {
+            zorarchiver::NewFile placed;  // dropped unplaced at the end of this block
+            ASSERT_FALSE(root->startFile(overlong, placed));
+            ASSERT_FALSE(placed.write("data", 4, 0));
+            const zorarchiver::WriteFailure late = placed.place(0644, zorarchiver::EntryTimes());
+            EXPECT_EQ(late.step, zorarchiver::WriteFailure::Step::Place);
+            EXPECT_NE(late.system.text.find(reason), std::string::npos) << late.system.text;
+        }
+        zorarchiver::NewFile inside;
+        const zorarchiver::WriteFailure early = root->startFile(overlong + "/f.txt", inside);
+        EXPECT_EQ(early.step, zorarchiver::WriteFailure::Step::Write);
+        EXPECT_NE(early.system.text.find(reason), std::string::npos) << early.system.text;
+        EXPECT_EQ(listTree(tmp / "direct"), std::vector<std::string>());
     }
 }
 

@@ -80,7 +80,7 @@ int ArchiveReader::run(const char* archivePath, const char* destination,
             return 1;
         }
         const Password password(choices.password);
-        return extraction.run(*read(file, readChoicesOf(choices, password)));
+        return extraction.run(*read(file, readChoicesOf(choices, password)), &password);
     } catch (const std::exception& e) {
         reportStopped(shown, std::string("extraction stopped: ") + e.what());
     } catch (...) {

@@ -1,10 +1,14 @@
 #include "entry_rules.h"
 
 #include "destination.h"
+#include "password.h"
 
 #include <printable_name.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace zorarchiver {
 namespace {
@@ -86,11 +90,39 @@ std::string windowsRefusal(const std::string& part)
     return std::string();
 }
 
+// A component too long to show whole: its first bytes, never cut inside a UTF-8 character.
+std::string shownComponent(const std::string& part)
+{
+    const std::size_t kShown = 32;
+    if (part.size() <= kShown + 3)
+        return quotedName(part);
+    std::size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(part[end]) & 0xC0) == 0x80)
+        --end;
+    return quotedName(part.substr(0, end) + "...");
+}
+
+// Why the system would not create a component this long; empty when it would.
+std::string lengthRefusal(const std::string& part)
+{
+    const ComponentLimit limit = componentLimit();
+    const std::size_t length = componentLength(part);
+    if (length <= limit.most)
+        return std::string();
+    return "its component " + shownComponent(part) + " is " + std::to_string(length) + " " +
+           limit.units + " long; names here take at most " + std::to_string(limit.most) + " " +
+           limit.units;
+}
+
 }  // namespace
 
 NameCheck checkEntryName(const std::string& raw, bool windowsRules)
 {
     NameCheck check;
+    if (raw.find('\0') != std::string::npos) {
+        check.reason = "it holds a NUL byte";
+        return check;
+    }
     if (!raw.empty() && isSeparator(raw[0])) {
         check.reason = "it is an absolute path";
         return check;
@@ -107,12 +139,13 @@ NameCheck checkEntryName(const std::string& raw, bool windowsRules)
             check.name.clear();
             return check;
         }
-        if (windowsRules) {
+        if (windowsRules)
             check.reason = windowsRefusal(part);
-            if (!check.reason.empty()) {
-                check.name.clear();
-                return check;
-            }
+        if (check.reason.empty())
+            check.reason = lengthRefusal(part);
+        if (!check.reason.empty()) {
+            check.name.clear();
+            return check;
         }
         if (!check.name.empty())
             check.name += '/';
@@ -143,14 +176,6 @@ std::string CaseClashes::refusalOf(const std::string& name, bool folder)
            ", and Windows would write both to one file";
 }
 
-std::vector<std::string> enclosingFolders(const std::string& name)
-{
-    std::vector<std::string> folders;
-    for (std::size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
-        folders.push_back(name.substr(0, at));
-    return folders;
-}
-
 namespace {
 
 const char* typeRefusal(EntryType type)
@@ -179,16 +204,6 @@ std::string kindRefusal(const Entry& entry)
     return std::string();
 }
 
-// The first folder on name's way that is one of links; empty when there is none.
-std::string linkOnTheWay(const std::string& name, const std::set<std::string>& links)
-{
-    if (!links.empty())
-        for (const std::string& folder : enclosingFolders(name))
-            if (links.count(folder) != 0)
-                return folder;
-    return std::string();
-}
-
 }  // namespace
 
 std::string Verdict::message(const std::string& raw) const
@@ -209,7 +224,12 @@ Verdict verdictOf(Verdict::Kind kind, Verdict::Rule rule, std::string reason)
 
 }  // namespace
 
-EntryJudge::EntryJudge(bool windowsRules) : windowsRules_(windowsRules), clashes_(windowsRules) {}
+EntryJudge::EntryJudge(const Password* password, bool windowsRules)
+    : passwordOffered_(password != nullptr && password->offered()),
+      windowsRules_(windowsRules),
+      clashes_(windowsRules)
+{
+}
 
 Verdict EntryJudge::judge(const Entry& entry)
 {
@@ -225,14 +245,14 @@ Verdict EntryJudge::judge(const Entry& entry)
     std::string refusal = kindRefusal(entry);
     if (!refusal.empty())
         return verdictOf(Kind::Refuse, Rule::Type, refusal);
-    const std::string link = linkOnTheWay(check.name, links_);
+    const std::string link = links_.onTheWay(check.name);
     if (!link.empty())
         return verdictOf(Kind::Refuse, Rule::Link,
                          "it passes through the symbolic link " + quotedName(link));
     refusal = clashes_.refusalOf(check.name, entry.type == EntryType::Folder);
     if (!refusal.empty())
         return verdictOf(Kind::Refuse, Rule::CaseClash, refusal);
-    if (entry.encrypted)
+    if (entry.encrypted && !passwordOffered_)
         return verdictOf(Kind::Fail, Rule::Encrypted, "is encrypted and no key was given");
     if (!entry.unsupported.empty() && entry.type != EntryType::Folder)
         return verdictOf(Kind::Fail, Rule::Unsupported,
@@ -244,9 +264,9 @@ Verdict EntryJudge::judge(const Entry& entry)
         const std::string reason = checkLinkTarget(check.name, verdict.target);
         if (!reason.empty())
             return verdictOf(Kind::Refuse, Rule::LinkTarget, reason);
-        links_.insert(check.name);
+        links_.add(check.name);
     } else {
-        links_.erase(check.name);  // a folder or file in its place: no link any more
+        links_.remove(check.name);  // a folder or file in its place: no link any more
     }
     return verdict;
 }
@@ -254,11 +274,14 @@ Verdict EntryJudge::judge(const Entry& entry)
 std::string checkLinkTarget(const std::string& linkName, std::string& target)
 {
     const std::string shown = "its link target '" + zorcommon::printableName(target) + "'";
+    if (target.find('\0') != std::string::npos)
+        return shown + " holds a NUL byte";
     if (target.empty())
         return "its link target is empty";
     if (isSeparator(target[0]) || startsWithDrive(target))
         return shown + " is absolute";
-    std::ptrdiff_t depth = static_cast<std::ptrdiff_t>(enclosingFolders(linkName).size());
+    // The folders the link sits in: one per separator of its checked name.
+    std::ptrdiff_t depth = std::count(linkName.begin(), linkName.end(), '/');
     bool descended = false;
     for (const std::string& part : components(target)) {
         if (part.empty() || part == ".")

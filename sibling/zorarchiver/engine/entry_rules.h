@@ -3,14 +3,15 @@
 #define ZORARCHIVER_ENTRY_RULES_H
 
 #include "entry.h"
+#include "name_tree.h"
 #include "platform.h"
 
 #include <map>
-#include <set>
 #include <string>
-#include <vector>
 
 namespace zorarchiver {
+
+class Password;
 
 // The result of a check: an empty reason means the entry may go on.
 struct NameCheck {
@@ -21,7 +22,9 @@ struct NameCheck {
 
 // Backslash counts as a separator, as on Windows, so "..\\evil" and "C:\\evil" are caught here
 // on every platform; the written name uses '/' for it. Empty and "." components are dropped.
-// Refused: an absolute name, a drive letter, any ".." component, a name with nothing left.
+// Refused: a NUL byte (the system would see a shorter name), an absolute name, a drive letter,
+// any ".." component, a component longer than the system creates (componentLimit), a name with
+// nothing left.
 // With windowsRules also what Windows would read as another name or as no file at all: a
 // component of only dots and blanks, one ending in a dot or a blank, a reserved device name
 // (CON, NUL.txt, com1...), the characters <>:"|?* (a colon names an alternate data stream) and
@@ -47,9 +50,6 @@ private:
     bool active_;
     std::map<std::string, Written> written_;  // by folded name
 };
-
-// The folders a name passes through, outermost first ("a/b/c" gives "a", "a/b").
-std::vector<std::string> enclosingFolders(const std::string& name);
 
 // A symbolic link at linkName (a checked name) may point to target only when the target is
 // relative and stays inside the destination: ".." may only lead the target, climbing real
@@ -94,12 +94,15 @@ struct Verdict {
 // archive makes, a name of another case). Extraction, its planner and the listing use one.
 class EntryJudge {
 public:
-    explicit EntryJudge(bool windowsRules = windowsNames());
+    // password: where encrypted entries' password comes from; null or not offered, encrypted
+    // entries are refused.
+    explicit EntryJudge(const Password* password = nullptr, bool windowsRules = windowsNames());
     Verdict judge(const Entry& entry);
 
 private:
+    bool passwordOffered_;
     bool windowsRules_;
-    std::set<std::string> links_;  // the symbolic links the archive makes, by written name
+    LinkNames links_;  // the symbolic links the archive makes, by written name
     CaseClashes clashes_;
 };
 

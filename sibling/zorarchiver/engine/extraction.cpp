@@ -42,7 +42,7 @@ bool Extraction::openDestination()
     return root_ != nullptr;
 }
 
-int Extraction::run(const ArchiveEntries& archive)
+int Extraction::run(const ArchiveEntries& archive, const Password* password)
 {
     if (!archive.unreadable().empty()) {
         fail(archive.unreadableReason());
@@ -55,13 +55,13 @@ int Extraction::run(const ArchiveEntries& archive)
     for (const std::string& damage : archive.damage())
         fail(damage);
     if (choices_.mode == ZorArchOptions::Mode::ToStream)
-        return writeOut(archive);
+        return writeOut(archive, password);
     const bool writes = choices_.mode == ZorArchOptions::Mode::Extract;
     // An archive without entries still makes its destination, unless it is damaged.
     if ((archive.count() == 0 && errors_ != 0) || (writes && !openDestination()))
         return 1;
     Selection selection(choices_);
-    const Plan plan = planOf(archive, selection);
+    const Plan plan = planOf(archive, selection, password);
     ZorArchEvent started;
     started.entries = plan.acceptedEntries;
     started.bytes = plan.declaredBytes;
@@ -87,10 +87,10 @@ void Extraction::reportUnmatched(const Selection& selection)
 
 // The one file entry named, to the caller's writer: judged as extraction judges it, its data
 // checked to the end. Of several entries of the name, the last, as extraction leaves it.
-int Extraction::writeOut(const ArchiveEntries& archive)
+int Extraction::writeOut(const ArchiveEntries& archive, const Password* password)
 {
     Selection everything;
-    const Plan plan = planOf(archive, everything);
+    const Plan plan = planOf(archive, everything, password);
     std::unique_ptr<EntryData> data = archive.data();
     std::size_t index = archive.count();
     for (const std::string& wanted : namesMeantBy(choices_.entryName)) {

@@ -18,6 +18,8 @@
 
 namespace zorarchiver {
 
+class Password;
+
 class Extraction {
 public:
     Extraction(const std::string& archivePath, const std::string& destination,
@@ -27,8 +29,8 @@ public:
     Extraction& operator=(const Extraction&) = delete;
 
     // Extracts (tests, or writes out) the chosen entries of archive; 0 on success, else
-    // non-zero after messages.
-    int run(const ArchiveEntries& archive);
+    // non-zero after messages. password: where encrypted entries' password comes from, or null.
+    int run(const ArchiveEntries& archive, const Password* password);
 
     // One error message about the archive: "zorarchiver: ARCHIVE: reason". The result is then
     // non-zero.
@@ -36,7 +38,7 @@ public:
 
 private:
     bool openDestination();
-    int writeOut(const ArchiveEntries& archive);
+    int writeOut(const ArchiveEntries& archive, const Password* password);
     void reportUnmatched(const Selection& selection);
     void finishFolders(std::vector<FolderToFinish>& folders);
     std::string summary(const WriteTotals& totals) const;

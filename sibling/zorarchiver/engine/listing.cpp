@@ -94,7 +94,7 @@ bool ArchiveReader::list(const char* path, ZorArchListing& listing,
                                          ? std::string()
                                          : "the whole archive is refused: " + archive->refusal();
     std::unique_ptr<EntryData> data = archive->data();
-    EntryJudge judge;
+    EntryJudge judge(&password);
     Selection selection(options);
     entries.reserve(archive->count());
     for (std::size_t i = 0; i < archive->count(); ++i) {

@@ -1,13 +1,15 @@
 #include "parallel_extraction.h"
 
 #include "message_sink.h"
+#include "name_tree.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <set>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 namespace zorarchiver {
@@ -35,7 +37,8 @@ Verdict skipped()
 }
 
 // Whether judged entries, noted in archive order, can be written in any order with the same
-// result: the one rule of the plan, and of independentEntries.
+// result: the one rule of the plan, and of independentEntries. Every name and folder is a node
+// of one tree, so a name of many components costs its own bytes, not each of its folders'.
 class OrderFreedom {
 public:
     void note(const Entry& entry, const Verdict& verdict)
@@ -45,29 +48,37 @@ public:
             independent_ = false;
         if (!independent_ || verdict.kind != Verdict::Kind::Accept)
             return;  // refused whatever the order
-        for (std::string& folder : enclosingFolders(verdict.name))
-            folders_.insert(std::move(folder));
-        if (isFolder(entry))
-            folders_.insert(verdict.name);
-        else if (!files_.insert(verdict.name).second)
-            independent_ = false;
+        NameTree::Node node = NameTree::kRoot;
+        Components components(verdict.name);
+        std::string_view component;
+        bool last = false;
+        while (components.next(component, last)) {
+            node = tree_.add(node, component);
+            marks_.resize(tree_.nodes(), 0);
+            if (!last)
+                mark(node, kFolder);
+        }
+        mark(node, isFolder(entry) ? kFolder : kFile);
     }
 
-    // A file where another entry needs a folder: their order decides.
-    bool independent() const
-    {
-        if (!independent_)
-            return false;
-        for (const std::string& file : files_)
-            if (folders_.count(file) != 0)
-                return false;
-        return true;
-    }
+    bool independent() const { return independent_; }
 
 private:
+    static constexpr unsigned char kFile = 1;
+    static constexpr unsigned char kFolder = 2;
+
+    // A file given twice, or a file where another entry needs a folder: their order decides.
+    void mark(NameTree::Node node, unsigned char as)
+    {
+        const unsigned char before = marks_[node];
+        if ((as == kFile && before != 0) || (as == kFolder && (before & kFile) != 0))
+            independent_ = false;
+        marks_[node] = static_cast<unsigned char>(before | as);
+    }
+
     bool independent_ = true;
-    std::set<std::string> files_;
-    std::set<std::string> folders_;
+    NameTree tree_;
+    std::vector<unsigned char> marks_;  // by node: kFile, kFolder
 };
 
 struct Share {
@@ -188,7 +199,7 @@ void writeOnThreads(const Plan& plan, const std::vector<Share>& shares,
 
 bool independentEntries(const std::vector<Entry>& entries, bool windowsRules)
 {
-    EntryJudge judge(windowsRules);
+    EntryJudge judge(nullptr, windowsRules);
     OrderFreedom order;
     for (const Entry& entry : entries)
         order.note(entry, judge.judge(entry));
@@ -218,24 +229,23 @@ unsigned requestedThreads()
     return static_cast<unsigned>(std::min<unsigned long>(value, 64));
 }
 
-Plan planOf(const ArchiveEntries& archive, Selection& selection)
+Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password)
 {
     Plan plan;
     plan.verdicts.reserve(archive.count());
     std::unique_ptr<EntryData> data = archive.data();
-    EntryJudge judge;
+    EntryJudge judge(password);
     OrderFreedom order;
     for (std::size_t i = 0; i < archive.count(); ++i) {
         Entry entry = archive.entry(i, *data);
-        if (!selection.chooses(entry.name)) {
+        std::optional<std::string> name;
+        if (selection.chooses(entry.name))
+            name = selection.nameOf(entry.name);
+        if (!name) {
             plan.verdicts.push_back(skipped());
             continue;
         }
-        entry.name = selection.nameOf(entry.name);
-        if (entry.name.empty()) {
-            plan.verdicts.push_back(skipped());
-            continue;
-        }
+        entry.name = std::move(*name);
         plan.verdicts.push_back(judge.judge(entry));
         const Verdict& verdict = plan.verdicts.back();
         order.note(entry, verdict);

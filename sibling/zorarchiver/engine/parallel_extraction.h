@@ -38,8 +38,8 @@ struct Plan {
 };
 
 // Judges every entry of archive in order, each under the name selection gives it; an entry it
-// does not choose, or strips to nothing, is skipped.
-Plan planOf(const ArchiveEntries& archive, Selection& selection);
+// does not choose, or strips to nothing, is skipped. password: as EntryJudge takes it.
+Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password);
 
 // Writes every entry as planned, on threads when the plan and the destination allow it (never
 // for a writer that only reads): the first writer's root is the destination. Messages reach the

@@ -1,108 +1,11 @@
 #include "selection.h"
 
+#include "entry_rules.h"
+
 namespace zorarchiver {
 namespace {
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-// A set "[...]" at pattern[at] (just after '['): whether c is in it; end is set after ']'.
-// false with end npos when the set is not closed, so '[' is then an ordinary character.
-bool inSet(const std::string& pattern, std::size_t at, char c, std::size_t& end)
-{
-    bool negated = false;
-    if (at < pattern.size() && (pattern[at] == '!' || pattern[at] == '^')) {
-        negated = true;
-        ++at;
-    }
-    bool found = false;
-    for (std::size_t i = at; i < pattern.size(); ++i) {
-        if (pattern[i] == ']' && i != at) {
-            end = i + 1;
-            return found != negated && c != '/';
-        }
-        char low = pattern[i];
-        if (low == '\\' && i + 1 < pattern.size())
-            low = pattern[++i];
-        char high = low;
-        if (i + 2 < pattern.size() && pattern[i + 1] == '-' && pattern[i + 2] != ']') {
-            i += 2;
-            high = pattern[i];
-            if (high == '\\' && i + 1 < pattern.size())
-                high = pattern[++i];
-        }
-        if (static_cast<unsigned char>(c) >= static_cast<unsigned char>(low) &&
-            static_cast<unsigned char>(c) <= static_cast<unsigned char>(high))
-            found = true;
-    }
-    end = std::string::npos;
-    return false;
-}
-
-bool globFrom(const std::string& pattern, std::size_t p, const std::string& name, std::size_t n)
-{
-    while (p < pattern.size()) {
-        const char c = pattern[p];
-        if (c == '*') {
-            const bool crossing = p + 1 < pattern.size() && pattern[p + 1] == '*';
-            while (p < pattern.size() && pattern[p] == '*')
-                ++p;
-            for (std::size_t at = n;; ++at) {
-                if (globFrom(pattern, p, name, at))
-                    return true;
-                if (at == name.size() || (!crossing && name[at] == '/'))
-                    return false;
-            }
-        }
-        if (n == name.size())
-            return false;
-        if (c == '?') {
-            if (name[n] == '/')
-                return false;
-            ++p;
-        } else if (c == '[') {
-            std::size_t end = 0;
-            const bool in = inSet(pattern, p + 1, name[n], end);
-            if (end == std::string::npos) {
-                if (name[n] != '[')
-                    return false;
-                ++p;
-            } else if (!in) {
-                return false;
-            } else {
-                p = end;
-            }
-        } else {
-            const char literal = c == '\\' && p + 1 < pattern.size() ? pattern[++p] : c;
-            if (name[n] != literal)
-                return false;
-            ++p;
-        }
-        ++n;
-    }
-    return n == name.size();
-}
-
-// The pattern matches name or a folder that holds it.
-bool matchesOrHolds(const std::string& pattern, const std::string& name)
-{
-    if (globMatches(pattern, name))
-        return true;
-    for (std::size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
-        if (globMatches(pattern, name.substr(0, at)))
-            return true;
-    return false;
-}
-
-// An exclude takes any part of the name that starts at a component.
-bool excluded(const std::string& pattern, const std::string& name)
-{
-    if (matchesOrHolds(pattern, name))
-        return true;
-    for (std::size_t at = name.find('/'); at != std::string::npos; at = name.find('/', at + 1))
-        if (matchesOrHolds(pattern, name.substr(at + 1)))
-            return true;
-    return false;
-}
 
 int hexDigit(char c)
 {
@@ -172,18 +75,20 @@ std::size_t readEscape(const std::string& text, std::size_t at, std::string& byt
     }
 }
 
-// pattern with its escapes read back; empty when it holds none, so no second match is tried.
-std::string shownPattern(const std::string& pattern)
+// pattern with its escapes read back; none when it holds none, so no second match is tried.
+std::optional<GlobPattern> shownPattern(const std::string& pattern)
 {
     const std::string read = unescapedShownName(pattern, true);
-    return read == pattern ? std::string() : read;
+    if (read == pattern)
+        return std::nullopt;
+    return GlobPattern(read);
 }
 
 // Matching the name's bytes, or the pattern as the user copied it from a listing.
-bool patternTakes(const std::string& pattern, const std::string& shown, const std::string& name,
-                  bool (*matches)(const std::string&, const std::string&))
+bool patternTakes(const GlobPattern& pattern, const std::optional<GlobPattern>& shown,
+                  const std::string& name, bool (GlobPattern::*matches)(std::string_view) const)
 {
-    return matches(pattern, name) || (!shown.empty() && matches(shown, name));
+    return (pattern.*matches)(name) || (shown && ((*shown).*matches)(name));
 }
 
 }  // namespace
@@ -222,11 +127,6 @@ std::vector<std::string> namesMeantBy(const std::string& given)
     return names;
 }
 
-bool globMatches(const std::string& pattern, const std::string& name)
-{
-    return globFrom(pattern, 0, name, 0);
-}
-
 std::string matchingName(const std::string& name)
 {
     std::size_t begin = 0;
@@ -260,12 +160,14 @@ Selection::Selection(const ZorArchOptions& options)
       strip_(options.stripComponents)
 {
     for (const std::string& pattern : options.patterns) {
-        patterns_.push_back(matchingName(pattern));
-        shownPatterns_.push_back(shownPattern(patterns_.back()));
+        const std::string matched = matchingName(pattern);
+        patterns_.emplace_back(matched);
+        shownPatterns_.push_back(shownPattern(matched));
     }
     for (const std::string& pattern : options.excludes) {
-        excludes_.push_back(matchingName(pattern));
-        shownExcludes_.push_back(shownPattern(excludes_.back()));
+        const std::string matched = matchingName(pattern);
+        excludes_.emplace_back(matched);
+        shownExcludes_.push_back(shownPattern(matched));
     }
 }
 
@@ -274,21 +176,28 @@ bool Selection::chooses(const std::string& name)
     const std::string shown = matchingName(name);
     bool chosen = patterns_.empty();
     for (std::size_t i = 0; i < patterns_.size(); ++i)
-        if (patternTakes(patterns_[i], shownPatterns_[i], shown, &matchesOrHolds)) {
+        if (patternTakes(patterns_[i], shownPatterns_[i], shown, &GlobPattern::matchesOrHolds)) {
             matched_[i] = true;
             chosen = true;
         }
     if (!chosen)
         return false;
     for (std::size_t i = 0; i < excludes_.size(); ++i)
-        if (patternTakes(excludes_[i], shownExcludes_[i], shown, &excluded))
+        if (patternTakes(excludes_[i], shownExcludes_[i], shown, &GlobPattern::matchesAPart))
             return false;
     return true;
 }
 
-std::string Selection::nameOf(const std::string& name) const
+std::optional<std::string> Selection::nameOf(const std::string& name) const
 {
-    return strip_ == 0 ? name : strippedName(name, strip_);
+    // A stored name that says nothing is left whole, for the judge.
+    if (strip_ == 0 || checkEntryName(name).nameless)
+        return name;
+    std::string stripped = strippedName(name, strip_);
+    // "top/" and "top/./" leave only the destination itself.
+    if (stripped.empty() || checkEntryName(stripped).nameless)
+        return std::nullopt;
+    return stripped;
 }
 
 std::vector<std::string> Selection::unmatched() const

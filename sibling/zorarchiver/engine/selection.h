@@ -3,16 +3,15 @@
 #ifndef ZORARCHIVER_SELECTION_H
 #define ZORARCHIVER_SELECTION_H
 
+#include "glob_pattern.h"
+
 #include <zorarchiver.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zorarchiver {
-
-// Whether the shell pattern matches the whole of name: '*' and '?' never cross '/', "**" does,
-// [abc], [a-z] and [!a] are sets, '\\' takes the next character as it is.
-bool globMatches(const std::string& pattern, const std::string& name);
 
 // The name as patterns see it: without leading "./" and trailing '/'.
 std::string matchingName(const std::string& name);
@@ -37,19 +36,20 @@ public:
 
     // Whether the entry stored under name is taken; notes the patterns that matched it.
     bool chooses(const std::string& name);
-    // The name the entry is judged and written under; empty: it is skipped.
-    std::string nameOf(const std::string& name) const;
+    // The name the entry is judged and written under; none when stripping leaves nothing of it
+    // (then it is skipped unsaid, while a stored name that says nothing is the judge's to refuse).
+    std::optional<std::string> nameOf(const std::string& name) const;
     // The patterns that have matched no entry, in the order given.
     std::vector<std::string> unmatched() const;
 
 private:
     std::vector<std::string> given_;
-    std::vector<std::string> patterns_;  // as matched
-    // Each pattern with its escapes read back (unescapedShownName); empty when it has none.
-    std::vector<std::string> shownPatterns_;
+    std::vector<GlobPattern> patterns_;
+    // Each pattern with its escapes read back (unescapedShownName); none when it has none.
+    std::vector<std::optional<GlobPattern>> shownPatterns_;
     std::vector<bool> matched_;
-    std::vector<std::string> excludes_;
-    std::vector<std::string> shownExcludes_;
+    std::vector<GlobPattern> excludes_;
+    std::vector<std::optional<GlobPattern>> shownExcludes_;
     unsigned strip_ = 0;
 };
 

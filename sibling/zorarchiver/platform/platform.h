@@ -75,6 +75,16 @@ std::string lastComponent(const std::string& path);
 // reserved, letter case ignored.
 bool windowsNames();
 
+// The longest component of a name the system creates, in the units componentLength counts:
+// NAME_MAX bytes on POSIX (the destination's own pathconf is not there to ask when testing),
+// 255 UTF-16 units of the converted name on Windows.
+struct ComponentLimit {
+    std::size_t most;
+    const char* units;  // "bytes": for messages
+};
+ComponentLimit componentLimit();
+std::size_t componentLength(std::string_view utf8);
+
 // Letter case folded as the file system compares names, and letters composed as Windows shows
 // them (so that an "é" of one character and one of "e" and an accent fold alike); only
 // meaningful with windowsNames().

@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <climits>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -90,6 +91,17 @@ std::string lastComponent(const std::string& path)
 }
 
 bool windowsNames() { return false; }
+
+ComponentLimit componentLimit()
+{
+#ifdef NAME_MAX
+    return ComponentLimit{NAME_MAX, "bytes"};
+#else
+    return ComponentLimit{255, "bytes"};
+#endif
+}
+
+std::size_t componentLength(std::string_view utf8) { return utf8.size(); }
 
 // Letters of ASCII only: enough for the Windows rules that the tests check here.
 std::string caseFolded(const std::string& utf8)

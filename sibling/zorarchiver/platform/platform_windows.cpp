@@ -108,6 +108,16 @@ std::string lastComponent(const std::string& path)
 
 bool windowsNames() { return true; }
 
+ComponentLimit componentLimit() { return ComponentLimit{255, "UTF-16 units"}; }
+
+// Counted as the destination converts it; bytes that are no UTF-8 make no name there at all,
+// and count one each.
+std::size_t componentLength(std::string_view utf8)
+{
+    const std::wstring wide = wideFromUtf8(std::string(utf8));
+    return wide.empty() ? utf8.size() : wide.size();
+}
+
 namespace {
 
 // Form C of wide; wide itself when the system cannot tell.
