@@ -2,7 +2,7 @@
 // charset the caller names: a table of names and code pages, what extraction writes, comments,
 // and a charset nobody knows.
 #include "legacy_zip.h"
-#include "platform.h"
+#include "name_charset.h"
 #include "zip_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "handlers.h"
+#include "caller_paths.h"
 
-#include "../platform/platform.h"
 
 #include <zorarchiver.h>
 
