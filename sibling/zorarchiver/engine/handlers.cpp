@@ -1,7 +1,6 @@
 #include "handlers.h"
 #include "caller_paths.h"
 
-
 #include <zorarchiver.h>
 
 namespace zorarchiver {

@@ -1,7 +1,7 @@
 #include "zip_archive.h"
 
-#include "dos_time.h"
 #include "archive_file.h"
+#include "dos_time.h"
 #include "zip_data.h"
 
 namespace zorarchiver {
