@@ -1,8 +1,8 @@
 // Names, link targets and comments that an archive does not mark as UTF-8, decoded from the
 // charset the caller names: a table of names and code pages, what extraction writes, comments,
 // and a charset nobody knows.
+#include "name_charset.h"
 #include "legacy_zip.h"
-#include "platform.h"
 #include "zip_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "destination_parts.h"
 
 #include "hidden_names.h"
-#include "platform.h"
+#include "system_names.h"
 
 namespace zorarchiver {
 namespace {

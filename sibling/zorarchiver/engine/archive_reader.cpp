@@ -1,11 +1,13 @@
 #include "archive_reader.h"
 
 #include "archive_entries.h"
+#include "archive_file.h"
+#include "caller_paths.h"
 #include "extraction.h"
 #include "handlers.h"
 #include "name_charset.h"
 #include "password.h"
-#include "platform.h"
+#include "system_names.h"
 
 #include <exception>
 

@@ -1,4 +1,5 @@
 #include "entry_rules.h"
+#include "system_names.h"
 
 #include "destination.h"
 #include "password.h"

@@ -4,7 +4,7 @@
 
 #include "entry.h"
 #include "name_tree.h"
-#include "platform.h"
+#include "system_names.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
 #include "extraction.h"
+#include "caller_paths.h"
 #include "wording.h"
 
-#include "../platform/platform.h"
 #include "events.h"
 #include "handlers.h"
 #include "parallel_extraction.h"

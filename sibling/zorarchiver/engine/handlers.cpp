@@ -1,6 +1,5 @@
 #include "handlers.h"
-
-#include "../platform/platform.h"
+#include "caller_paths.h"
 
 #include <zorarchiver.h>
 

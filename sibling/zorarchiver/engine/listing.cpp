@@ -1,12 +1,12 @@
 // The listing of an archive of any format: the same view and the same judge as extraction,
 // nothing written.
 #include "archive_entries.h"
+#include "archive_file.h"
 #include "archive_reader.h"
 #include "entry_rules.h"
 #include "handlers.h"
 #include "name_charset.h"
 #include "password.h"
-#include "platform.h"
 #include "selection.h"
 
 #include <printable_name.h>

@@ -1,4 +1,5 @@
 #include "parallel_extraction.h"
+#include "cores.h"
 
 #include "message_sink.h"
 #include "name_tree.h"

@@ -7,8 +7,8 @@
 #include "archive_entries.h"
 #include "entry_rules.h"
 #include "entry_writer.h"
-#include "platform.h"
 #include "selection.h"
+#include "system_names.h"
 
 #include <cstdint>
 #include <vector>

@@ -9,6 +9,11 @@
 
 namespace zorarchiver {
 
+// A name or link target stored in an archive, as UTF-8 where names on disk are UTF-8 (and as the
+// bytes themselves where names on disk are bytes); utf8 says the archive stored it as UTF-8.
+// Otherwise it is in the archive's legacy code page (the OEM one on Windows).
+std::string storedName(const std::string& bytes, bool utf8);
+
 // A charset the caller named ("CP932", "SJIS", "cp437", "UTF-8"), as the two seams look it up.
 struct CharsetName {
     std::string iconvName;  // for iconv: the given name, or the canonical one of an alias

@@ -1,7 +1,5 @@
 #include "name_charset.h"
 
-#include "platform.h"
-
 #include <cerrno>
 #include <mutex>
 
@@ -69,5 +67,8 @@ std::string NameCharset::decoded(const std::string& bytes, bool utf8) const
         return storedName(bytes, utf8);
     return text;
 }
+
+// Names on disk are bytes: the archive's own, whatever it says of their encoding.
+std::string storedName(const std::string& bytes, bool) { return bytes; }
 
 }  // namespace zorarchiver

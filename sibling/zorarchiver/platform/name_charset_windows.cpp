@@ -1,6 +1,5 @@
 #include "name_charset.h"
 
-#include "platform.h"
 #include "text_windows.h"
 
 #include <wide_names_windows.h>
@@ -32,6 +31,15 @@ std::string NameCharset::decoded(const std::string& bytes, bool utf8) const
     if (utf8 || state_ == nullptr || !zorcommon::toWide(bytes, state_->codePage, wide))
         return storedName(bytes, utf8);
     return utf8FromWide(wide);
+}
+
+// UTF-8 names are kept as the archive spells them (never normalised: NTFS keeps composed and
+// decomposed forms apart); others are in the OEM code page, as DOS and Windows archivers write.
+std::string storedName(const std::string& bytes, bool utf8)
+{
+    if (utf8)
+        return bytes;
+    return utf8FromWide(zorcommon::toWideReplacing(bytes, CP_OEMCP));
 }
 
 }  // namespace zorarchiver

@@ -1,7 +1,5 @@
 #include "text_windows.h"
 
-#include "platform.h"
-
 #include <wide_names_windows.h>
 
 #include <windows.h>
@@ -28,13 +26,6 @@ std::string utf8FromWide(const wchar_t* text, std::size_t length)
     if (text == nullptr)
         return std::string();
     return zorcommon::fromWideReplacing(std::wstring_view(text, length), CP_UTF8);
-}
-
-// Bytes that are no text of the code page stay as they are, for the escaping to show.
-std::string givenPathText(std::string_view path)
-{
-    const std::wstring wide = wideFromAnsi(std::string(path));
-    return wide.empty() ? std::string(path) : utf8FromWide(wide);
 }
 
 }  // namespace zorarchiver

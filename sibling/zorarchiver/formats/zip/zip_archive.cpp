@@ -1,7 +1,7 @@
 #include "zip_archive.h"
 
+#include "archive_file.h"
 #include "dos_time.h"
-#include "platform.h"
 #include "zip_data.h"
 #include "zip_encryption.h"
 
