@@ -133,5 +133,3 @@ void removeHiddenNames()
 }
 
 }  // namespace zorarchiver
-
-void zorarchiverRemoveTemporaries() { zorarchiver::removeHiddenNames(); }

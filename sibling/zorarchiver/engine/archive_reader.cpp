@@ -93,12 +93,20 @@ int ArchiveReader::run(const char* archivePath, const char* destination,
 
 int ArchiveReader::extract(const char* archivePath)
 {
+    return runBeside(archivePath, nullptr, ZorArchOptions());
+}
+
+int ArchiveReader::runBeside(const char* archivePath, const char* destination,
+                             const ZorArchOptions& choices)
+{
+    const bool beside = choices.mode == ZorArchOptions::Mode::Extract && archivePath != nullptr &&
+                        *archivePath != '\0' && (destination == nullptr || *destination == '\0');
+    if (!beside)
+        return run(archivePath, destination, choices);
     try {
-        if (archivePath == nullptr || *archivePath == '\0')
-            return extractTo(archivePath, "");
-        return extractTo(archivePath, besideFolderFor(archivePath).c_str());
+        return run(archivePath, besideFolderFor(archivePath).c_str(), choices);
     } catch (...) {
-        reportStopped(archivePath != nullptr ? archivePath : "(no archive)", "extraction stopped");
+        reportStopped(archivePath, "extraction stopped: out of memory");
         return 1;
     }
 }

@@ -26,8 +26,12 @@ public:
 
     void setDestinationOptions(const DestinationOptions& options) { options_ = options; }
 
-    // Extracts, tests or writes out as options say; results as zorarchiverExtract.
+    // Extracts, tests or writes out as options say; results as zorarchiverExtract. An
+    // extraction needs a destination.
     int run(const char* archivePath, const char* destination, const ZorArchOptions& options);
+    // As run, with an extraction that has no destination going to the folder beside the
+    // archive (besideFolderFor).
+    int runBeside(const char* archivePath, const char* destination, const ZorArchOptions& options);
 
     // Lists the entries of archivePath that options choose, as extraction judges them; results
     // as listZipEntries.

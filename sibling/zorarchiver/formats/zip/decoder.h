@@ -64,6 +64,8 @@ std::string deflateLibrary();
 std::string bzip2Library();
 std::string lzmaLibrary();  // LZMA and XZ alike
 std::string zstdLibrary();
+// All of them and libgcrypt, one per line.
+const char* decoderVersions();
 
 }  // namespace zorarchiver
 

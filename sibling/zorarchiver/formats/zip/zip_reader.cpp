@@ -1,8 +1,10 @@
 // The zip format: its one checked view (ZipArchive), which the extraction engine and the listing
-// work from.
+// work from, and what the library's exported functions take of it.
 #include "zip_reader.h"
+
+#include "archive_format.h"
 #include "archive_reader.h"
-#include "handlers.h"
+#include "decoder.h"
 #include "zip_archive.h"
 #include "zip_data.h"
 
@@ -23,9 +25,7 @@ protected:
     }
 };
 
-}  // namespace
-
-ZorArchReader* makeZipReader(const DestinationOptions& options)
+ArchiveReader* newZipReader(const DestinationOptions& options)
 {
     ZipReader* reader = new (std::nothrow) ZipReader();
     if (reader != nullptr)
@@ -33,42 +33,14 @@ ZorArchReader* makeZipReader(const DestinationOptions& options)
     return reader;
 }
 
+}  // namespace
+
+ZorArchReader* makeZipReader(const DestinationOptions& options) { return newZipReader(options); }
+
+const ArchiveFormat& zipFormat()
+{
+    static const ArchiveFormat format{"zip", &newZipReader, &methodName, &decoderVersions};
+    return format;
+}
+
 }  // namespace zorarchiver
-
-ZorArchReader* getZipReader() { return new (std::nothrow) zorarchiver::ZipReader(); }
-
-std::string zorarchiverMethodName(std::uint16_t method) { return zorarchiver::methodName(method); }
-
-bool listZipEntries(const char* path, std::vector<ZorArchEntry>& entries)
-{
-    return listZipEntries(path, ZorArchOptions(), entries);
-}
-
-int zorarchiverExtract(const char* archive, const char* destination, const ZorArchOptions& options)
-{
-    zorarchiver::ZipReader reader;
-    const bool beside = options.mode == ZorArchOptions::Mode::Extract && archive != nullptr &&
-                        *archive != '\0' && (destination == nullptr || *destination == '\0');
-    if (!beside)
-        return reader.run(archive, destination, options);
-    try {
-        return reader.run(archive, zorarchiver::besideFolderFor(archive).c_str(), options);
-    } catch (...) {
-        zorarchiver::channels().error(archive, "extraction stopped: out of memory");
-        return 1;
-    }
-}
-
-bool listZipEntries(const char* path, const ZorArchOptions& options,
-                    std::vector<ZorArchEntry>& entries)
-{
-    ZorArchListing listing;
-    const bool complete = listZipArchive(path, options, listing);
-    entries.swap(listing.entries);
-    return complete;
-}
-
-bool listZipArchive(const char* path, const ZorArchOptions& options, ZorArchListing& listing)
-{
-    return zorarchiver::ZipReader().list(path, listing, options);
-}
