@@ -167,6 +167,18 @@ ZipArchive::ZipArchive(const ArchiveFile& file, const ReadChoices& choices)
       directory_(readZipDirectory(file.size(), readAt_)),
       comment_(charset_.decoded(directory_.comment, false))
 {
+    for (const ZipProblem& problem : directory_.problems)
+        switch (reachOf(problem.kind)) {
+        case DamageReach::Unreadable:
+            if (unreadable_.empty())
+                unreadable_ = describe(problem);
+            break;
+        case DamageReach::WholeArchive:
+            if (refusal_.empty())
+                refusal_ = describe(problem);
+            break;
+        default: damage_.push_back(describe(problem)); break;
+        }
 }
 
 Entry ZipArchive::entry(std::size_t index, EntryData& data) const
@@ -180,7 +192,7 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
     entry.sizeDeclared = true;
     entry.size = record.size;
     entry.encrypted = record.encrypted();
-    entry.damage = record.damage;
+    entry.damage = describe(record.damage);
     entry.times = timesOf(record);
     entry.method = record.method;
     entry.encryption = encryptionOf(record);
@@ -194,9 +206,9 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
     std::string target;
     std::string reason;
     if (!readLinkTarget(data, index, target, reason))
-        entry.damage = "its link target cannot be read: " + reason;
+        entry.damage = describe(ZipProblem(ZipDamage::LinkTargetUnreadable, reason));
     else if (target.find('\0') != std::string::npos)
-        entry.damage = "its link target holds a NUL byte";
+        entry.damage = describe(ZipDamage::LinkTargetHoldsNul);
     else
         entry.linkTarget = charset_.decoded(target, record.utf8Name);
     return entry;
