@@ -1,5 +1,7 @@
 #include "zip_data.h"
+
 #include "wording.h"
+#include "zip_layout.h"
 
 #include "decoder.h"
 #include "password.h"
@@ -22,7 +24,6 @@ const std::size_t kStoredPiece = 64 << 10;
 // How far past a small entry one read goes: the next entries' spans, mostly.
 const std::size_t kReadAhead = 256 << 10;
 // General purpose flag bit 1 of an LZMA entry: its stream ends with a marker.
-const std::uint16_t kLzmaEndMarker = 1 << 1;
 
 const char kUnreadableSpan[] = "the archive cannot be read inside its data";
 
@@ -98,11 +99,11 @@ bool ZipData::open(const ZipRecord& record)
     }
     if (record.encrypted() && !startDecryption())
         return false;
-    if (record.method != method::kStored) {
+    if (record.method != zip::kMethodStored) {
         decoder_ = &decoderFor(record.method);
         StreamFacts facts;
         facts.size = record.size;
-        facts.endMarker = (record.flags & kLzmaEndMarker) != 0;
+        facts.endMarker = (record.flags & zip::kFlagLzmaEndMarker) != 0;
         decoder_->reset(facts);
     }
     return true;
