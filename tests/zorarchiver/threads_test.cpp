@@ -3,7 +3,7 @@
 #include "test_platform.h"
 #include "zip_fixture.h"
 
-#include <zorarchiver/engine/parallel_extraction.h>
+#include <zorarchiver/engine/plan.h>
 
 #include <gtest/gtest.h>
 

@@ -111,7 +111,7 @@ EntryWriter::Outcome EntryWriter::writeFolder(std::size_t index, const Entry& en
         return Outcome::Done;
     if (const WriteFailure failure = root_->makeFolder(name)) {
         reportWriteFailure(entry.name, failure);
-        return Outcome::Skipped;
+        return Outcome::Failed;
     }
     // Set last, once nothing more is written into it: a read-only folder still takes its files.
     folders_.push_back(
@@ -126,16 +126,16 @@ EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entr
         fail("entry " + quotedName(entry.name) +
              (data_->wrongPassword() ? ": wrong password"
                                      : " cannot be extracted: " + data_->errorText()));
-        return Outcome::Skipped;
+        return Outcome::Failed;
     }
     if (!writes())
         return copyData(entry, nullptr, bytes);
     if (keptOld(entry, name))
-        return Outcome::Skipped;
+        return Outcome::Kept;
     NewFile file;
     if (const WriteFailure failure = root_->startFile(name, file)) {
         reportWriteFailure(entry.name, failure);
-        return Outcome::Skipped;
+        return Outcome::Failed;
     }
     const Outcome outcome = copyData(entry, &file, bytes);
     if (outcome != Outcome::Done)
@@ -144,7 +144,7 @@ EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entr
     if (const WriteFailure failure =
             file.place(entry.permissions & 0777 & ~root_->umask(), entry.times)) {
         reportWriteFailure(entry.name, failure);
-        return Outcome::Skipped;
+        return Outcome::Failed;
     }
     return Outcome::Done;
 }
@@ -160,7 +160,7 @@ EntryWriter::Outcome EntryWriter::copyData(const Entry& entry, NewFile* file, st
         if (block == EntryData::Block::Failed) {
             fail("entry " + quotedName(entry.name) +
                  " is damaged or truncated: " + data_->errorText());
-            return Outcome::Skipped;
+            return Outcome::Failed;
         }
         // A header that understates the data would let a small archive fill the disk.
         const bool overlong = entry.sizeDeclared && offset + size > entry.size;
@@ -169,12 +169,12 @@ EntryWriter::Outcome EntryWriter::copyData(const Entry& entry, NewFile* file, st
         if (file != nullptr)
             if (const WriteFailure failure = file->write(data, size, offset)) {
                 reportWriteFailure(entry.name, failure);
-                return Outcome::Skipped;
+                return Outcome::Failed;
             }
         if (overlong) {
             fail("entry " + quotedName(entry.name) + " refused: its data is longer than the " +
                  plural(entry.size, " byte", " bytes") + " its header declares");
-            return Outcome::Skipped;
+            return Outcome::Failed;
         }
         offset += size;
         bytes += size;
@@ -201,11 +201,11 @@ EntryWriter::Outcome EntryWriter::writeLink(const Entry& entry, const Verdict& v
     if (!writes())
         return Outcome::Done;
     if (keptOld(entry, verdict.name))
-        return Outcome::Skipped;
+        return Outcome::Failed;
     if (const WriteFailure failure =
             root_->makeSymbolicLink(verdict.name, verdict.target, entry.times)) {
         reportWriteFailure(entry.name, failure);
-        return Outcome::Skipped;
+        return Outcome::Failed;
     }
     return Outcome::Done;
 }

@@ -2,9 +2,9 @@
 #include "caller_paths.h"
 #include "wording.h"
 
+#include "channels.h"
 #include "events.h"
-#include "handlers.h"
-#include "parallel_extraction.h"
+#include "plan.h"
 
 #include <printable_name.h>
 

@@ -1,6 +1,6 @@
 #include "gcrypt_setup.h"
 
-#include "handlers.h"
+#include "channels.h"
 
 #include <gcrypt.h>
 

@@ -1,4 +1,4 @@
-#include "parallel_extraction.h"
+#include "plan.h"
 #include "cores.h"
 
 #include "message_sink.h"
@@ -20,9 +20,8 @@ namespace {
 // Below these a thread costs more to start and feed than it saves.
 const std::uint64_t kBytesPerThread = 16 << 20;
 const std::uint64_t kEntriesPerThread = 1000;
-// Beyond this, small files contend for the file system's metadata locks: on 15 cores and ext4,
-// /usr/include zipped (22,000 files) took 0.33, 0.34 and 0.30 of bsdtar's time on 4, 6 and 8
-// threads, and 100,000 small files 0.43 and 0.37 on 4 and 8; 15 threads were slower than 8.
+// Beyond this, small files contend for the file system's metadata locks (docs/speed.md has
+// the measurements).
 const unsigned kMostThreadsForEntries = 8;
 const unsigned kMostThreads = 16;
 // What a file costs besides its bytes, when the entries are shared out.

@@ -1,8 +1,8 @@
 // The plan of an extraction: the verdict on every entry, and whether and how the entries are
 // shared out among threads. One plan, so that one thread and many give the same tree, the same
 // messages in the same order, and the same result.
-#ifndef ZORARCHIVER_PARALLEL_EXTRACTION_H
-#define ZORARCHIVER_PARALLEL_EXTRACTION_H
+#ifndef ZORARCHIVER_PLAN_H
+#define ZORARCHIVER_PLAN_H
 
 #include "archive_entries.h"
 #include "entry_rules.h"
@@ -51,4 +51,4 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
 
 }  // namespace zorarchiver
 
-#endif  // ZORARCHIVER_PARALLEL_EXTRACTION_H
+#endif  // ZORARCHIVER_PLAN_H
