@@ -1,13 +1,15 @@
 #include "entry_writer.h"
-#include "wording.h"
 
 #include "message_sink.h"
 
 #include <printable_name.h>
 
+#include <plural.h>
 #include <algorithm>
 
 namespace zorarchiver {
+
+using zorcommon::plural;
 namespace {
 
 using zorcommon::quotedName;

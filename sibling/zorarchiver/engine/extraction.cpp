@@ -1,6 +1,5 @@
 #include "extraction.h"
 #include "caller_paths.h"
-#include "wording.h"
 
 #include "channels.h"
 #include "events.h"
@@ -8,9 +7,12 @@
 
 #include <printable_name.h>
 
+#include <plural.h>
 #include <algorithm>
 
 namespace zorarchiver {
+
+using zorcommon::plural;
 namespace {
 
 using zorcommon::printableName;

@@ -1,6 +1,5 @@
 #include "zip_data.h"
 
-#include "wording.h"
 #include "zip_layout.h"
 
 #include "decoder.h"
@@ -8,10 +7,13 @@
 #include "zip_encryption.h"
 #include "zip_fields.h"
 
+#include <plural.h>
 #include <algorithm>
 #include <cstring>
 
 namespace zorarchiver {
+
+using zorcommon::plural;
 namespace {
 
 // Read in large blocks: stored entries then reach the disk in 1 MiB pieces, uncopied, and a
