@@ -127,15 +127,16 @@ bool replacesSomething(const Plan& plan, DestinationRoot& root)
     return false;
 }
 
-unsigned threadsOf(const Plan& plan, DestinationRoot& root)
+// A test (root null) writes nothing, so any order of the entries reads alike.
+unsigned threadsOf(const Plan& plan, DestinationRoot* root)
 {
     const unsigned requested = requestedThreads();
-    if (requested == 1 || !plan.independent || plan.dataEntries < 2)
+    if (requested == 1 || (root != nullptr && !plan.independent) || plan.dataEntries < 2)
         return 1;
     const unsigned threads = requested != 0
                                  ? requested
                                  : threadsFor(plan.dataEntries, plan.storedBytes, availableCores());
-    if (threads <= 1 || replacesSomething(plan, root))
+    if (threads <= 1 || (root != nullptr && replacesSomething(plan, *root)))
         return 1;
     return static_cast<unsigned>(std::min<std::uint64_t>(threads, plan.dataEntries));
 }
@@ -268,15 +269,17 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
                   const std::string& archivePath, WriteTotals& totals,
                   std::vector<FolderToFinish>& folders)
 {
-    const unsigned threads = first.writes() ? threadsOf(plan, first.root()) : 1;
+    const unsigned threads = threadsOf(plan, first.writes() ? &first.root() : nullptr);
     std::vector<std::unique_ptr<Worker>> workers;
     workers.emplace_back(new Worker);
     workers[0]->writer = &first;
     while (workers.size() < threads) {
         std::unique_ptr<Worker> worker(new Worker);
-        worker->root = first.root().another();
-        if (!worker->root)
-            break;  // out of descriptors: fewer threads
+        if (first.writes()) {
+            worker->root = first.root().another();
+            if (!worker->root)
+                break;  // out of descriptors: fewer threads
+        }
         worker->own.reset(new EntryWriter(archive, worker->root.get(), first.keepsOldFiles()));
         worker->writer = worker->own.get();
         workers.push_back(std::move(worker));

@@ -41,8 +41,9 @@ struct Plan {
 // does not choose, or strips to nothing, is skipped. password: as EntryJudge takes it.
 Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password);
 
-// Writes every entry as planned, on threads when the plan and the destination allow it (never
-// for a writer that only reads): the first writer's root is the destination. Messages reach the
+// Writes every entry as planned (or, for a writer that only reads, reads and checks it), on
+// threads when the plan and the destination allow it: the first writer's root is the
+// destination. Messages reach the
 // handlers in archive order from the calling thread; the totals and the folders to finish are those
 // of all writers.
 void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& first,
