@@ -230,7 +230,8 @@ unsigned requestedThreads()
     return static_cast<unsigned>(std::min<unsigned long>(value, 64));
 }
 
-Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password)
+Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password,
+            const PlanVisitor& visit)
 {
     Plan plan;
     plan.verdicts.reserve(archive.count());
@@ -239,16 +240,23 @@ Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password*
     OrderFreedom order;
     for (std::size_t i = 0; i < archive.count(); ++i) {
         Entry entry = archive.entry(i, *data);
-        std::optional<std::string> name;
-        if (selection.chooses(entry.name))
-            name = selection.nameOf(entry.name);
-        if (!name) {
+        if (!selection.chooses(entry.name)) {
             plan.verdicts.push_back(skipped());
             continue;
         }
-        entry.name = std::move(*name);
-        plan.verdicts.push_back(judge.judge(entry));
+        std::optional<std::string> name = selection.nameOf(entry.name);
+        if (!name) {
+            plan.verdicts.push_back(skipped());
+        } else {
+            std::swap(entry.name, *name);
+            plan.verdicts.push_back(judge.judge(entry));
+            std::swap(entry.name, *name);
+        }
         const Verdict& verdict = plan.verdicts.back();
+        if (visit)
+            visit(i, entry, verdict);
+        if (!name)
+            continue;
         order.note(entry, verdict);
         if (verdict.kind != Verdict::Kind::Accept)
             continue;

@@ -11,6 +11,7 @@
 #include "system_names.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zorarchiver {
@@ -37,9 +38,16 @@ struct Plan {
     std::uint64_t declaredBytes = 0;  // what the accepted entries say they hold
 };
 
+// Told of every entry the selection chooses, as it is judged: the entry under its stored name,
+// and the verdict on the name the selection gives it (a skip when that is nothing).
+typedef std::function<void(std::size_t index, const Entry& entry, const Verdict& verdict)>
+    PlanVisitor;
+
 // Judges every entry of archive in order, each under the name selection gives it; an entry it
-// does not choose, or strips to nothing, is skipped. password: as EntryJudge takes it.
-Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password);
+// does not choose, or strips to nothing, is skipped. password: as EntryJudge takes it. The
+// listing reads the plan through visit, so it judges as extraction does.
+Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password,
+            const PlanVisitor& visit = PlanVisitor());
 
 // Writes every entry as planned (or, for a writer that only reads, reads and checks it), on
 // threads when the plan and the destination allow it: the first writer's root is the
