@@ -80,7 +80,7 @@ void EntryWriter::write(std::size_t index, const Verdict& verdict, MessageSink& 
     sink_ = &sink;
     if (verdict.kind == Verdict::Kind::Skip)
         return;
-    const Entry entry = archive_.entry(index, *data_);
+    const Entry entry = archive_.entryWithoutTarget(index);
     if (verdict.kind != Verdict::Kind::Accept) {
         fail(verdict.message(entry.name));
         return;

@@ -97,7 +97,7 @@ int Extraction::writeOut(const ArchiveEntries& archive, const Password* password
     std::size_t index = archive.count();
     for (const std::string& wanted : namesMeantBy(choices_.entryName)) {
         for (std::size_t i = 0; i < archive.count(); ++i)
-            if (matchingName(archive.entry(i, *data).name) == wanted)
+            if (matchingName(archive.entryWithoutTarget(i).name) == wanted)
                 index = i;
         if (index != archive.count())
             break;
@@ -106,7 +106,7 @@ int Extraction::writeOut(const ArchiveEntries& archive, const Password* password
         fail("it has no entry named " + quotedName(choices_.entryName));
         return 1;
     }
-    const Entry entry = archive.entry(index, *data);
+    const Entry entry = archive.entryWithoutTarget(index);
     const Verdict& verdict = plan.verdicts[index];
     const std::string shown = "entry " + quotedName(entry.name);
     if (entry.type == EntryType::Folder) {

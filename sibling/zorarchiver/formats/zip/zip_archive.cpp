@@ -179,7 +179,7 @@ ZipArchive::ZipArchive(const ArchiveFile& file, const ReadChoices& choices)
         }
 }
 
-Entry ZipArchive::entry(std::size_t index, EntryData& data) const
+Entry ZipArchive::entryWithoutTarget(std::size_t index) const
 {
     const ZipRecord& record = directory_.records[index];
     Entry entry;
@@ -198,9 +198,17 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
     entry.crc = record.crc;
     if (!supportedMethod(record.method))
         entry.unsupported = unsupportedMethodReason(record.method);
+    if (entry.type == EntryType::SymbolicLink)
+        entry.size = 0;
+    return entry;
+}
+
+Entry ZipArchive::entry(std::size_t index, EntryData& data) const
+{
+    Entry entry = entryWithoutTarget(index);
     if (entry.type != EntryType::SymbolicLink || !entry.damage.empty() || entry.encrypted)
         return entry;
-    entry.size = 0;
+    const ZipRecord& record = directory_.records[index];
     std::string target;
     std::string reason;
     if (!readLinkTarget(data, index, target, reason))

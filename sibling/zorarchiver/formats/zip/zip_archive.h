@@ -23,6 +23,7 @@ public:
     const std::string& comment() const override { return comment_; }
     std::size_t count() const override { return directory_.records.size(); }
     Entry entry(std::size_t index, EntryData& data) const override;
+    Entry entryWithoutTarget(std::size_t index) const override;
     std::uint64_t storedBytes(std::size_t index) const override;
     std::unique_ptr<EntryData> data() const override;
     const char* formatName() const override { return "zip"; }
