@@ -1,4 +1,5 @@
 #include "entry_writer.h"
+#include "write_failures.h"
 
 #include "message_sink.h"
 
@@ -49,30 +50,7 @@ void EntryWriter::fail(const std::string& reason)
 
 void EntryWriter::reportWriteFailure(const std::string& raw, const WriteFailure& failure)
 {
-    const std::string entry = "entry " + quotedName(raw);
-    switch (failure.kind) {
-    case WriteFailure::Kind::ThroughLink:
-        fail(entry + " refused: it passes through the symbolic link " + quotedName(failure.where) +
-             " in the destination");
-        return;
-    case WriteFailure::Kind::NotAFolder:
-        fail(entry + " cannot be written: " + quotedName(failure.where) + " is not a folder");
-        return;
-    case WriteFailure::Kind::UnsafeName:
-        fail(entry + " refused by the destination: " + failure.reason);
-        return;
-    case WriteFailure::Kind::AnotherName:
-        fail(entry + " refused: " + quotedName(failure.where) + " is another name of " +
-             quotedName(failure.earlier) +
-             ", where an earlier entry went, and Windows would write both to one file");
-        return;
-    default:
-        fail(entry +
-             (failure.step == WriteFailure::Step::Place ? " cannot be put in place: "
-                                                        : " cannot be written: ") +
-             failure.system.text);
-        return;
-    }
+    fail(writeFailureMessage(raw, failure, DestinationStep::Write));
 }
 
 void EntryWriter::write(std::size_t index, const Verdict& verdict, MessageSink& sink)

@@ -1,5 +1,6 @@
 #include "extraction.h"
 #include "caller_paths.h"
+#include "write_failures.h"
 
 #include "channels.h"
 #include "events.h"
@@ -158,19 +159,7 @@ void Extraction::finishFolders(std::vector<FolderToFinish>& folders)
         const WriteFailure failure = root_->finishFolder(folder.name, folder.mode, folder.times);
         if (!failure)
             continue;
-        const std::string shown = quotedName(folder.name + "/");
-        if (failure.kind == WriteFailure::Kind::ThroughLink && failure.where == folder.name)
-            fail("entry " + shown + " cannot be finished: it was replaced by a symbolic link");
-        else if (failure.kind == WriteFailure::Kind::ThroughLink)
-            fail("entry " + shown + " cannot be finished: it passes through the symbolic link " +
-                 quotedName(failure.where) + " in the destination");
-        else if (failure.kind == WriteFailure::Kind::UnsafeName)
-            fail("entry " + shown + " cannot be finished: " + failure.reason);
-        else if (failure.kind == WriteFailure::Kind::NotAFolder)
-            fail("entry " + shown + " cannot be finished: " + quotedName(failure.where) +
-                 " is not a folder");
-        else
-            fail("entry " + shown + " cannot be finished: " + failure.system.text);
+        fail(writeFailureMessage(folder.name + "/", failure, DestinationStep::FinishFolder));
     }
 }
 
