@@ -539,7 +539,7 @@ TEST(ZipDirectory, NameHoldingANulByteIsDamage)
         zip.file("ok", "fine");
         const Layout layout = directoryOf(zip.finish());
         ASSERT_EQ(layout.records.size(), 2u);
-        EXPECT_EQ(layout.records[0].damage.kind, ZipDamage::NameHoldsNul) << name.size();
+        EXPECT_EQ(layout.records[0].damage.kind(), ZipDamage::NameHoldsNul) << name.size();
         EXPECT_TRUE(layout.records[1].damage.empty());
     }
 }
@@ -634,7 +634,7 @@ TEST(ZipDirectory, DescriptorMatchingNoFormIsTheEntrysDamage)
     const Layout layout = directoryOf(zip);
     EXPECT_EQ(layout.refusal, "");
     ASSERT_EQ(layout.records.size(), 2u);
-    EXPECT_EQ(layout.records[0].damage.kind, ZipDamage::DescriptorDisagrees);
+    EXPECT_EQ(layout.records[0].damage.kind(), ZipDamage::DescriptorDisagrees);
     EXPECT_TRUE(layout.records[1].damage.empty());
 }
 
@@ -650,7 +650,7 @@ TEST(ZipDirectory, LocalWalkReadsThroughTheWindow)
     const Layout layout = directoryOf(zip, &reads);
     EXPECT_FALSE(layout.complete);
     EXPECT_EQ(layout.records.size(), 20000u);
-    EXPECT_EQ(layout.records.back().damage.kind, ZipDamage::TypeUnknownWithoutDirectory);
+    EXPECT_EQ(layout.records.back().damage.kind(), ZipDamage::TypeUnknownWithoutDirectory);
     EXPECT_LT(reads.calls, 200u);
     EXPECT_EQ(reads.outOfRange, 0u);
 }

@@ -190,7 +190,7 @@ Entry ZipArchive::entryWithoutTarget(std::size_t index) const
     entry.sizeDeclared = true;
     entry.size = record.size;
     entry.encrypted = record.encrypted();
-    entry.damage = describe(record.damage);
+    entry.damage = describe(record.damage.problem());
     entry.times = timesOf(record);
     entry.method = record.method;
     entry.encryption = encryptionOf(record);

@@ -5,6 +5,7 @@
 #define ZORARCHIVER_ZIP_DAMAGE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zorarchiver {
@@ -83,6 +84,32 @@ struct ZipProblem {
     }
 
     bool empty() const { return kind == ZipDamage::None; }
+};
+
+// The damage of one record: none for almost every record, so it costs one pointer.
+class RecordDamage {
+public:
+    RecordDamage() = default;
+    RecordDamage(const RecordDamage& other) { *this = other.problem(); }
+    RecordDamage(RecordDamage&&) noexcept = default;
+    RecordDamage& operator=(const RecordDamage& other) { return *this = other.problem(); }
+    RecordDamage& operator=(RecordDamage&&) noexcept = default;
+    RecordDamage& operator=(ZipProblem problem)
+    {
+        problem_ = problem.empty() ? nullptr : std::make_unique<ZipProblem>(std::move(problem));
+        return *this;
+    }
+
+    bool empty() const { return problem_ == nullptr; }
+    ZipDamage kind() const { return problem().kind; }
+    const ZipProblem& problem() const
+    {
+        static const ZipProblem none;
+        return problem_ != nullptr ? *problem_ : none;
+    }
+
+private:
+    std::unique_ptr<ZipProblem> problem_;
 };
 
 // The sentence: for the archive, to follow "ARCHIVE: " (or, unreadable, "it is not a zip

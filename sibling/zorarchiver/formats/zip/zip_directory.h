@@ -50,7 +50,7 @@ struct ZipRecord {
     std::int64_t accessed = 0;
     long accessedNanoseconds = 0;
     // The headers or the data descriptor disagree, so nothing of this entry is read.
-    ZipProblem damage;
+    RecordDamage damage;
 
     bool encrypted() const { return (flags & 1) != 0; }
     // The sizes and CRC follow the data in a data descriptor (general purpose flag bit 3).
