@@ -17,7 +17,7 @@ PASSWORD = "secret"
 FUTURE = 2222078400
 
 
-def make_tree(root):
+def make_tree(root, big_lines):
     if root.exists():
         shutil.rmtree(root)
     (root / "dir" / "sub").mkdir(parents=True)
@@ -34,7 +34,7 @@ def make_tree(root):
     os.utime(future, (FUTURE, FUTURE))
     big = root / "big.txt"
     with big.open("w") as out:
-        for i in range(120000):
+        for i in range(big_lines):
             out.write(f"line {i} of a large compressible file\n")
     # Folders last, so writing files into them does not move their times.
     for d in [root / "dir" / "sub", root / "dir", root / "empty", root]:
@@ -210,12 +210,16 @@ def main():
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--zorrt", default="build/tools/zorrt")
     p.add_argument("--work", default="/tmp/differential/writers")
+    p.add_argument("--seeds-only", action="store_true",
+                   help="a small tree, archives only: the seeds of mutate.py")
     args = p.parse_args()
     os.umask(0o022)
     work = Path(args.work).resolve()
     TREE = work / "src" / "tree"
-    make_tree(TREE)
+    make_tree(TREE, 300 if args.seeds_only else 120000)
     archives = make_archives(work / "archives")
+    if args.seeds_only:
+        return
     sys.exit(1 if compare(archives, os.path.abspath(args.zorrt), work / "out") else 0)
 
 
