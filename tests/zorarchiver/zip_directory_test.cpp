@@ -456,7 +456,7 @@ TEST(ZipDirectory, DirectoryThatCannotBeParsedGivesAnEmptyLayout)
         {"directory overwritten", patched(directoryAt, std::string(endAt - directoryAt, 'x'))},
         {"bad entry signature", patched(directoryAt + 2, "\7\7")},
         {"directory offset past the end record", patched(endAt + 16, over32)},
-        {"second disk", patched(endAt + 4, std::string("\1\0", 2))},
+        {"second disk", patched(endAt + 4, std::string("\1\0\0\0\1\0", 6))},
         {"name runs past the end", patched(directoryAt + 28, std::string("\xff\xff", 2))},
         {"zip64 locator points past the end", zip64Locator},
     };

@@ -263,6 +263,11 @@ std::string checkLinkTarget(const std::string& linkName, std::string& target)
         return shown + " holds a NUL byte";
     if (target.empty())
         return "its link target is empty";
+    const ComponentLimit limit = linkTargetLimit();
+    const std::size_t length = componentLength(target);
+    if (length > limit.most)
+        return "its link target is " + std::to_string(length) + " " + limit.units +
+               " long; links here take at most " + std::to_string(limit.most) + " " + limit.units;
     if (isStoredSeparator(target[0]) || startsWithDrive(target))
         return shown + " is absolute";
     // The folders the link sits in: one per separator of its checked name.

@@ -2,6 +2,7 @@
 
 #include "archive_file.h"
 #include "dos_time.h"
+#include "password.h"
 #include "zip_data.h"
 #include "zip_encryption.h"
 #include "zip_layout.h"
@@ -206,7 +207,11 @@ Entry ZipArchive::entryWithoutTarget(std::size_t index) const
 Entry ZipArchive::entry(std::size_t index, EntryData& data) const
 {
     Entry entry = entryWithoutTarget(index);
-    if (entry.type != EntryType::SymbolicLink || !entry.damage.empty() || entry.encrypted)
+    // An encrypted link's target is read once there is a password to read it with; without,
+    // the judge says the entry is encrypted.
+    const bool readable =
+        !entry.encrypted || (choices_.password != nullptr && choices_.password->offered());
+    if (entry.type != EntryType::SymbolicLink || !entry.damage.empty() || !readable)
         return entry;
     const ZipRecord& record = directory_.records[index];
     std::string target;

@@ -33,6 +33,7 @@ DamageReach reachOf(ZipDamage kind)
     case ZipDamage::EntriesOverlap: return DamageReach::WholeArchive;
     case ZipDamage::SecondEndRecord:
     case ZipDamage::EntryCountDiffers:
+    case ZipDamage::EntriesBeforeEmptyDirectory:
     case ZipDamage::NoCentralDirectory:
     case ZipDamage::ListedTwice:
     case ZipDamage::SharesLocalHeader:
@@ -67,6 +68,8 @@ std::string describe(const ZipProblem& p)
     case ZipDamage::EntryCountDiffers:
         return "its end record counts " + std::to_string(p.count) +
                " entries, its central directory holds " + std::to_string(p.otherCount);
+    case ZipDamage::EntriesBeforeEmptyDirectory:
+        return "its end record lists no entries, but local headers lie before it";
     case ZipDamage::NoCentralDirectory:
         return "it has no central directory (it is cut short or was never finished), so the "
                "types and modes of its entries are unknown: " +
@@ -85,7 +88,6 @@ std::string describe(const ZipProblem& p)
         return "its central directory record holds " + std::to_string(p.count) + " zip64 fields";
     case ZipDamage::CentralZip64Missing:
         return "its central directory record lacks the zip64 values it calls for";
-    case ZipDamage::OnAnotherDisk: return "it lies on another disk";
     case ZipDamage::NameHoldsNul: return "its name holds a NUL byte";
     case ZipDamage::LocalHeaderMissing: return "its local header is missing";
     case ZipDamage::LocalNameDiffers: return "its local header names it " + quotedName(p.name);

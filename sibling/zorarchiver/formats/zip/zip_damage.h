@@ -27,7 +27,8 @@ enum class ZipDamage {
     EntriesOverlap,  // name inside the data of other
     // The archive is reported; its entries still extract, and the result is a failure.
     SecondEndRecord,
-    EntryCountDiffers,     // count declared, other count held
+    EntryCountDiffers,  // count declared, other count held
+    EntriesBeforeEmptyDirectory,
     NoCentralDirectory,    // count of other entries can be extracted
     ListedTwice,           // name
     SharesLocalHeader,     // name shares with other
@@ -35,7 +36,6 @@ enum class ZipDamage {
     // One entry: nothing of it is read.
     CentralTwoZip64Fields,  // count
     CentralZip64Missing,
-    OnAnotherDisk,
     NameHoldsNul,
     LocalHeaderMissing,
     LocalNameDiffers,  // name: the local header's

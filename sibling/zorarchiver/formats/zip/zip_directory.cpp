@@ -130,10 +130,10 @@ void checkRecords(const ArchiveBytes& bytes, const DirectoryPlace& place, Centra
     duplicates.close(ZipDamage::MoreShareLocalHeader);
 }
 
-bool startsWithLocalHeader(const ArchiveBytes& bytes)
+bool startsWithLocalHeader(const ArchiveBytes& bytes, std::uint64_t at = 0)
 {
     unsigned char p[4];
-    return bytes.read(0, p, 4) && startsWith(p, 4, zip::kLocalHeaderSignature);
+    return bytes.read(at, p, 4) && startsWith(p, 4, zip::kLocalHeaderSignature);
 }
 
 }  // namespace
@@ -167,6 +167,10 @@ ZipDirectory readZipDirectory(std::uint64_t archiveSize, const ReadAt& readAt)
         directory.problems.push_back(central.unreadable);
         return directory;
     }
+    // An empty directory over entries hides them; a walk would find them, the peers differ.
+    if (central.records.empty() &&
+        (startsWithLocalHeader(bytes) || startsWithLocalHeader(bytes, end.place->correction)))
+        directory.problems.push_back(ZipDamage::EntriesBeforeEmptyDirectory);
     const std::uint64_t counted = central.records.size();
     const std::uint64_t declared = end.place->entries;
     if (end.place->zip64 ? counted != declared : (counted & 0xffff) != declared)

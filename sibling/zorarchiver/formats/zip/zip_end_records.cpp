@@ -26,11 +26,13 @@ bool placeDirectory(std::uint64_t entries, std::uint64_t size, std::uint64_t rec
     return true;
 }
 
-// One disk only; "entries on this disk" may differ from the total where both disk numbers are
-// 0, as some writers leave it.
-bool oneDisk(std::uint64_t disk, std::uint64_t directoryDisk)
+// One disk only. Writers leave "entries on this disk" off the total where both disk numbers
+// are 0, and disk numbers off where every entry is on this disk: the peers read both, and the
+// offsets are checked all the same.
+bool oneDisk(std::uint64_t disk, std::uint64_t directoryDisk, std::uint64_t entriesOnDisk,
+             std::uint64_t entries)
 {
-    return disk == 0 && directoryDisk == 0;
+    return (disk == 0 && directoryDisk == 0) || entriesOnDisk == entries;
 }
 
 // The zip64 end record that the locator at locatorAt points to.
@@ -60,7 +62,7 @@ bool followZip64(const ArchiveBytes& bytes, std::uint64_t locatorAt, DirectoryPl
         unreadable = ZipDamage::Zip64LocatorPastEnd;
         return false;
     }
-    if (!oneDisk(record.disk, record.directoryDisk)) {
+    if (!oneDisk(record.disk, record.directoryDisk, record.entriesOnDisk, record.entries)) {
         unreadable = ZipDamage::SeveralDisks;
         return false;
     }
@@ -82,7 +84,7 @@ bool followEnd(const ArchiveBytes& bytes, std::uint64_t endAt, const EndRecord& 
     if (endAt >= zip::kZip64LocatorSize && bytes.read(endAt - zip::kZip64LocatorSize, marker, 4) &&
         startsWith(marker, 4, zip::kZip64LocatorSignature))
         return followZip64(bytes, endAt - zip::kZip64LocatorSize, place, unreadable);
-    if (!oneDisk(end.disk, end.directoryDisk)) {
+    if (!oneDisk(end.disk, end.directoryDisk, end.entriesOnDisk, end.entries)) {
         unreadable = ZipDamage::SeveralDisks;
         return false;
     }

@@ -143,9 +143,9 @@ ZipRecord recordOf(const CentralRecord& central, std::uint64_t correction)
     record.dosDate = central.dosDate;
     record.comment = central.comment;
     takeTimes(central.extras, record);
+    // The record's disk number is not looked at: the archive is on one disk (the end record
+    // says so), and unzip and bsdtar ignore it too.
     record.damage = zip64Trouble(central.extras);
-    if (central.disk != 0 && central.disk != 0xffff)
-        record.damage = ZipDamage::OnAnotherDisk;
     if (record.damage.empty())
         record.damage = nameDamage(record);
     return record;
