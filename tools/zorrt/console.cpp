@@ -1,6 +1,6 @@
 #include "console.h"
 
-#include "console_text.h"
+#include "platform/console_text.h"
 #include "shown_name.h"
 
 #include <libvq.h>

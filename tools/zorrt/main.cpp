@@ -1,12 +1,12 @@
 // zorrt: the command-line tool over the zorrt library.
 #include "arguments.h"
-#include "command_line.h"
 #include "commands/command.h"
 #include "commands/command_table.h"
 #include "commands/library_names.h"
 #include "console.h"
-#include "help_text.h"
 #include "interrupt_cleanup.h"
+#include "platform/command_line.h"
+#include "platform/help_text.h"
 #include "shown_name.h"
 #include "version.h"
 

@@ -1,8 +1,8 @@
 #include "output_file.h"
 
-#include "file_status.h"
-#include "file_writes.h"
-#include "links.h"
+#include "platform/file_status.h"
+#include "platform/file_writes.h"
+#include "platform/links.h"
 #include "shown_name.h"
 #include "temporary_file.h"
 

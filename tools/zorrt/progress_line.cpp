@@ -1,7 +1,7 @@
 #include "progress_line.h"
 
 #include "console.h"
-#include "console_text.h"
+#include "platform/console_text.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,10 +1,10 @@
 #include "temporary_file.h"
 
-#include "file_writes.h"
-#include "interrupt_watcher.h"
-#include "path_names.h"
+#include "platform/file_writes.h"
+#include "platform/interrupt_watcher.h"
+#include "platform/path_names.h"
+#include "platform/temporary_folder.h"
 #include "shown_name.h"
-#include "temporary_folder.h"
 #include "temporary_registry.h"
 
 #include <system_error.h>

@@ -1,7 +1,7 @@
 #include "command.h"
 
 #include "../console.h"
-#include "../console_text.h"
+#include "../platform/console_text.h"
 #include "../shown_name.h"
 #include "standard_input.h"
 

@@ -1,8 +1,8 @@
 #include "command.h"
 
 #include "../console.h"
-#include "../console_text.h"
 #include "../listing_format.h"
+#include "../platform/console_text.h"
 #include "../shown_name.h"
 #include "extraction_run.h"
 #include "name_charset_option.h"

@@ -2,9 +2,9 @@
 
 #include "../console.h"
 #include "../crypto_context.h"
-#include "../file_status.h"
-#include "../help_text.h"
 #include "../output_file.h"
+#include "../platform/file_status.h"
+#include "../platform/help_text.h"
 #include "../progress_line.h"
 #include "../shown_name.h"
 #include "../streamed_coding.h"

@@ -1,7 +1,7 @@
 #include "command.h"
 
-#include "../help_text.h"
 #include "../password_source.h"
+#include "../platform/help_text.h"
 #include "extraction_run.h"
 #include "name_charset_option.h"
 
