@@ -4,6 +4,7 @@
 
 #include "cp932_to_utf8.h"
 #include "line_channel.h"
+#include "progress_line.h"
 #include "shown_name.h"
 
 #include <memory>
@@ -63,6 +64,23 @@ private:
     LineChannel output_;
     ProgressLine* progress_ = nullptr;
     bool outOfMemory_ = false;
+};
+
+// While it lives, the console's lines print above an enabled progress line; the line must
+// outlive it.
+class ProgressAbove final {
+public:
+    ProgressAbove(Console& console, ProgressLine& progress) : console_(console)
+    {
+        if (progress.enabled())
+            console_.setProgress(&progress);
+    }
+    ~ProgressAbove() { console_.setProgress(nullptr); }
+    ProgressAbove(const ProgressAbove&) = delete;
+    ProgressAbove& operator=(const ProgressAbove&) = delete;
+
+private:
+    Console& console_;
 };
 
 }  // namespace zorrt_tool

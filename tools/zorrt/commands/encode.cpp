@@ -1,4 +1,5 @@
 #include "command.h"
+#include "output_writing.h"
 
 #include "../console.h"
 #include "../crypto_context.h"
@@ -124,7 +125,7 @@ const Command& encodeCommand()
             {{"output", 'o', true, "OUT", "the encoded file to write", ArgumentKind::Name},
              {"key-file", '\0', true, "KEY", help_text::encodeKeyFile(), ArgumentKind::Name},
              {"force", 'f', false, "", "replace an existing OUT"},
-             {"quiet", 'q', false, "", "no progress line"}}),
+             quietOption(false)}),
         {KeyUse::Required, &showsProgress, false},
         &check,
         &run,

@@ -4,13 +4,11 @@
 #include "../password_source.h"
 #include "../platform/help_text.h"
 #include "extraction_run.h"
-#include "name_charset_option.h"
+#include "output_writing.h"
 
 #include <zorarchiver.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace zorrt_tool {
 namespace {
@@ -45,15 +43,6 @@ const std::string kHelp =
     "terminal, an extraction that takes longer than half a second shows a progress line on\n"
     "standard error.\n";
 
-bool writeToStandardOutput(const void* data, std::size_t size, Console& console)
-{
-    if (std::fwrite(data, 1, size, stdout) == size)
-        return true;
-    const int error = errno;
-    console.error(std::string("cannot write to standard output: ") + std::strerror(error));
-    return false;
-}
-
 bool check(const ParsedArguments& arguments, Console&)
 {
     passwordFilePath(arguments);  // for its usage error
@@ -69,8 +58,6 @@ bool check(const ParsedArguments& arguments, Console&)
         throw UsageError("option '-C' needs a folder name");
     if (arguments.operands()[0] == "-" && !arguments.has("directory"))
         throw UsageError("extracting standard input ('-') needs -C DEST");
-    ZorArchOptions chosen;
-    chooseEntries(arguments, 1, chosen);  // for its usage errors
     return true;
 }
 
@@ -84,9 +71,10 @@ int toStandardOutput(const ParsedArguments& arguments, Setup& setup, Console& co
 {
     ExtractionRun run;
     run.archive = arguments.operands()[0];
+    run.options = setup.choice;
     run.options.mode = ZorArchOptions::Mode::ToStream;
+    run.options.patterns.clear();
     run.options.entryName = arguments.operands()[1];
-    takeNameCharset(arguments, run.options);
     run.options.write = [&console](const void* data, std::size_t size) {
         return writeToStandardOutput(data, size, console);
     };
@@ -107,9 +95,8 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     run.archive = arguments.operands()[0];
     run.toDestination = arguments.has("directory");
     run.destination = arguments.value("directory");
-    chooseEntries(arguments, 1, run.options);
+    run.options = setup.choice;
     run.options.keepOldFiles = arguments.has("keep-old-files");
-    takeNameCharset(arguments, run.options);
     return runExtraction(run, arguments, setup, console);
 }
 
@@ -123,24 +110,20 @@ const Command& extractCommand()
         kHelp,
         withCommonOptions({
             {"directory", 'C', true, "DEST", "extract into DEST", ArgumentKind::Destination},
-            {"exclude", '\0', true, "PATTERN",
-             "leave out entries matching PATTERN (also by their last\n"
-             "components: '*.o' leaves out src/a.o); may be repeated"},
-            {"strip-components", '\0', true, "N",
-             "remove the first N folders of every name; an entry left\n"
-             "with no name is skipped"},
+            excludeOption(),
+            stripComponentsOption(),
             {"keep-old-files", 'k', false, "",
              "never replace an existing file: each is reported, and the\n"
              "status is 1"},
             {"to-stdout", 'O', false, "",
              "write the one file entry NAME to standard output, nothing\n"
              "to disk"},
-            {"password-file", '\0', true, "FILE", help_text::passwordFile(), ArgumentKind::Name},
-            {"verbose", 'v', false, "", "also show each entry as the archive library reports it"},
-            {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
-            nameCharsetOption(),
+            passwordFileOption(),
+            verboseOption("also show each entry as the archive library reports it"),
+            quietOption(true),
+            charsetOption(),
         }),
-        {KeyUse::None, &progressShown, true},
+        {KeyUse::None, &progressShown, true, true},
         &check,
         &run,
         1};

@@ -4,8 +4,6 @@
 #include "../listing_format.h"
 #include "../platform/console_text.h"
 #include "../shown_name.h"
-#include "extraction_run.h"
-#include "name_charset_option.h"
 
 #include <zorarchiver.h>
 
@@ -56,9 +54,7 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
 {
     const std::string archive = arguments.operands()[0];
     const std::unique_ptr<TemporaryFile>& copy = setup.input;
-    ZorArchOptions choice;
-    chooseEntries(arguments, 1, choice);
-    takeNameCharset(arguments, choice);
+    const ZorArchOptions& choice = setup.choice;
     ZorArchListing listing;
     const std::size_t errorsBefore = console.errorsShown();
     const bool complete =
@@ -83,15 +79,13 @@ const Command& listCommand()
         "list",
         "list the entries of a Zor archive, marking what would be refused",
         kHelp,
-        withCommonOptions({{"verbose", 'v', false, "",
-                            "also the compression method, the compressed size, the CRC\n"
-                            "and the comments"},
-                           {"exclude", '\0', true, "PATTERN",
-                            "leave out entries matching PATTERN; may be repeated"},
+        withCommonOptions({verboseOption("also the compression method, the compressed size, the "
+                                         "CRC\nand the comments"),
+                           excludeOption(),
                            {"json", '\0', false, "",
                             "one JSON object for scripts: the archive, its entries and the total"},
-                           nameCharsetOption()}),
-        {KeyUse::None, nullptr, true},
+                           charsetOption()}),
+        {KeyUse::None, nullptr, true, true},
         &check,
         &run,
         1};

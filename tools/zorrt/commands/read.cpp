@@ -1,4 +1,5 @@
 #include "command.h"
+#include "output_writing.h"
 
 #include "../console.h"
 #include "../crypto_context.h"
@@ -38,10 +39,12 @@ const std::string kHelp =
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
     "stored unless --type names one (m, p or auth: decoded).\n";
 
-bool writeToStandardOutput(const ZorByteArray& contents, Console& console)
+bool writeContents(const ZorByteArray& contents, Console& console)
 {
-    const auto size = static_cast<std::size_t>(contents.getSize());
-    if (std::fwrite(contents.getData(), 1, size, stdout) == size && std::fflush(stdout) == 0)
+    if (!writeToStandardOutput(contents.getData(), static_cast<std::size_t>(contents.getSize()),
+                               console))
+        return false;
+    if (std::fflush(stdout) == 0)
         return true;
     const int error = errno;
     console.error(std::string("cannot write to standard output: ") + std::strerror(error));
@@ -146,7 +149,7 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     }
     if (!arguments.has("output")) {
         progress.finish();
-        return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
+        return writeContents(contents, console) ? kSuccess : kFailure;
     }
     progress.startPhase("writing " + quotedName(arguments.value("output")),
                         static_cast<std::uint64_t>(contents.getSize()), false);
@@ -168,7 +171,7 @@ const Command& readCommand()
              {"mode", '\0', true, "N", "decoding mode (default 0)"},
              {"type", '\0', true, "EXT",
               "with FILE '-': read standard input as a file named *.EXT"},
-             {"quiet", 'q', false, "", "no progress line"}}),
+             quietOption(false)}),
         {KeyUse::IfGiven, &showsProgress, true},
         &check,
         &run,

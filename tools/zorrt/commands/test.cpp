@@ -1,9 +1,7 @@
 #include "command.h"
 
 #include "../password_source.h"
-#include "../platform/help_text.h"
 #include "extraction_run.h"
-#include "name_charset_option.h"
 
 namespace zorrt_tool {
 namespace {
@@ -37,8 +35,8 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
 {
     ExtractionRun run;
     run.archive = arguments.operands()[0];
+    run.options = setup.choice;
     run.options.mode = ZorArchOptions::Mode::Test;
-    takeNameCharset(arguments, run.options);
     run.phase = "testing";
     run.failure = "test";
     return runExtraction(run, arguments, setup, console);
@@ -52,12 +50,9 @@ const Command& testCommand()
         "test",
         "check every entry of a Zor archive as extraction would, writing nothing",
         kHelp,
-        withCommonOptions(
-            {{"password-file", '\0', true, "FILE", help_text::passwordFile(), ArgumentKind::Name},
-             {"verbose", 'v', false, "", "also show each entry that passed"},
-             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
-             nameCharsetOption()}),
-        {KeyUse::None, &showsProgress, true},
+        withCommonOptions({passwordFileOption(), verboseOption("also show each entry that passed"),
+                           quietOption(true), charsetOption()}),
+        {KeyUse::None, &showsProgress, true, true},
         &check,
         &run,
         1};
