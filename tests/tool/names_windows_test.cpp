@@ -161,6 +161,10 @@ TEST_F(NamesOnTheCommandLine, LibraryTextsShowNamesAsTypedInEitherLanguage)
         {"zorarchiver's path",
          {"test", "missing-" + spellable() + ".zip"},
          "zorarchiver: missing-" + spellable() + ".zip: "},
+        // zorrtcrypto escapes the ANSI name it was given before the tool sees it.
+        {"zorrtcrypto's key file",
+         {"read", name, "--key-file", spellable() + ".key"},
+         "zorrtcrypto: cannot read key file '" + spellable() + ".key': "},
     };
     for (const TextCase& each : cases) {
         SCOPED_TRACE(each.what);
