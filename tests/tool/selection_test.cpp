@@ -90,7 +90,7 @@ TEST_F(Selection, BadSelectionsAreUsageErrors)
           {"extract", "proj.zip", "a", "b", "-O"},
           {"extract", "proj.zip", "docs/a.txt", "-O", "-C", "out"},
           {"test"},
-          {"test", "a.zip", "b.zip"}}) {
+          {"test", "proj.zip", "--strip-components", "1"}}) {
         const ToolResult result = run(args);
         EXPECT_EQ(result.status, 2) << args.size() << " " << result.err;
     }
@@ -187,6 +187,20 @@ TEST_F(Selection, TestReadsEverythingWritesNothingAndFailsOnlyForProblems)
          1,
          "",
          {"zorarchiver: one.zip: entry '../evil' refused: it leaves the destination"}},
+        // Patterns and --exclude choose what is tested, as for extract.
+        {{"test", "proj.zip", "docs"}, "", 0, "3 entries, 2 bytes tested\n", {}},
+        {{"test", "-", "docs", "--exclude", "*.md"},
+         "proj.zip",
+         0,
+         "2 entries, 1 byte tested\n",
+         {}},
+        {{"test", "damaged.zip", "ok"}, "", 0, "1 entry, 4 bytes tested\n", {}},
+        {{"test", "damaged.zip", "--exclude", "bad"}, "", 0, "1 entry, 4 bytes tested\n", {}},
+        {{"test", "proj.zip", "README", "nothing"},
+         "",
+         1,
+         "1 entry, 1 byte tested; 1 error: extraction would fail\n",
+         {"zorarchiver: proj.zip: the pattern 'nothing' matched no entry"}},
     };
     for (auto c : cases) {
         // Where links are not extracted, the link is refused as well.

@@ -53,7 +53,7 @@ bool check(const ParsedArguments& arguments, Console&)
                 throw UsageError(std::string("option '--") + option + "' does not go with -O");
         return true;
     }
-    expectOperands(arguments, 1, static_cast<std::size_t>(-1), "ARCHIVE");
+    expectOperands(arguments, 1, kAllOperands, "ARCHIVE");
     if (arguments.has("directory") && arguments.value("directory").empty())
         throw UsageError("option '-C' needs a folder name");
     if (arguments.operands()[0] == "-" && !arguments.has("directory"))

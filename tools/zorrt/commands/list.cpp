@@ -31,7 +31,8 @@ const char kHelp[] =
     "bytes in hexadecimal beside it (name_bytes, target_bytes, comment_bytes).\n"
     "\n"
     "The listing goes to standard output, errors to standard error. The status is 0 when the\n"
-    "whole archive could be read, refused entries or not, and 1 when it could not.\n";
+    "whole archive could be read, refused entries or not, and 1 when it could not or when a\n"
+    "PATTERN matched no entry.\n";
 
 bool writeListing(const std::string& text, Console& console)
 {
@@ -46,7 +47,7 @@ bool writeListing(const std::string& text, Console& console)
 
 bool check(const ParsedArguments& arguments, Console&)
 {
-    expectOperands(arguments, 1, static_cast<std::size_t>(-1), "ARCHIVE");
+    expectOperands(arguments, 1, kAllOperands, "ARCHIVE");
     return true;
 }
 

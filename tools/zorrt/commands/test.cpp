@@ -7,12 +7,14 @@ namespace zorrt_tool {
 namespace {
 
 const char kHelp[] =
-    "Usage: zorrt test ARCHIVE [--password-file FILE] [-v] [-q] [--charset CHARSET]\n"
-    "       zorrt test - [--password-file FILE] [-v] [-q] [--charset CHARSET]\n"
+    "Usage: zorrt test ARCHIVE [PATTERN...] [--exclude PATTERN] [options]\n"
+    "       zorrt test - [PATTERN...] [--exclude PATTERN] [options]\n"
     "\n"
     "Checks a Zor archive (a zip archive) as extraction would, writing nothing: its layout,\n"
     "every rule extraction applies to names, links and types, and the data of every entry,\n"
-    "read whole and held to its CRC and size. ARCHIVE '-' reads standard input.\n"
+    "read whole and held to its CRC and size. ARCHIVE '-' reads standard input. PATTERNs\n"
+    "and --exclude choose the entries tested, as 'zorrt extract' chooses them; a pattern\n"
+    "that matches no entry is an error.\n"
     "\n"
     "Encrypted entries (ZipCrypto or WinZip AES) need the password: the first line of the\n"
     "file that --password-file or ZORRT_PASSWORD_FILE names, or, when standard input is a\n"
@@ -26,7 +28,7 @@ const char kHelp[] =
 
 bool check(const ParsedArguments& arguments, Console&)
 {
-    expectOperands(arguments, 1, 1, "ARCHIVE");
+    expectOperands(arguments, 1, kAllOperands, "ARCHIVE");
     passwordFilePath(arguments);  // for its usage error
     return true;
 }
@@ -50,8 +52,9 @@ const Command& testCommand()
         "test",
         "check every entry of a Zor archive as extraction would, writing nothing",
         kHelp,
-        withCommonOptions({passwordFileOption(), verboseOption("also show each entry that passed"),
-                           quietOption(true), charsetOption()}),
+        withCommonOptions({excludeOption(), passwordFileOption(),
+                           verboseOption("also show each entry that passed"), quietOption(true),
+                           charsetOption()}),
         {KeyUse::None, &showsProgress, true, true},
         &check,
         &run,
