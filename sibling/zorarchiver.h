@@ -101,7 +101,8 @@ struct ZorArchOptions {
     // The leading components removed from every name before it is judged; an entry left with
     // no name is skipped.
     unsigned stripComponents = 0;
-    // Never replace an existing file or link: each is reported and the result is non-zero.
+    // Never replace an existing file or link, nor one made while the extraction runs: each is
+    // reported and counted in the summary; kept files alone leave the result 0.
     bool keepOldFiles = false;
     // ToStream: the entry's name as stored (a leading "./" and a trailing '/' do not count),
     // and where its bytes go; a false return stops the extraction as failed.

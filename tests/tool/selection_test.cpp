@@ -102,8 +102,9 @@ TEST_F(Selection, KeepOldFilesLeavesThemAndSaysSo)
     ASSERT_EQ(run({"extract", "proj.zip", "-C", "out"}).status, 0);
     writeFile(path("out/docs/a.txt"), "mine");
     std::filesystem::remove(path("out/README"));
+    // Keeping them is what was asked: status 0, as with bsdtar -k and unzip -n.
     const ToolResult kept = run({"extract", "-k", "proj.zip", "-C", "out"});
-    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.status, 0) << kept.err;
     EXPECT_EQ(readFile(path("out/docs/a.txt")), "mine");
     EXPECT_EQ(readFile(path("out/README")), "r");
     EXPECT_NE(kept.err.find("entry 'docs/a.txt' kept: 'docs/a.txt' exists in the destination"),

@@ -189,7 +189,7 @@ TEST(ZorarchiverSelection, ALinkTargetIsJudgedAsWrittenFromTheStrippedName)
     EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "out" / "out")));
 }
 
-TEST(ZorarchiverSelection, KeptFilesAreLeftReportedAndMakeTheResultNonZero)
+TEST(ZorarchiverSelection, KeptFilesAreLeftAndReportedAndLeaveTheResultZero)
 {
     TempFolder tmp;
     writeZip(tmp / "k.zip", {file("a.txt", "new"), file("d/b.txt", "b"), file("d/c.txt", "new")});
@@ -199,7 +199,7 @@ TEST(ZorarchiverSelection, KeptFilesAreLeftReportedAndMakeTheResultNonZero)
     ZorArchOptions options;
     options.keepOldFiles = true;
     Capture capture;
-    EXPECT_NE(extractWith(tmp / "k.zip", tmp / "out", options), 0);
+    EXPECT_EQ(extractWith(tmp / "k.zip", tmp / "out", options), 0);
     EXPECT_EQ(readAll(tmp / "out" / "a.txt"), "old");
     EXPECT_EQ(readAll(tmp / "out" / "d" / "c.txt"), "old");
     EXPECT_EQ(readAll(tmp / "out" / "d" / "b.txt"), "b");

@@ -76,7 +76,8 @@ int Extraction::run(const ArchiveEntries& archive, const Password* password)
     finishFolders(folders);
     totals.errors += errors_;
     reportOutput(summary(totals));
-    return totals.errors != 0 || totals.kept != 0 ? 1 : 0;
+    // Files kept by keepOldFiles are what was asked for, as with bsdtar -k and unzip -n.
+    return totals.errors != 0 ? 1 : 0;
 }
 
 void Extraction::reportUnmatched(const Selection& selection)
