@@ -87,7 +87,9 @@ struct ZorArchOptions {
     enum class Mode {
         Extract,   // write the chosen entries into the destination
         Test,      // read every chosen entry's data and check it, writing nothing
-        ToStream,  // give the data of the one file entry named entryName to write, nothing else
+        // Give the data of the one file entry named entryName to write, nothing else; with
+        // entryName empty, of every file entry that patterns and excludes choose, in order.
+        ToStream,
     };
     Mode mode = Mode::Extract;
     // Shell patterns matched against the whole stored name ('*' and '?' stay within a

@@ -87,7 +87,7 @@ TEST_F(Selection, BadSelectionsAreUsageErrors)
          {std::vector<std::string>{"extract", "proj.zip", "--strip-components", "x"},
           {"extract", "proj.zip", "--strip-components", "-1"},
           {"extract", "proj.zip", "-O"},
-          {"extract", "proj.zip", "a", "b", "-O"},
+          {"extract", "proj.zip", "a", "-O", "--strip-components", "1"},
           {"extract", "proj.zip", "docs/a.txt", "-O", "-C", "out"},
           {"test"},
           {"test", "proj.zip", "--strip-components", "1"}}) {
@@ -150,6 +150,41 @@ TEST_F(Selection, ToStdoutWritesOneFileEntryAndNothingToDisk)
     EXPECT_EQ(piped.out, bytes);
     EXPECT_EQ(everything(), (std::vector<std::string>{"one.zip", "proj.zip"}));
     EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
+}
+
+// As bsdtar -O and unzip -p: every file entry chosen, in archive order, not in pattern order.
+TEST_F(Selection, ToStdoutWithPatternsWritesEveryChosenFileInArchiveOrder)
+{
+    const std::string bytes("\0bin\r\n", 6);
+    const struct {
+        std::vector<std::string> args;  // after "extract ARCHIVE"
+        int status;
+        std::string out;
+        std::string error;  // a part of standard error; empty: none at all
+    } cases[] = {
+        {{"proj.zip", "docs/**", "-O"}, 0, "ab", ""},
+        {{"proj.zip", "README", "src/*.c", "-O"}, 0, "mr", ""},
+        {{"proj.zip", "**.c", "--exclude", "x.c", "-O"}, 0, "m", ""},
+        {{"proj.zip", "README", "-O", "--exclude", "README"}, 1, "", "choose no file entry"},
+        {{"proj.zip", "nothing*", "-O"}, 1, "", "the pattern 'nothing*' matched no entry"},
+        // A refused entry is said and the others still come.
+        {{"one.zip", "docs", "../evil", "-O"}, 1, bytes, "entry '../evil' refused"},
+        {{"one.zip", "l*", "-O"}, 1, "", "the patterns choose no file entry to write out"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = ::testing::PrintToString(c.args);
+        std::vector<std::string> args{"extract"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolResult result = run(args);
+        EXPECT_EQ(result.status, c.status) << shown << " " << result.err;
+        EXPECT_EQ(result.out, c.out) << shown;
+        if (c.error.empty()) {
+            EXPECT_EQ(result.err, "") << shown;
+        } else {
+            EXPECT_NE(result.err.find(c.error), std::string::npos) << shown << " " << result.err;
+        }
+    }
+    EXPECT_EQ(everything(), (std::vector<std::string>{"one.zip", "proj.zip"}));
 }
 
 // Flips a byte of the data after marker in the archive: its CRC no longer holds.

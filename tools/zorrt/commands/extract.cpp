@@ -16,7 +16,7 @@ namespace {
 const std::string kHelp =
     "Usage: zorrt extract ARCHIVE [PATTERN...] [-C DEST] [options]\n"
     "       zorrt extract - [PATTERN...] -C DEST [options]\n"
-    "       zorrt extract ARCHIVE|- NAME -O\n"
+    "       zorrt extract ARCHIVE|- PATTERN... -O [--exclude PATTERN]\n"
     "\n"
     "Extracts a Zor archive (a zip archive) into DEST, which is made when missing. Without\n"
     "-C the archive library chooses: a folder beside the archive, named after it without\n"
@@ -32,6 +32,10 @@ const std::string kHelp =
     "--charset CHARSET decodes names not marked as UTF-8 (CP932 for Japanese Windows, CP437\n"
     "for DOS); without it they are taken as stored.\n"
     "Every rule judges the name left after --strip-components.\n"
+    "With -O, every file entry that the PATTERNs choose goes to standard output in archive\n"
+    "order, each checked to its CRC, and nothing to disk; folders and links are passed over.\n"
+    "A lone NAME without *, ? or [ names one file entry, as stored or as 'zorrt list' shows\n"
+    "it; a folder or a link so named is an error.\n"
     "\n"
     "Encrypted entries (ZipCrypto or WinZip AES) need the password: the first line of the\n"
     "file that --password-file or ZORRT_PASSWORD_FILE names, or, when standard input is a\n"
@@ -47,8 +51,8 @@ bool check(const ParsedArguments& arguments, Console&)
 {
     passwordFilePath(arguments);  // for its usage error
     if (arguments.has("to-stdout")) {
-        expectOperands(arguments, 2, 2, "NAME");
-        for (const char* option : {"directory", "exclude", "strip-components", "keep-old-files"})
+        expectOperands(arguments, 2, kAllOperands, "PATTERN");
+        for (const char* option : {"directory", "strip-components", "keep-old-files"})
             if (arguments.has(option))
                 throw UsageError(std::string("option '--") + option + "' does not go with -O");
         return true;
@@ -67,14 +71,25 @@ bool progressShown(const ParsedArguments& arguments)
     return !arguments.has("to-stdout") && showsProgress(arguments);
 }
 
+// A lone NAME without pattern characters names one file entry exactly, as stored first, then
+// as 'zorrt list' shows it; a folder or a link named so is an error. Anything else is patterns.
+bool namesOneEntry(const ParsedArguments& arguments)
+{
+    const std::vector<std::string>& operands = arguments.operands();
+    return operands.size() == 2 && operands[1].find_first_of("*?[") == std::string::npos &&
+           !arguments.has("exclude");
+}
+
 int toStandardOutput(const ParsedArguments& arguments, Setup& setup, Console& console)
 {
     ExtractionRun run;
     run.archive = arguments.operands()[0];
     run.options = setup.choice;
     run.options.mode = ZorArchOptions::Mode::ToStream;
-    run.options.patterns.clear();
-    run.options.entryName = arguments.operands()[1];
+    if (namesOneEntry(arguments)) {
+        run.options.patterns.clear();
+        run.options.entryName = arguments.operands()[1];
+    }
     run.options.write = [&console](const void* data, std::size_t size) {
         return writeToStandardOutput(data, size, console);
     };
@@ -113,11 +128,11 @@ const Command& extractCommand()
             excludeOption(),
             stripComponentsOption(),
             {"keep-old-files", 'k', false, "",
-             "never replace an existing file: each is reported, and the\n"
-             "status is 1"},
+             "never replace an existing file, nor one made meanwhile:\n"
+             "each is reported and counted, and the status stays 0"},
             {"to-stdout", 'O', false, "",
-             "write the one file entry NAME to standard output, nothing\n"
-             "to disk"},
+             "write every file entry the PATTERNs choose to standard\n"
+             "output, in archive order, nothing to disk"},
             passwordFileOption(),
             verboseOption("also show each entry as the archive library reports it"),
             quietOption(true),

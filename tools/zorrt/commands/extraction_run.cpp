@@ -110,11 +110,12 @@ void advisePasswordOption(const std::string& archive, ZorArchOptions options, Co
                                   [](const std::string&) { return false; });
         listZipArchive(archive.c_str(), options, listing);
     }
-    const bool toStream = options.mode == ZorArchOptions::Mode::ToStream;
+    const bool oneName =
+        options.mode == ZorArchOptions::Mode::ToStream && !options.entryName.empty();
     const bool encrypted =
         std::any_of(listing.entries.begin(), listing.entries.end(), [&](const ZorArchEntry& e) {
             return e.encryption != ZorArchEntry::Encryption::None &&
-                   (!toStream || streamedName(e.name) == streamedName(options.entryName));
+                   (!oneName || streamedName(e.name) == streamedName(options.entryName));
         });
     if (encrypted)
         console.error(
