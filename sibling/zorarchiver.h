@@ -85,8 +85,8 @@ ZORARCHIVER_API bool listZipEntries(const char* archive, std::vector<ZorArchEntr
 // What an extraction takes, and whether it writes at all.
 struct ZorArchOptions {
     enum class Mode {
-        Extract,   // write the chosen entries into the destination
-        Test,      // read every chosen entry's data and check it, writing nothing
+        Extract,  // write the chosen entries into the destination
+        Test,     // read every chosen entry's data and check it, writing nothing
         // Give the data of the one file entry named entryName to write, nothing else; with
         // entryName empty, of every file entry that patterns and excludes choose, in order.
         ToStream,
