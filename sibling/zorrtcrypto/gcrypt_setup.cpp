@@ -2,63 +2,18 @@
 
 #include "handlers.h"
 
-#include <gcrypt.h>
+#include <gcrypt_startup.h>
 
-#include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <mutex>
-#include <string>
 
 namespace zorrtcrypto {
-namespace {
-
-// libgcrypt writes its log to standard error by default, which would bypass the handlers: notes
-// (on Windows, one about disk statistics whenever it first gathers randomness) are dropped, and
-// warnings and errors reach the error handler like every other failure of this library.
-void routeLog(void*, int level, const char* format, va_list args)
-{
-    if (level < GCRY_LOG_WARN || level == GCRY_LOG_DEBUG)
-        return;
-    char text[512];
-    const int length = std::vsnprintf(text, sizeof text, format, args);
-    if (length <= 0)
-        return;
-    std::string line(text,
-                     std::min<std::size_t>(static_cast<std::size_t>(length), sizeof text - 1));
-    while (!line.empty() && line.back() == '\n')
-        line.pop_back();
-    channels().error("libgcrypt: " + line);
-}
-
-bool initialise()
-{
-    // An application that set libgcrypt up itself keeps its own settings; only the version is
-    // checked then.
-    bool alreadyDone = gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P) != 0;
-    if (gcry_check_version(GCRYPT_VERSION) == nullptr) {
-        channels().error(std::string("libgcrypt ") + gcry_check_version(nullptr) +
-                         " is older than version " + GCRYPT_VERSION + " that zorrtcrypto needs");
-        return false;
-    }
-    if (alreadyDone)
-        return true;
-    // Keys live in ordinary memory that this library wipes itself, so libgcrypt's secure memory
-    // pool (and its warnings) is not needed.
-    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-    gcry_set_log_handler(routeLog, nullptr);
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    return true;
-}
-
-}  // namespace
 
 bool gcryptReady() noexcept
 {
     static std::once_flag once;
     static bool ready = false;
     try {
-        std::call_once(once, [] { ready = initialise(); });
+        std::call_once(once, [] { ready = zorcommon::setUpGcrypt(channels(), "zorrtcrypto"); });
     } catch (...) {
         return false;
     }

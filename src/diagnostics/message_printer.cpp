@@ -39,11 +39,28 @@ int unregisterMessages()
     return 0;
 }
 
+namespace {
+
+struct MessageCall {
+    MessagePrinter* printer;
+    int id;
+    va_list* args;
+};
+
+std::size_t formatCall(void* context, char* text, std::size_t room)
+{
+    MessageCall& call = *static_cast<MessageCall*>(context);
+    return call.printer->formatLine(text, room, call.id, *call.args);
+}
+
+}  // namespace
+
 void MessagePrinter::printMessage(std::ostream& stream, int id, ...)
 {
     va_list args;
     va_start(args, id);
-    serialisedDiagnostics().print(*this, stream, id, args);
+    MessageCall call{this, id, &args};
+    serialisedDiagnostics().print(stream, buffer, sizeof buffer, {&formatCall, &call});
     va_end(args);
 }
 

@@ -110,22 +110,24 @@ void SerialisedDiagnostics::deliverWaiting(StateLock& lock) noexcept
     std::vector<WaitingLine>().swap(waiting);
 }
 
-void SerialisedDiagnostics::print(MessagePrinter& printer, std::ostream& stream, int id,
-                                  va_list args)
+void SerialisedDiagnostics::print(std::ostream& stream, char* buffer, std::size_t room,
+                                  LineFormat line)
 {
     StateLock lock(state);
     if (mustQueue(lock)) {
-        // The printer's buffer may still be on its way into the channel.
-        char line[sizeof printer.buffer];
-        const std::size_t length = printer.formatLine(line, sizeof line, id, args);
-        if (length != 0)
-            waiting.push_back({&stream, nullptr, std::string(line, length)});
+        // The buffer may still be on its way into the channel.
+        std::string text(room, '\0');
+        const std::size_t length = line.format(line.context, &text[0], room);
+        if (length != 0) {
+            text.resize(length);
+            waiting.push_back({&stream, nullptr, std::move(text)});
+        }
         return;
     }
-    if (printer.formatLine(printer.buffer, sizeof printer.buffer, id, args) != 0) {
+    if (line.format(line.context, buffer, room) != 0) {
         delivering = true;
         lock.unlock();
-        stream << printer.buffer << std::flush;
+        stream << buffer << std::flush;
         lock.lock();
         deliverWaiting(lock);
         delivering = false;

@@ -3,12 +3,10 @@
 #ifndef ZORRT_DIAGNOSTICS_SERIALISED_DIAGNOSTICS_H
 #define ZORRT_DIAGNOSTICS_SERIALISED_DIAGNOSTICS_H
 
-#include "diagnostics/message_printer.h"
-
 #include <zorrt.h>
 
 #include <condition_variable>
-#include <cstdarg>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -30,8 +28,16 @@ typedef std::shared_ptr<const ZorHandler> HeldHandler;
 // handler: what it prints then waits until the delivery in progress is through.
 class SerialisedDiagnostics {
 public:
-    // Formats, writes and flushes one message.
-    void print(MessagePrinter& printer, std::ostream& stream, int id, va_list args);
+    // What formats one line of text: into text (room bytes, at least 2), its length, or 0 when
+    // there is none. Called at most once a print, under the lock.
+    struct LineFormat {
+        std::size_t (*format)(void* context, char* text, std::size_t room);
+        void* context;
+    };
+
+    // Formats one line into buffer (room bytes), then writes it to stream and flushes it; into
+    // a line of its own when the buffer may still be on its way into the channel.
+    void print(std::ostream& stream, char* buffer, std::size_t room, LineFormat line);
 
     // Delivers a sibling library's text to target under the lock, as our own messages are;
     // the handler's result, or 0 when the text waits in line for another delivery.

@@ -305,7 +305,7 @@ TEST(EntryDecryption, RealWritersEntriesReadWithTheRightPasswordOnly)
         const ZipDirectory directory = directoryOf(zip);
         ASSERT_EQ(directory.records.size(), 1u);
         const ZipRecord& record = directory.records[0];
-        ASSERT_TRUE(record.damage.empty()) << record.damage;
+        ASSERT_TRUE(record.damage.empty()) << zorarchiver::describe(record.damage.problem());
         bool wrong = false;
         EXPECT_TRUE(readThrough(zip, record, "secret", wrong) ==
                     testing_support::readAll(folder + fixture.clear));

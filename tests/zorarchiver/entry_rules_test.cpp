@@ -6,8 +6,8 @@
 #include "zip_fixture.h"
 
 #include <zorarchiver/engine/entry_rules.h>
-#include <zorarchiver/engine/parallel_extraction.h>
 #include <zorarchiver/engine/password.h>
+#include <zorarchiver/engine/plan.h>
 
 #include <gtest/gtest.h>
 

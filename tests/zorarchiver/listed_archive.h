@@ -27,6 +27,12 @@ public:
     {
         return entries_[index];
     }
+    zorarchiver::Entry entryWithoutTarget(std::size_t index) const override
+    {
+        zorarchiver::Entry entry = entries_[index];
+        entry.linkTarget.clear();
+        return entry;
+    }
     std::uint64_t storedBytes(std::size_t) const override { return 0; }
     std::unique_ptr<zorarchiver::EntryData> data() const override
     {

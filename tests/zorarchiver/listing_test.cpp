@@ -221,6 +221,31 @@ TEST(Listing, AcceptsWhatExtractionWrites)
     }
 }
 
+// Listing judges the names extraction writes: stripped ones, when components are stripped.
+TEST(Listing, JudgesTheStrippedNamesExtractionWrites)
+{
+    TempFolder tmp;
+    writeZip(tmp / "a.zip", {file("../a/b.txt", "b"), file("top/c.txt", "c")});
+    ZorArchOptions strip;
+    strip.stripComponents = 1;
+    std::vector<ZorArchEntry> entries;
+    ASSERT_TRUE(listZipEntries((tmp / "a.zip").string().c_str(), strip, entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "../a/b.txt");  // shown as stored
+    EXPECT_EQ(entries[0].refusal, "");
+    EXPECT_EQ(entries[1].refusal, "");
+    Capture capture;
+    EXPECT_EQ(
+        zorarchiverExtract((tmp / "a.zip").string().c_str(), (tmp / "out").string().c_str(), strip),
+        0)
+        << capture.allErrors();
+    EXPECT_EQ(readAll(tmp / "out/a/b.txt"), "b");
+
+    std::vector<ZorArchEntry> whole;
+    ASSERT_TRUE(listZipEntries((tmp / "a.zip").string().c_str(), whole));
+    EXPECT_NE(whole[0].refusal, "");  // unstripped, it leaves the destination
+}
+
 TEST(Listing, MarksEncryptedEntries)
 {
     TempFolder tmp;

@@ -21,7 +21,7 @@ const std::string kDisplayUtf8 = "\xe8\xa1\xa8\xe7\xa4\xba";
 // page on Windows; a DOS name's backslashes become separators either way.
 std::string withoutCharset(const std::string& bytes, bool dos)
 {
-    std::string name = zorarchiver::storedName(bytes, false);
+    std::string name = zorarchiver::decodedByDefault(bytes, false);
     if (dos)
         for (char& c : name)
             if (c == '\\')

@@ -4,7 +4,7 @@
 #include "listed_archive.h"
 #include "test_platform.h"
 
-#include <zorarchiver/engine/parallel_extraction.h>
+#include <zorarchiver/engine/plan.h>
 
 #include <gtest/gtest.h>
 

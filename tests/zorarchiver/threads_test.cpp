@@ -1,9 +1,10 @@
 // Extraction on several threads: the same tree, the same lines in the same order and the same
 // result as one thread; archives whose entries depend on each other take the ordered pass.
+#include "raw_zip.h"
 #include "test_platform.h"
 #include "zip_fixture.h"
 
-#include <zorarchiver/engine/parallel_extraction.h>
+#include <zorarchiver/engine/plan.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,42 @@ TEST(ZorarchiverThreads, SeveralThreadsGiveTheTreeLinesAndResultOfOne)
             EXPECT_EQ(many.errors, one.errors) << label;
             EXPECT_EQ(many.tree, one.tree) << label;
         }
+    }
+}
+
+// A test reads on as many threads as an extraction writes with, and says the same.
+TEST(ZorarchiverThreads, ATestGivesTheLinesAndResultOfOneOnAnyThreads)
+{
+    TempFolder tmp;
+    std::vector<ZipEntry> entries = mixedEntries();
+    entries.push_back(file("bad-crc.bin", pseudoRandom(5000, 3)));
+    writeZip(tmp / "mixed.zip", entries);
+    // The CRC of the last file is wrong: the test must find it whichever thread reads it.
+    patchCentral(tmp / "mixed.zip", "bad-crc.bin", [](std::string& bytes, std::size_t central) {
+        patch32(bytes, central + 16, get32(bytes, central + 16) ^ 1);
+        const std::size_t local = get32(bytes, central + 42);
+        patch32(bytes, local + 14, get32(bytes, local + 14) ^ 1);
+    });
+    const auto testWith = [&](const char* threads) {
+        ThreadsScope scope(threads);
+        Capture capture;
+        ZorArchOptions options;
+        options.mode = ZorArchOptions::Mode::Test;
+        Result result;
+        result.status = zorarchiverExtract((tmp / "mixed.zip").string().c_str(), nullptr, options);
+        result.output = capture.output;
+        result.errors = capture.errors;
+        return result;
+    };
+    const Result one = testWith("1");
+    EXPECT_NE(one.status, 0);
+    ASSERT_EQ(one.errors.size(), 6u);
+    EXPECT_NE(one.errors.back().find("bad-crc.bin"), std::string::npos) << one.errors.back();
+    for (const char* threads : {"2", "8"}) {
+        const Result many = testWith(threads);
+        EXPECT_EQ(many.status, one.status) << threads;
+        EXPECT_EQ(many.output, one.output) << threads;
+        EXPECT_EQ(many.errors, one.errors) << threads;
     }
 }
 

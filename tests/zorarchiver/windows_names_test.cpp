@@ -6,7 +6,7 @@
 #include "zip_fixture.h"
 
 #include <zorarchiver/engine/entry_rules.h>
-#include <zorarchiver/engine/parallel_extraction.h>
+#include <zorarchiver/engine/plan.h>
 
 #include <gtest/gtest.h>
 

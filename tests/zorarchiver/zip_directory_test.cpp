@@ -19,6 +19,7 @@
 
 using namespace zortest;
 using zorarchiver::readZipDirectory;
+using zorarchiver::ZipDamage;
 using zorarchiver::ZipDirectory;
 
 namespace {
@@ -30,19 +31,42 @@ struct Reads {
     std::size_t outOfRange = 0;  // reads asked for past the end
 };
 
-ZipDirectory directoryOf(const std::string& zip, Reads* reads = nullptr)
+// The view, with its problems worded by how far they reach, as extraction reports them.
+struct Layout : ZipDirectory {
+    std::string unreadable;
+    std::string refusal;
+    std::vector<std::string> damage;
+};
+
+Layout layoutOf(ZipDirectory directory)
 {
-    return readZipDirectory(zip.size(), [&](std::uint64_t offset, void* into, std::size_t size) {
-        if (reads != nullptr)
-            ++reads->calls;
-        if (offset > zip.size() || size > zip.size() - offset) {
-            if (reads != nullptr)
-                ++reads->outOfRange;
-            return false;
+    Layout layout;
+    static_cast<ZipDirectory&>(layout) = std::move(directory);
+    for (const zorarchiver::ZipProblem& problem : layout.problems) {
+        const std::string text = zorarchiver::describe(problem);
+        switch (zorarchiver::reachOf(problem.kind)) {
+        case zorarchiver::DamageReach::Unreadable: layout.unreadable = text; break;
+        case zorarchiver::DamageReach::WholeArchive: layout.refusal = text; break;
+        default: layout.damage.push_back(text); break;
         }
-        std::memcpy(into, zip.data() + offset, size);
-        return true;
-    });
+    }
+    return layout;
+}
+
+Layout directoryOf(const std::string& zip, Reads* reads = nullptr)
+{
+    return layoutOf(
+        readZipDirectory(zip.size(), [&](std::uint64_t offset, void* into, std::size_t size) {
+            if (reads != nullptr)
+                ++reads->calls;
+            if (offset > zip.size() || size > zip.size() - offset) {
+                if (reads != nullptr)
+                    ++reads->outOfRange;
+                return false;
+            }
+            std::memcpy(into, zip.data() + offset, size);
+            return true;
+        }));
 }
 
 // ---- zips written by libarchive, into memory
@@ -126,7 +150,7 @@ TEST(ZipDirectory, EntriesWhoseDataHoldTheNextHeaderAreRefused)
 {
     for (std::size_t entries : {2, 3, 250}) {
         const std::string bomb = overlappingBomb(entries, 4096);
-        const ZipDirectory layout = directoryOf(bomb);
+        const Layout layout = directoryOf(bomb);
         EXPECT_EQ(layout.refusal,
                   "its entries overlap (entry 'part1' lies inside the data of entry 'part0'): "
                   "refused as a possible zip bomb")
@@ -137,7 +161,7 @@ TEST(ZipDirectory, EntriesWhoseDataHoldTheNextHeaderAreRefused)
 
 TEST(ZipDirectory, EntriesSharingOneStretchOfDataAreRefused)
 {
-    const ZipDirectory layout = directoryOf(sharedDataBomb(40, 100000));
+    const Layout layout = directoryOf(sharedDataBomb(40, 100000));
     EXPECT_EQ(layout.refusal,
               "its entries overlap (entry 's1' lies inside the data of entry 's0'): "
               "refused as a possible zip bomb");
@@ -185,7 +209,7 @@ TEST(ZipDirectory, PrependedDataDoesNotHideTheOverlap)
     const std::uint64_t b = plain.addFile("b", "second");
     plain.addCentral("a", a - prefix.size(), 5, crc32Of("first", 0, 5));
     plain.addCentral("b", b - prefix.size(), 6, crc32Of("second", 0, 6));
-    const ZipDirectory layout = directoryOf(plain.finish(prefix.size()));
+    const Layout layout = directoryOf(plain.finish(prefix.size()));
     EXPECT_EQ(layout.refusal, "");
     EXPECT_TRUE(layout.damage.empty());
 }
@@ -238,11 +262,11 @@ TEST(ZipDirectory, DataDescriptorEndsTheSpanExactly)
         zip.addCentral("a", a, static_cast<std::uint32_t>(data.size()),
                        crc32Of(data, 0, data.size()), 1 << 3);
         zip.addCentral("b", b, 4, crc32Of("next", 0, 4));
-        const ZipDirectory layout = directoryOf(zip.finish());
+        const Layout layout = directoryOf(zip.finish());
         EXPECT_EQ(layout.refusal.empty(), !c.refused) << c.label;
         ASSERT_EQ(layout.records.size(), 2u) << c.label;
         EXPECT_EQ(layout.records[0].damage.empty(), !c.damaged) << c.label;
-        EXPECT_EQ(layout.records[1].damage, "") << c.label;
+        EXPECT_TRUE(layout.records[1].damage.empty()) << c.label;
     }
 }
 
@@ -277,7 +301,7 @@ TEST(ZipDirectory, Zip64SizesAndOffsetsAreRead)
     unparsed.addCentral("outer", 0xffffffff, 0xffffffff, 0, 0,
                         zip64Extra(300, 300, outer).substr(0, 20).replace(2, 1, ""));
     unparsed.addCentral("inner", inner, 1);
-    const ZipDirectory layout = directoryOf(unparsed.finish());
+    const Layout layout = directoryOf(unparsed.finish());
     EXPECT_EQ(layout.refusal, "");
     EXPECT_TRUE(layout.damage.empty());
 }
@@ -351,7 +375,7 @@ TEST(ZipDirectory, HeaderListedTwiceIsDamageNotRefusal)
         zip.file("after", "a");
         for (const std::string& name : c.listings)
             zip.addCentral(name, x, 9, crc32Of("data of x", 0, 9));
-        const ZipDirectory layout = directoryOf(zip.finish());
+        const Layout layout = directoryOf(zip.finish());
         EXPECT_EQ(layout.refusal, "") << c.label;
         EXPECT_EQ(layout.damage, c.damage) << c.label;
     }
@@ -384,7 +408,7 @@ TEST(ZipDirectory, ArchivesOfLibarchivesWriterPass)
             EXPECT_TRUE(contains(zip, c.mark)) << c.label;
         }
         Reads reads;
-        const ZipDirectory layout = directoryOf(zip, &reads);
+        const Layout layout = directoryOf(zip, &reads);
         EXPECT_EQ(layout.refusal, "") << c.label;
         EXPECT_TRUE(layout.damage.empty()) << c.label;
         EXPECT_EQ(reads.outOfRange, 0u) << c.label;
@@ -398,7 +422,7 @@ TEST(ZipDirectory, HighRatioArchivePasses)
                                            {"zeros", AE_IFREG | 0644, "", false, 256ull << 20},
                                            {"after.txt", AE_IFREG | 0644, "after"}});
     ASSERT_LT(zip.size(), 2u << 20);
-    const ZipDirectory layout = directoryOf(zip);
+    const Layout layout = directoryOf(zip);
     EXPECT_EQ(layout.refusal, "");
     EXPECT_TRUE(layout.damage.empty());
 }
@@ -432,13 +456,13 @@ TEST(ZipDirectory, DirectoryThatCannotBeParsedGivesAnEmptyLayout)
         {"directory overwritten", patched(directoryAt, std::string(endAt - directoryAt, 'x'))},
         {"bad entry signature", patched(directoryAt + 2, "\7\7")},
         {"directory offset past the end record", patched(endAt + 16, over32)},
-        {"second disk", patched(endAt + 4, std::string("\1\0", 2))},
+        {"second disk", patched(endAt + 4, std::string("\1\0\0\0\1\0", 6))},
         {"name runs past the end", patched(directoryAt + 28, std::string("\xff\xff", 2))},
         {"zip64 locator points past the end", zip64Locator},
     };
     for (const auto& [label, zip] : cases) {
         Reads reads;
-        const ZipDirectory layout = directoryOf(zip, &reads);
+        const Layout layout = directoryOf(zip, &reads);
         EXPECT_EQ(layout.refusal, "") << label;
         // Either nothing can be read, or what a walk of the local headers found is damaged.
         EXPECT_TRUE(!layout.unreadable.empty() || !layout.complete) << label;
@@ -478,7 +502,7 @@ TEST(ZipDirectory, ThirtyThousandEntriesAreCheckedInFewReads)
 
     Reads reads;
     const auto started = std::chrono::steady_clock::now();
-    const ZipDirectory layout = directoryOf(zip, &reads);
+    const Layout layout = directoryOf(zip, &reads);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     EXPECT_EQ(layout.refusal, "");
@@ -513,10 +537,10 @@ TEST(ZipDirectory, NameHoldingANulByteIsDamage)
         zip.bytes += "data";
         zip.addCentral(name, a, 4, crc32Of("data", 0, 4), 0, extra);
         zip.file("ok", "fine");
-        const ZipDirectory layout = directoryOf(zip.finish());
+        const Layout layout = directoryOf(zip.finish());
         ASSERT_EQ(layout.records.size(), 2u);
-        EXPECT_EQ(layout.records[0].damage, "its name holds a NUL byte") << name.size();
-        EXPECT_EQ(layout.records[1].damage, "");
+        EXPECT_EQ(layout.records[0].damage.kind(), ZipDamage::NameHoldsNul) << name.size();
+        EXPECT_TRUE(layout.records[1].damage.empty());
     }
 }
 
@@ -556,7 +580,7 @@ TEST(ZipDirectory, ExtraFieldTimesAreReadAsThePeersReadThem)
         const std::uint64_t a = zip.addLocal({"a", 4, crc32Of("data", 0, 4), 0, c.extra});
         zip.bytes += "data";
         zip.addCentral("a", a, 4, crc32Of("data", 0, 4), 0, c.extra);
-        const ZipDirectory layout = directoryOf(zip.finish());
+        const Layout layout = directoryOf(zip.finish());
         ASSERT_EQ(layout.records.size(), 1u) << c.label;
         const zorarchiver::ZipRecord& record = layout.records[0];
         EXPECT_TRUE(record.hasModified) << c.label;
@@ -590,12 +614,12 @@ TEST(ZipDirectory, OddButHarmlessRecordsAreRead)
         {"local values beside a descriptor", streamed.finish()},
     };
     for (const auto& [label, zip] : cases) {
-        const ZipDirectory layout = directoryOf(zip);
+        const Layout layout = directoryOf(zip);
         EXPECT_EQ(layout.unreadable, "") << label;
         EXPECT_EQ(layout.refusal, "") << label;
         ASSERT_EQ(layout.records.size(), 2u) << label;
-        EXPECT_EQ(layout.records[0].damage, "") << label;
-        EXPECT_EQ(layout.records[1].damage, "") << label;
+        EXPECT_TRUE(layout.records[0].damage.empty()) << label;
+        EXPECT_TRUE(layout.records[1].damage.empty()) << label;
     }
 }
 
@@ -607,11 +631,11 @@ TEST(ZipDirectory, DescriptorMatchingNoFormIsTheEntrysDamage)
     const std::size_t descriptor = zip.find("PK\7\x08");
     ASSERT_NE(descriptor, std::string::npos);
     zip[descriptor + 8] = 9;  // its compressed size
-    const ZipDirectory layout = directoryOf(zip);
+    const Layout layout = directoryOf(zip);
     EXPECT_EQ(layout.refusal, "");
     ASSERT_EQ(layout.records.size(), 2u);
-    EXPECT_NE(layout.records[0].damage, "");
-    EXPECT_EQ(layout.records[1].damage, "");
+    EXPECT_EQ(layout.records[0].damage.kind(), ZipDamage::DescriptorDisagrees);
+    EXPECT_TRUE(layout.records[1].damage.empty());
 }
 
 TEST(ZipDirectory, LocalWalkReadsThroughTheWindow)
@@ -623,10 +647,10 @@ TEST(ZipDirectory, LocalWalkReadsThroughTheWindow)
     std::string zip = writeInMemory(entries, "");
     zip.resize(zip.find("PK\1\2"));  // never finished
     Reads reads;
-    const ZipDirectory layout = directoryOf(zip, &reads);
+    const Layout layout = directoryOf(zip, &reads);
     EXPECT_FALSE(layout.complete);
     EXPECT_EQ(layout.records.size(), 20000u);
-    EXPECT_EQ(layout.records.back().damage, "its type is unknown without the central directory");
+    EXPECT_EQ(layout.records.back().damage.kind(), ZipDamage::TypeUnknownWithoutDirectory);
     EXPECT_LT(reads.calls, 200u);
     EXPECT_EQ(reads.outOfRange, 0u);
 }

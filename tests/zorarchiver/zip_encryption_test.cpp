@@ -63,7 +63,7 @@ Entry entryOf(const Fixture& fixture)
             std::memcpy(into, zip.data() + at, n);
             return true;
         });
-    EXPECT_TRUE(directory.unreadable.empty()) << fixture.file << ": " << directory.unreadable;
+    EXPECT_TRUE(directory.problems.empty()) << fixture.file;
     if (directory.records.size() != 1) {
         ADD_FAILURE() << fixture.file << ": " << directory.records.size() << " records";
         return {};

@@ -72,19 +72,6 @@ WriteFailure failureAt(WriteFailure::Kind kind, const std::string& where)
     return failure;
 }
 
-std::vector<std::string> componentsOf(const std::string& name)
-{
-    std::vector<std::string> parts;
-    std::string::size_type start = 0;
-    for (;;) {
-        const std::string::size_type end = name.find('/', start);
-        parts.push_back(name.substr(start, end - start));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
 void LeftoverSweep::entered(const std::string& folder, std::intptr_t open, bool made)
 {
     {

@@ -6,6 +6,8 @@
 #ifndef ZORARCHIVER_DESTINATION_H
 #define ZORARCHIVER_DESTINATION_H
 
+#include "entry_times.h"
+
 #include <system_error.h>
 
 #include <cstddef>
@@ -58,16 +60,6 @@ struct RootFailure : zorcommon::Failure<RootFailureKind> {
 
     // The sentence for people, about the destination given as path.
     std::string describe(const std::string& path) const;
-};
-
-// A modification and access time; unset ones are left as the system makes them.
-struct EntryTimes {
-    bool modifiedSet = false;
-    std::int64_t modifiedSeconds = 0;
-    long modifiedNanoseconds = 0;
-    bool accessedSet = false;
-    std::int64_t accessedSeconds = 0;
-    long accessedNanoseconds = 0;
 };
 
 class DestinationRoot;

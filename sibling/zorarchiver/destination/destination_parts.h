@@ -5,6 +5,7 @@
 #define ZORARCHIVER_DESTINATION_PARTS_H
 
 #include "destination.h"
+#include "name_components.h"
 
 #include <cstdint>
 #include <map>
@@ -22,9 +23,6 @@ WriteFailure systemFailure(zorcommon::SystemError cause,
                            WriteFailure::Step step = WriteFailure::Step::Write);
 // A component of the entry's folder is a link or not a folder: where names it.
 WriteFailure failureAt(WriteFailure::Kind kind, const std::string& where);
-
-// The components of a checked, '/'-separated name: "a/b/c" gives "a", "b", "c".
-std::vector<std::string> componentsOf(const std::string& name);
 
 // A descriptor or HANDLE as the hidden-name sweep takes it.
 inline std::intptr_t nativeHandle(int descriptor) { return descriptor; }

@@ -63,6 +63,9 @@ public:
     virtual std::size_t count() const = 0;
     // Entry index as the archive describes it; a symbolic link's target is read through data.
     virtual Entry entry(std::size_t index, EntryData& data) const = 0;
+    // The same without reading a link's target: what writing it needs, once the plan has the
+    // target (Verdict::target).
+    virtual Entry entryWithoutTarget(std::size_t index) const = 0;
     // The bytes of the archive that the entry's data takes: what writing it costs.
     virtual std::uint64_t storedBytes(std::size_t index) const = 0;
     virtual std::unique_ptr<EntryData> data() const = 0;

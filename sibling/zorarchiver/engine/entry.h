@@ -3,7 +3,7 @@
 #ifndef ZORARCHIVER_ENTRY_H
 #define ZORARCHIVER_ENTRY_H
 
-#include "destination.h"
+#include "entry_times.h"
 
 #include <cstdint>
 #include <string>

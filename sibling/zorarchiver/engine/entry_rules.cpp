@@ -1,4 +1,6 @@
 #include "entry_rules.h"
+
+#include "name_components.h"
 #include "system_names.h"
 
 #include "destination.h"
@@ -16,28 +18,10 @@ namespace {
 
 using zorcommon::quotedName;
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
 bool startsWithDrive(const std::string& s)
 {
     const unsigned char c = s.empty() ? 0 : static_cast<unsigned char>(s[0]);
     return s.size() >= 2 && s[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
-}
-
-std::vector<std::string> components(const std::string& s)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : s) {
-        if (isSeparator(c)) {
-            parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts.push_back(part);
-    return parts;
 }
 
 bool isBlankOrDot(char c) { return c == '.' || c == ' '; }
@@ -124,7 +108,7 @@ NameCheck checkEntryName(const std::string& raw, bool windowsRules)
         check.reason = "it holds a NUL byte";
         return check;
     }
-    if (!raw.empty() && isSeparator(raw[0])) {
+    if (!raw.empty() && isStoredSeparator(raw[0])) {
         check.reason = "it is an absolute path";
         return check;
     }
@@ -132,7 +116,7 @@ NameCheck checkEntryName(const std::string& raw, bool windowsRules)
         check.reason = "it names a drive";
         return check;
     }
-    for (const std::string& part : components(raw)) {
+    for (const std::string& part : componentsOf(raw, isStoredSeparator)) {
         if (part.empty() || part == ".")
             continue;
         if (part == "..") {
@@ -279,12 +263,17 @@ std::string checkLinkTarget(const std::string& linkName, std::string& target)
         return shown + " holds a NUL byte";
     if (target.empty())
         return "its link target is empty";
-    if (isSeparator(target[0]) || startsWithDrive(target))
+    const ComponentLimit limit = linkTargetLimit();
+    const std::size_t length = componentLength(target);
+    if (length > limit.most)
+        return "its link target is " + std::to_string(length) + " " + limit.units +
+               " long; links here take at most " + std::to_string(limit.most) + " " + limit.units;
+    if (isStoredSeparator(target[0]) || startsWithDrive(target))
         return shown + " is absolute";
     // The folders the link sits in: one per separator of its checked name.
     std::ptrdiff_t depth = std::count(linkName.begin(), linkName.end(), '/');
     bool descended = false;
-    for (const std::string& part : components(target)) {
+    for (const std::string& part : componentsOf(target, isStoredSeparator)) {
         if (part.empty() || part == ".")
             continue;
         if (part == "..") {

@@ -1,13 +1,16 @@
 #include "entry_writer.h"
-#include "wording.h"
+#include "write_failures.h"
 
 #include "message_sink.h"
 
 #include <printable_name.h>
 
+#include <plural.h>
 #include <algorithm>
 
 namespace zorarchiver {
+
+using zorcommon::plural;
 namespace {
 
 using zorcommon::quotedName;
@@ -47,30 +50,7 @@ void EntryWriter::fail(const std::string& reason)
 
 void EntryWriter::reportWriteFailure(const std::string& raw, const WriteFailure& failure)
 {
-    const std::string entry = "entry " + quotedName(raw);
-    switch (failure.kind) {
-    case WriteFailure::Kind::ThroughLink:
-        fail(entry + " refused: it passes through the symbolic link " + quotedName(failure.where) +
-             " in the destination");
-        return;
-    case WriteFailure::Kind::NotAFolder:
-        fail(entry + " cannot be written: " + quotedName(failure.where) + " is not a folder");
-        return;
-    case WriteFailure::Kind::UnsafeName:
-        fail(entry + " refused by the destination: " + failure.reason);
-        return;
-    case WriteFailure::Kind::AnotherName:
-        fail(entry + " refused: " + quotedName(failure.where) + " is another name of " +
-             quotedName(failure.earlier) +
-             ", where an earlier entry went, and Windows would write both to one file");
-        return;
-    default:
-        fail(entry +
-             (failure.step == WriteFailure::Step::Place ? " cannot be put in place: "
-                                                        : " cannot be written: ") +
-             failure.system.text);
-        return;
-    }
+    fail(writeFailureMessage(raw, failure, DestinationStep::Write));
 }
 
 void EntryWriter::write(std::size_t index, const Verdict& verdict, MessageSink& sink)
@@ -78,7 +58,7 @@ void EntryWriter::write(std::size_t index, const Verdict& verdict, MessageSink& 
     sink_ = &sink;
     if (verdict.kind == Verdict::Kind::Skip)
         return;
-    const Entry entry = archive_.entry(index, *data_);
+    const Entry entry = archive_.entryWithoutTarget(index);
     if (verdict.kind != Verdict::Kind::Accept) {
         fail(verdict.message(entry.name));
         return;
@@ -111,7 +91,7 @@ EntryWriter::Outcome EntryWriter::writeFolder(std::size_t index, const Entry& en
         return Outcome::Done;
     if (const WriteFailure failure = root_->makeFolder(name)) {
         reportWriteFailure(entry.name, failure);
-        return Outcome::Skipped;
+        return Outcome::Failed;
     }
     // Set last, once nothing more is written into it: a read-only folder still takes its files.
     folders_.push_back(
@@ -126,16 +106,16 @@ EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entr
         fail("entry " + quotedName(entry.name) +
              (data_->wrongPassword() ? ": wrong password"
                                      : " cannot be extracted: " + data_->errorText()));
-        return Outcome::Skipped;
+        return Outcome::Failed;
     }
     if (!writes())
         return copyData(entry, nullptr, bytes);
     if (keptOld(entry, name))
-        return Outcome::Skipped;
+        return Outcome::Kept;
     NewFile file;
     if (const WriteFailure failure = root_->startFile(name, file)) {
         reportWriteFailure(entry.name, failure);
-        return Outcome::Skipped;
+        return Outcome::Failed;
     }
     const Outcome outcome = copyData(entry, &file, bytes);
     if (outcome != Outcome::Done)
@@ -144,11 +124,12 @@ EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entr
     // With -k the name is given only where nothing took it meanwhile.
     if (const WriteFailure failure =
             file.place(entry.permissions & 0777 & ~root_->umask(), entry.times, !keepOld_)) {
-        if (failure.kind == WriteFailure::Kind::NameTaken)
-            reportKept(entry, name);
-        else
+        if (failure.kind != WriteFailure::Kind::NameTaken) {
             reportWriteFailure(entry.name, failure);
-        return Outcome::Skipped;
+            return Outcome::Failed;
+        }
+        reportKept(entry, name);
+        return Outcome::Kept;
     }
     return Outcome::Done;
 }
@@ -164,7 +145,7 @@ EntryWriter::Outcome EntryWriter::copyData(const Entry& entry, NewFile* file, st
         if (block == EntryData::Block::Failed) {
             fail("entry " + quotedName(entry.name) +
                  " is damaged or truncated: " + data_->errorText());
-            return Outcome::Skipped;
+            return Outcome::Failed;
         }
         // A header that understates the data would let a small archive fill the disk.
         const bool overlong = entry.sizeDeclared && offset + size > entry.size;
@@ -173,12 +154,12 @@ EntryWriter::Outcome EntryWriter::copyData(const Entry& entry, NewFile* file, st
         if (file != nullptr)
             if (const WriteFailure failure = file->write(data, size, offset)) {
                 reportWriteFailure(entry.name, failure);
-                return Outcome::Skipped;
+                return Outcome::Failed;
             }
         if (overlong) {
             fail("entry " + quotedName(entry.name) + " refused: its data is longer than the " +
                  plural(entry.size, " byte", " bytes") + " its header declares");
-            return Outcome::Skipped;
+            return Outcome::Failed;
         }
         offset += size;
         bytes += size;
@@ -210,11 +191,11 @@ EntryWriter::Outcome EntryWriter::writeLink(const Entry& entry, const Verdict& v
     if (!writes())
         return Outcome::Done;
     if (keptOld(entry, verdict.name))
-        return Outcome::Skipped;
+        return Outcome::Failed;
     if (const WriteFailure failure =
             root_->makeSymbolicLink(verdict.name, verdict.target, entry.times)) {
         reportWriteFailure(entry.name, failure);
-        return Outcome::Skipped;
+        return Outcome::Failed;
     }
     return Outcome::Done;
 }

@@ -51,7 +51,8 @@ public:
     DestinationRoot& root() { return *root_; }
 
 private:
-    enum class Outcome { Done, Skipped };
+    // Failed: a message said why; Kept: -k left an existing file as it was.
+    enum class Outcome { Done, Failed, Kept };
 
     void fail(const std::string& reason);
     void reportWriteFailure(const std::string& raw, const WriteFailure& failure);

@@ -2,7 +2,7 @@
 // the event slot they fill): the one face of the library, in terms of the formats it reads.
 #include "archive_format.h"
 #include "archive_reader.h"
-#include "handlers.h"
+#include "channels.h"
 #include "hidden_names.h"
 
 #include <zorarchiver.h>

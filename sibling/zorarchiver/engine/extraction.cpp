@@ -1,16 +1,19 @@
 #include "extraction.h"
 #include "caller_paths.h"
-#include "wording.h"
+#include "write_failures.h"
 
+#include "channels.h"
 #include "events.h"
-#include "handlers.h"
-#include "parallel_extraction.h"
+#include "plan.h"
 
 #include <printable_name.h>
 
+#include <plural.h>
 #include <algorithm>
 
 namespace zorarchiver {
+
+using zorcommon::plural;
 namespace {
 
 using zorcommon::printableName;
@@ -135,7 +138,7 @@ void streamChosen(Extraction& run, const ZorArchOptions& choices, const ArchiveE
         const Verdict& verdict = plan.verdicts[i];
         if (verdict.kind == Verdict::Kind::Skip)
             continue;
-        const Entry entry = archive.entry(i, *data);
+        const Entry entry = archive.entryWithoutTarget(i);
         if (entry.type == EntryType::Folder || entry.type == EntryType::SymbolicLink)
             continue;
         anyFile = true;
@@ -167,7 +170,7 @@ int Extraction::writeOut(const ArchiveEntries& archive, const Password* password
     std::size_t index = archive.count();
     for (const std::string& wanted : namesMeantBy(choices_.entryName)) {
         for (std::size_t i = 0; i < archive.count(); ++i)
-            if (matchingName(archive.entry(i, *data).name) == wanted)
+            if (matchingName(archive.entryWithoutTarget(i).name) == wanted)
                 index = i;
         if (index != archive.count())
             break;
@@ -176,7 +179,7 @@ int Extraction::writeOut(const ArchiveEntries& archive, const Password* password
         fail("it has no entry named " + quotedName(choices_.entryName));
         return 1;
     }
-    const Entry entry = archive.entry(index, *data);
+    const Entry entry = archive.entryWithoutTarget(index);
     const Verdict& verdict = plan.verdicts[index];
     const std::string shown = "entry " + quotedName(entry.name);
     if (entry.type == EntryType::Folder) {
@@ -204,19 +207,7 @@ void Extraction::finishFolders(std::vector<FolderToFinish>& folders)
         const WriteFailure failure = root_->finishFolder(folder.name, folder.mode, folder.times);
         if (!failure)
             continue;
-        const std::string shown = quotedName(folder.name + "/");
-        if (failure.kind == WriteFailure::Kind::ThroughLink && failure.where == folder.name)
-            fail("entry " + shown + " cannot be finished: it was replaced by a symbolic link");
-        else if (failure.kind == WriteFailure::Kind::ThroughLink)
-            fail("entry " + shown + " cannot be finished: it passes through the symbolic link " +
-                 quotedName(failure.where) + " in the destination");
-        else if (failure.kind == WriteFailure::Kind::UnsafeName)
-            fail("entry " + shown + " cannot be finished: " + failure.reason);
-        else if (failure.kind == WriteFailure::Kind::NotAFolder)
-            fail("entry " + shown + " cannot be finished: " + quotedName(failure.where) +
-                 " is not a folder");
-        else
-            fail("entry " + shown + " cannot be finished: " + failure.system.text);
+        fail(writeFailureMessage(folder.name + "/", failure, DestinationStep::FinishFolder));
     }
 }
 

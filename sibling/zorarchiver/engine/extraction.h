@@ -8,7 +8,7 @@
 #include "destination.h"
 #include "entry.h"
 #include "entry_writer.h"
-#include "parallel_extraction.h"
+#include "plan.h"
 
 #include <zorarchiver.h>
 

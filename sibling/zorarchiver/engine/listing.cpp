@@ -3,10 +3,11 @@
 #include "archive_entries.h"
 #include "archive_file.h"
 #include "archive_reader.h"
+#include "channels.h"
 #include "entry_rules.h"
-#include "handlers.h"
 #include "name_charset.h"
 #include "password.h"
+#include "plan.h"
 #include "selection.h"
 
 #include <printable_name.h>
@@ -93,19 +94,15 @@ bool ArchiveReader::list(const char* path, ZorArchListing& listing,
     const std::string wholeRefusal = archive->refusal().empty()
                                          ? std::string()
                                          : "the whole archive is refused: " + archive->refusal();
-    std::unique_ptr<EntryData> data = archive->data();
-    EntryJudge judge(&password);
     Selection selection(options);
     entries.reserve(archive->count());
-    for (std::size_t i = 0; i < archive->count(); ++i) {
-        const Entry entry = archive->entry(i, *data);
-        if (!selection.chooses(entry.name))
-            continue;
-        ZorArchEntry shown = listed(entry, judge.judge(entry));
-        if (!wholeRefusal.empty())
-            shown.refusal = wholeRefusal;
-        entries.push_back(std::move(shown));
-    }
+    planOf(*archive, selection, &password,
+           [&](std::size_t, const Entry& entry, const Verdict& verdict) {
+               ZorArchEntry shown = listed(entry, verdict);
+               if (!wholeRefusal.empty())
+                   shown.refusal = wholeRefusal;
+               entries.push_back(std::move(shown));
+           });
     const std::vector<std::string> unmatched = selection.unmatched();
     for (const std::string& pattern : unmatched)
         reportFailure(path, "the pattern " + zorcommon::quotedName(pattern) + " matched no entry");

@@ -1,7 +1,7 @@
 #include "message_sink.h"
 
+#include "channels.h"
 #include "events.h"
-#include "handlers.h"
 
 #include <printable_name.h>
 

@@ -1,11 +1,11 @@
 #include "selection.h"
 
+#include "name_components.h"
+
 #include "entry_rules.h"
 
 namespace zorarchiver {
 namespace {
-
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 int hexDigit(char c)
 {
@@ -145,7 +145,7 @@ std::string strippedName(const std::string& name, unsigned count)
 {
     std::size_t at = 0;
     for (unsigned stripped = 0; stripped < count; ++stripped) {
-        while (at < name.size() && !isSeparator(name[at]))
+        while (at < name.size() && !isStoredSeparator(name[at]))
             ++at;
         if (at == name.size())
             return std::string();

@@ -12,7 +12,7 @@ namespace zorarchiver {
 // A name or link target stored in an archive, as UTF-8 where names on disk are UTF-8 (and as the
 // bytes themselves where names on disk are bytes); utf8 says the archive stored it as UTF-8.
 // Otherwise it is in the archive's legacy code page (the OEM one on Windows).
-std::string storedName(const std::string& bytes, bool utf8);
+std::string decodedByDefault(const std::string& bytes, bool utf8);
 
 // A charset the caller named ("CP932", "SJIS", "cp437", "UTF-8"), as the two seams look it up.
 struct CharsetName {
@@ -27,7 +27,7 @@ CharsetName charsetNamed(const std::string& given);
 
 class NameCharset {
 public:
-    // Empty given: no charset, and names keep what storedName makes of them.
+    // Empty given: no charset, and names keep what decodedByDefault makes of them.
     explicit NameCharset(const std::string& given);
     ~NameCharset();
     NameCharset(const NameCharset&) = delete;
@@ -37,7 +37,7 @@ public:
     bool known() const { return given_.empty() || state_ != nullptr; }
 
     // bytes as UTF-8; utf8 says the archive marks them so. Bytes that are no text of the
-    // charset, or without a charset, get storedName's treatment, as peers leave them.
+    // charset, or without a charset, get decodedByDefault's treatment, as peers leave them.
     // Safe from any thread.
     std::string decoded(const std::string& bytes, bool utf8) const;
 

@@ -64,11 +64,11 @@ std::string NameCharset::decoded(const std::string& bytes, bool utf8) const
 {
     std::string text;
     if (utf8 || state_ == nullptr || !state_->convert(bytes, text))
-        return storedName(bytes, utf8);
+        return decodedByDefault(bytes, utf8);
     return text;
 }
 
 // Names on disk are bytes: the archive's own, whatever it says of their encoding.
-std::string storedName(const std::string& bytes, bool) { return bytes; }
+std::string decodedByDefault(const std::string& bytes, bool) { return bytes; }
 
 }  // namespace zorarchiver

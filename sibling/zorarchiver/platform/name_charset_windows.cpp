@@ -29,13 +29,13 @@ std::string NameCharset::decoded(const std::string& bytes, bool utf8) const
 {
     std::wstring wide;
     if (utf8 || state_ == nullptr || !zorcommon::toWide(bytes, state_->codePage, wide))
-        return storedName(bytes, utf8);
+        return decodedByDefault(bytes, utf8);
     return utf8FromWide(wide);
 }
 
 // UTF-8 names are kept as the archive spells them (never normalised: NTFS keeps composed and
 // decomposed forms apart); others are in the OEM code page, as DOS and Windows archivers write.
-std::string storedName(const std::string& bytes, bool utf8)
+std::string decodedByDefault(const std::string& bytes, bool utf8)
 {
     if (utf8)
         return bytes;

@@ -22,6 +22,10 @@ struct ComponentLimit {
 };
 ComponentLimit componentLimit();
 std::size_t componentLength(std::string_view utf8);
+// The longest symbolic link target the system keeps, in the same units: PATH_MAX less one
+// bytes on POSIX, what one reparse point holds (twice, as substitute and printed name) on
+// Windows.
+ComponentLimit linkTargetLimit();
 
 // Letter case folded as the file system compares names, and letters composed as Windows shows
 // them (so that an "é" of one character and one of "e" and an accent fold alike); only

@@ -15,6 +15,15 @@ ComponentLimit componentLimit()
 #endif
 }
 
+ComponentLimit linkTargetLimit()
+{
+#ifdef PATH_MAX
+    return ComponentLimit{PATH_MAX - 1, "bytes"};
+#else
+    return ComponentLimit{4095, "bytes"};
+#endif
+}
+
 std::size_t componentLength(std::string_view utf8) { return utf8.size(); }
 
 // Letters of ASCII only: enough for the Windows rules that the tests check here.

@@ -10,6 +10,8 @@ bool windowsNames() { return true; }
 
 ComponentLimit componentLimit() { return ComponentLimit{255, "UTF-16 units"}; }
 
+ComponentLimit linkTargetLimit() { return ComponentLimit{4090, "UTF-16 units"}; }
+
 // Counted as the destination converts it; bytes that are no UTF-8 make no name there at all,
 // and count one each.
 std::size_t componentLength(std::string_view utf8)

@@ -8,7 +8,7 @@ namespace zorarchiver {
 bool ArchiveBytes::fill(std::uint64_t offset) const
 {
     const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - offset));
+        static_cast<std::size_t>(std::min<std::uint64_t>(windowSize_, size_ - offset));
     window_.resize(want);
     if (want != 0 && !readAt_(offset, &window_[0], want)) {
         window_.clear();
@@ -26,7 +26,7 @@ const unsigned char* ArchiveBytes::view(std::uint64_t offset, std::size_t& size,
         return nullptr;
     }
     const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>({size, size_ - offset, kWindow}));
+        static_cast<std::size_t>(std::min<std::uint64_t>({size, size_ - offset, windowSize_}));
     least = std::min(least, wanted);
     const bool inside = offset >= windowAt_ && offset - windowAt_ <= window_.size() &&
                         least <= window_.size() - (offset - windowAt_);
@@ -43,7 +43,7 @@ bool ArchiveBytes::read(std::uint64_t offset, void* into, std::size_t size) cons
         return false;
     if (size == 0)
         return true;
-    if (size > kWindow / 4)
+    if (size > windowSize_ / 4)
         return readAt_(offset, into, size);
     std::size_t available = size;
     const unsigned char* p = view(offset, available, size);

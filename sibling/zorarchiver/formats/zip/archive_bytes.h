@@ -13,12 +13,17 @@ namespace zorarchiver {
 
 class ArchiveBytes {
 public:
-    ArchiveBytes(std::uint64_t size, const ReadAt& readAt) : size_(size), readAt_(readAt) {}
+    // window: how many bytes one read fetches.
+    ArchiveBytes(std::uint64_t size, const ReadAt& readAt, std::size_t window = kWindow)
+        : size_(size), readAt_(readAt), windowSize_(window)
+    {
+    }
 
     std::uint64_t size() const { return size_; }
     const ReadAt& readAt() const { return readAt_; }
 
     // size bytes at offset, or false when they lie past the end or cannot be read.
+    // Reads of more than a quarter of the window go to readAt directly.
     bool read(std::uint64_t offset, void* into, std::size_t size) const;
     bool read(std::uint64_t offset, std::string& into, std::size_t size) const;
     // Up to size bytes at offset, valid until the next read: what the window holds there when
@@ -26,14 +31,16 @@ public:
     // anew from offset. size is set to what the view holds; null when nothing can be read.
     const unsigned char* view(std::uint64_t offset, std::size_t& size, std::size_t least) const;
 
-    // Reads larger than this bypass the window.
+    // What the directory's checks and the local walk read at once.
     static constexpr std::size_t kWindow = 256 << 10;
+    std::size_t windowSize() const { return windowSize_; }
 
 private:
     bool fill(std::uint64_t offset) const;
 
     std::uint64_t size_;
     const ReadAt& readAt_;
+    const std::size_t windowSize_;
     mutable std::string window_;
     mutable std::uint64_t windowAt_ = 0;
 };

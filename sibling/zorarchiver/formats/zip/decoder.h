@@ -34,19 +34,6 @@ public:
     virtual const char* errorText() const = 0;
 };
 
-// Zip's method numbers.
-namespace method {
-const std::uint16_t kStored = 0;
-const std::uint16_t kDeflate = 8;
-const std::uint16_t kDeflate64 = 9;
-const std::uint16_t kBzip2 = 12;
-const std::uint16_t kLzma = 14;
-const std::uint16_t kOldZstd = 20;  // what writers used before 93 was assigned
-const std::uint16_t kZstd = 93;
-const std::uint16_t kXz = 95;
-const std::uint16_t kPpmd = 98;
-}  // namespace method
-
 // The decoder of method; null for stored data and for methods without one. Throws
 // std::bad_alloc when one cannot be made.
 std::unique_ptr<Decoder> makeDecoder(std::uint16_t method);

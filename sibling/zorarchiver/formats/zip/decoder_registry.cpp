@@ -1,6 +1,7 @@
 // Which methods have a decoder: a new method is one row.
 #include "decoder.h"
 #include "zip_data.h"
+#include "zip_layout.h"
 
 namespace zorarchiver {
 namespace {
@@ -11,10 +12,13 @@ struct Registration {
 };
 
 const Registration kDecoders[] = {
-    {method::kDeflate, makeDeflateDecoder}, {method::kDeflate64, makeDeflate64Decoder},
-    {method::kBzip2, makeBzip2Decoder},     {method::kLzma, makeLzmaDecoder},
-    {method::kOldZstd, makeZstdDecoder},    {method::kZstd, makeZstdDecoder},
-    {method::kXz, makeXzDecoder},
+    {zip::kMethodDeflated, makeDeflateDecoder},
+    {zip::kMethodDeflate64, makeDeflate64Decoder},
+    {zip::kMethodBzip2, makeBzip2Decoder},
+    {zip::kMethodLzma, makeLzmaDecoder},
+    {zip::kMethodZstdOld, makeZstdDecoder},
+    {zip::kMethodZstd, makeZstdDecoder},
+    {zip::kMethodXz, makeXzDecoder},
 };
 
 const Registration* registrationOf(std::uint16_t method)
@@ -35,7 +39,7 @@ std::unique_ptr<Decoder> makeDecoder(std::uint16_t method)
 
 bool supportedMethod(std::uint16_t method)
 {
-    return method == method::kStored || registrationOf(method) != nullptr;
+    return method == zip::kMethodStored || registrationOf(method) != nullptr;
 }
 
 }  // namespace zorarchiver

@@ -2,8 +2,10 @@
 
 #include "archive_file.h"
 #include "dos_time.h"
+#include "password.h"
 #include "zip_data.h"
 #include "zip_encryption.h"
+#include "zip_layout.h"
 
 namespace zorarchiver {
 namespace {
@@ -14,9 +16,6 @@ const unsigned kFolderType = 0040000;
 const unsigned kFileType = 0100000;
 const unsigned kLinkType = 0120000;
 const unsigned kFifoType = 0010000;
-const unsigned kSystemDos = 0;
-const unsigned kSystemUnix = 3;
-const unsigned kUtf8Flag = 1 << 11;
 // A longer target is no path any system resolves; reading it would only cost memory.
 const std::size_t kLongestLinkTarget = 64 << 10;
 
@@ -37,9 +36,9 @@ EntryType typeOf(unsigned mode)
 // folder or a file (read-only without write bits); anything else has none.
 unsigned recordedMode(const ZipRecord& record)
 {
-    if (record.system == kSystemUnix)
+    if (record.system == zip::kSystemUnix)
         return record.externalAttributes >> 16;
-    if (record.system != kSystemDos)
+    if (record.system != zip::kSystemDos)
         return 0;
     unsigned mode = (record.externalAttributes & 0x10) != 0 ? kFolderType | 0775 : kFileType | 0664;
     if ((record.externalAttributes & 0x01) != 0)
@@ -58,7 +57,7 @@ void settleTypeAndName(const ZipRecord& record, Entry& entry, unsigned mode)
     // DOS archivers may separate with backslashes alone. A decoded name is UTF-8, where every
     // 0x5C is a backslash; in bytes left undecoded nothing tells a character from the second
     // byte of a Shift-JIS one, and each 0x5C is taken as the judge takes it.
-    if (record.system == kSystemDos && entry.name.find('/') == std::string::npos)
+    if (record.system == zip::kSystemDos && entry.name.find('/') == std::string::npos)
         for (char& c : entry.name)
             if (c == '\\')
                 c = '/';
@@ -167,20 +166,32 @@ ZipArchive::ZipArchive(const ArchiveFile& file, const ReadChoices& choices)
       directory_(readZipDirectory(file.size(), readAt_)),
       comment_(charset_.decoded(directory_.comment, false))
 {
+    for (const ZipProblem& problem : directory_.problems)
+        switch (reachOf(problem.kind)) {
+        case DamageReach::Unreadable:
+            if (unreadable_.empty())
+                unreadable_ = describe(problem);
+            break;
+        case DamageReach::WholeArchive:
+            if (refusal_.empty())
+                refusal_ = describe(problem);
+            break;
+        default: damage_.push_back(describe(problem)); break;
+        }
 }
 
-Entry ZipArchive::entry(std::size_t index, EntryData& data) const
+Entry ZipArchive::entryWithoutTarget(std::size_t index) const
 {
     const ZipRecord& record = directory_.records[index];
     Entry entry;
     entry.name = charset_.decoded(record.name, record.utf8Name);
     // The Unicode path field makes the name UTF-8, not the comment: only the flag covers both.
-    entry.comment = charset_.decoded(record.comment, (record.flags & kUtf8Flag) != 0);
+    entry.comment = charset_.decoded(record.comment, (record.flags & zip::kFlagUtf8) != 0);
     settleTypeAndName(record, entry, recordedMode(record));
     entry.sizeDeclared = true;
     entry.size = record.size;
     entry.encrypted = record.encrypted();
-    entry.damage = record.damage;
+    entry.damage = describe(record.damage.problem());
     entry.times = timesOf(record);
     entry.method = record.method;
     entry.encryption = encryptionOf(record);
@@ -188,15 +199,27 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
     entry.crc = record.crc;
     if (!supportedMethod(record.method))
         entry.unsupported = unsupportedMethodReason(record.method);
-    if (entry.type != EntryType::SymbolicLink || !entry.damage.empty() || entry.encrypted)
+    if (entry.type == EntryType::SymbolicLink)
+        entry.size = 0;
+    return entry;
+}
+
+Entry ZipArchive::entry(std::size_t index, EntryData& data) const
+{
+    Entry entry = entryWithoutTarget(index);
+    // An encrypted link's target is read once there is a password to read it with; without,
+    // the judge says the entry is encrypted.
+    const bool readable =
+        !entry.encrypted || (choices_.password != nullptr && choices_.password->offered());
+    if (entry.type != EntryType::SymbolicLink || !entry.damage.empty() || !readable)
         return entry;
-    entry.size = 0;
+    const ZipRecord& record = directory_.records[index];
     std::string target;
     std::string reason;
     if (!readLinkTarget(data, index, target, reason))
-        entry.damage = "its link target cannot be read: " + reason;
+        entry.damage = describe(ZipProblem(ZipDamage::LinkTargetUnreadable, reason));
     else if (target.find('\0') != std::string::npos)
-        entry.damage = "its link target holds a NUL byte";
+        entry.damage = describe(ZipDamage::LinkTargetHoldsNul);
     else
         entry.linkTarget = charset_.decoded(target, record.utf8Name);
     return entry;

@@ -16,13 +16,14 @@ public:
     // Reads the directory of file, which must outlive the archive, as choices say.
     ZipArchive(const ArchiveFile& file, const ReadChoices& choices);
 
-    const std::string& unreadable() const override { return directory_.unreadable; }
-    const std::string& refusal() const override { return directory_.refusal; }
-    const std::vector<std::string>& damage() const override { return directory_.damage; }
+    const std::string& unreadable() const override { return unreadable_; }
+    const std::string& refusal() const override { return refusal_; }
+    const std::vector<std::string>& damage() const override { return damage_; }
     bool complete() const override { return directory_.complete; }
     const std::string& comment() const override { return comment_; }
     std::size_t count() const override { return directory_.records.size(); }
     Entry entry(std::size_t index, EntryData& data) const override;
+    Entry entryWithoutTarget(std::size_t index) const override;
     std::uint64_t storedBytes(std::size_t index) const override;
     std::unique_ptr<EntryData> data() const override;
     const char* formatName() const override { return "zip"; }
@@ -34,6 +35,10 @@ private:
     NameCharset charset_;
     ZipDirectory directory_;
     std::string comment_;
+    // The directory's problems as sentences, by how far they reach.
+    std::string unreadable_;
+    std::string refusal_;
+    std::vector<std::string> damage_;
 };
 
 }  // namespace zorarchiver

@@ -1,28 +1,28 @@
 #include "zip_data.h"
-#include "wording.h"
+
+#include "zip_layout.h"
 
 #include "decoder.h"
 #include "password.h"
 #include "zip_encryption.h"
 #include "zip_fields.h"
 
+#include <plural.h>
 #include <algorithm>
 #include <cstring>
 
 namespace zorarchiver {
+
+using zorcommon::plural;
 namespace {
 
 // Read in large blocks: stored entries then reach the disk in 1 MiB pieces, uncopied, and a
-// small entry takes one read.
+// small entry takes one read that also holds the next entries' spans.
 const std::size_t kInputBlock = 1 << 20;
 const std::size_t kOutputBlock = 1 << 20;
 // Stored data goes to the file in pieces of this size: the page cache takes them faster than
-// whole mebibytes (1 GiB stored: 1.3 s where 1 MiB writes took 2.4 s, bsdtar 1.6 s).
+// whole mebibytes (see docs/speed.md).
 const std::size_t kStoredPiece = 64 << 10;
-// How far past a small entry one read goes: the next entries' spans, mostly.
-const std::size_t kReadAhead = 256 << 10;
-// General purpose flag bit 1 of an LZMA entry: its stream ends with a marker.
-const std::uint16_t kLzmaEndMarker = 1 << 1;
 
 const char kUnreadableSpan[] = "the archive cannot be read inside its data";
 
@@ -68,8 +68,7 @@ std::string unsupportedMethodReason(std::uint16_t method)
 
 ZipData::ZipData(const ReadAt& readAt, std::uint64_t archiveSize, const Password* password,
                  MakeDecryption makeDecryption)
-    : readAt_(readAt),
-      archiveSize_(archiveSize),
+    : bytes_(archiveSize, readAt, kInputBlock),
       password_(password),
       makeDecryption_(std::move(makeDecryption))
 {
@@ -98,11 +97,11 @@ bool ZipData::open(const ZipRecord& record)
     }
     if (record.encrypted() && !startDecryption())
         return false;
-    if (record.method != method::kStored) {
+    if (record.method != zip::kMethodStored) {
         decoder_ = &decoderFor(record.method);
         StreamFacts facts;
         facts.size = record.size;
-        facts.endMarker = (record.flags & kLzmaEndMarker) != 0;
+        facts.endMarker = (record.flags & zip::kFlagLzmaEndMarker) != 0;
         decoder_->reset(facts);
     }
     return true;
@@ -139,7 +138,7 @@ bool ZipData::startDecryption()
         return false;
     }
     std::vector<unsigned char> bytes(header);
-    if (header != 0 && !readAt_(record_->dataAt, bytes.data(), header)) {
+    if (header != 0 && !bytes_.read(record_->dataAt, bytes.data(), header)) {
         error_ = kUnreadableSpan;
         return false;
     }
@@ -164,24 +163,14 @@ ZipData::Block ZipData::fail(const std::string& reason)
 bool ZipData::fillInput()
 {
     const std::uint64_t at = payloadAt_ + read_;
-    const std::size_t want =
+    std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(payloadSize_ - read_, kInputBlock));
-    if (!input_)
-        input_.reset(new unsigned char[kInputBlock]);
     if (want == 0)
         return false;
-    if (at < windowAt_ || at - windowAt_ > windowSize_ || want > windowSize_ - (at - windowAt_)) {
-        const std::size_t ahead = static_cast<std::size_t>(
-            std::min<std::uint64_t>(std::max(want, kReadAhead), archiveSize_ - at));
-        const std::size_t size = want < kReadAhead ? std::max(ahead, want) : want;
-        windowSize_ = 0;
-        if (size < want || !readAt_(at, input_.get(), size))
-            return false;
-        windowAt_ = at;
-        windowSize_ = size;
-    }
+    next_ = bytes_.view(at, want, want);
+    if (next_ == nullptr || want == 0)
+        return false;
     read_ += want;
-    next_ = input_.get() + (at - windowAt_);
     available_ = want;
     if (decryption_) {
         if (!decrypted_)
@@ -197,7 +186,8 @@ ZipData::Block ZipData::finish()
 {
     if (decryption_) {
         std::vector<unsigned char> trailer(decryption_->trailerSize());
-        if (!trailer.empty() && !readAt_(payloadAt_ + payloadSize_, trailer.data(), trailer.size()))
+        if (!trailer.empty() &&
+            !bytes_.read(payloadAt_ + payloadSize_, trailer.data(), trailer.size()))
             return fail(kUnreadableSpan);
         if (!decryption_->finish(trailer.data()))
             return fail("its authentication code does not match its data");

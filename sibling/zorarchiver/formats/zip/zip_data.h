@@ -4,6 +4,7 @@
 #ifndef ZORARCHIVER_ZIP_DATA_H
 #define ZORARCHIVER_ZIP_DATA_H
 
+#include "archive_bytes.h"
 #include "zip_directory.h"
 
 #include <cstddef>
@@ -25,7 +26,7 @@ typedef std::function<std::unique_ptr<EntryDecryption>(const ZipRecord&)> MakeDe
 
 class ZipData {
 public:
-    // archiveSize bounds the read-ahead. Encrypted entries are read with the password asked of
+    // archiveSize bounds the reads. Encrypted entries are read with the password asked of
     // password, through what makeDecryption gives; without either they cannot be read.
     ZipData(const ReadAt& readAt, std::uint64_t archiveSize, const Password* password = nullptr,
             MakeDecryption makeDecryption = MakeDecryption());
@@ -58,20 +59,16 @@ private:
     Block finish();
     Decoder& decoderFor(std::uint16_t method);
 
-    const ReadAt& readAt_;
-    const std::uint64_t archiveSize_;
+    // The archive's bytes through a window: small entries that follow each other are read with
+    // one read, not one each. Other entries read the same window, so it is never decrypted in
+    // place: decrypted_ takes a copy.
+    const ArchiveBytes bytes_;
     const Password* const password_;
     const MakeDecryption makeDecryption_;
     const ZipRecord* record_ = nullptr;
     // What the method's decoder reads: the span without an encryption's header and trailer.
     std::uint64_t payloadAt_ = 0;
     std::uint64_t payloadSize_ = 0;
-    // The archive's bytes from windowAt_: small entries that follow each other are read with
-    // one read, not one each. Other entries read the same window, so it is never decrypted in
-    // place: decrypted_ takes a copy.
-    std::unique_ptr<unsigned char[]> input_;
-    std::uint64_t windowAt_ = 0;
-    std::size_t windowSize_ = 0;
     std::unique_ptr<EntryDecryption> decryption_;
     std::unique_ptr<unsigned char[]> decrypted_;
     std::unique_ptr<unsigned char[]> output_;

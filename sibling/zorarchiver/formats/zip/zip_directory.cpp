@@ -9,18 +9,14 @@
 #include "zip_local_walk.h"
 #include "zip_record_checks.h"
 
-#include <printable_name.h>
-
 #include <algorithm>
 
 namespace zorarchiver {
 namespace {
 
-using zorcommon::quotedName;
-
 struct CentralRecords {
     std::vector<ZipRecord> records;
-    std::string unreadable;
+    ZipProblem unreadable;
 };
 
 // Read in blocks, so that a directory of millions of records is never held whole beside them.
@@ -38,7 +34,7 @@ CentralRecords readCentralDirectory(const ArchiveBytes& bytes, const DirectoryPl
             const std::size_t size =
                 static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kBlock));
             if (!bytes.read(at, block, size)) {
-                central.unreadable = "its central directory cannot be read";
+                central.unreadable = ZipDamage::DirectoryUnreadable;
                 return central;
             }
             blockAt = at;
@@ -49,8 +45,8 @@ CentralRecords readCentralDirectory(const ArchiveBytes& bytes, const DirectoryPl
             readCentralRecord(reinterpret_cast<const unsigned char*>(block.data()) + offset,
                               block.size() - offset, record);
         if (used == 0) {
-            central.unreadable = "its central directory is damaged after " +
-                                 std::to_string(central.records.size()) + " records";
+            central.unreadable =
+                ZipProblem(ZipDamage::DirectoryDamagedAfter, std::uint64_t{central.records.size()});
             return central;
         }
         central.records.push_back(recordOf(record, place.correction));
@@ -62,39 +58,30 @@ CentralRecords readCentralDirectory(const ArchiveBytes& bytes, const DirectoryPl
 // Repeated damage of one kind: the first few cases, then one count.
 class DamageList {
 public:
-    explicit DamageList(std::vector<std::string>& out) : out_(out) {}
+    explicit DamageList(std::vector<ZipProblem>& out) : out_(out) {}
 
-    void add(const std::string& text)
+    void add(ZipProblem problem)
     {
         if (++count_ <= kDamageShown)
-            out_.push_back(text);
+            out_.push_back(std::move(problem));
     }
 
-    void close(const char* more)
+    void close(ZipDamage more)
     {
         if (count_ > kDamageShown)
-            out_.push_back("... and " + std::to_string(count_ - kDamageShown) + more);
+            out_.push_back(ZipProblem(more, std::uint64_t{count_ - kDamageShown}));
     }
 
 private:
-    std::vector<std::string>& out_;
+    std::vector<ZipProblem>& out_;
     std::size_t count_ = 0;
 };
 
-std::string duplicateMessage(const ZipRecord& first, const ZipRecord& second)
+ZipProblem duplicate(const ZipRecord& first, const ZipRecord& second)
 {
     if (first.name == second.name)
-        return "entry " + quotedName(first.name) +
-               " is listed twice in the central directory; the second listing is ignored";
-    return "entry " + quotedName(second.name) + " shares its local header with entry " +
-           quotedName(first.name) + " in the central directory; it is ignored";
-}
-
-std::string overlapRefusal(const ZipRecord& inner, const ZipRecord& outer)
-{
-    return "its entries overlap (entry " + quotedName(inner.name) +
-           " lies inside the data of entry " + quotedName(outer.name) +
-           "): refused as a possible zip bomb";
+        return ZipProblem(ZipDamage::ListedTwice, first.name);
+    return ZipProblem(ZipDamage::SharesLocalHeader, second.name, first.name);
 }
 
 // Sorts by local header, drops second listings of one header, checks every record against its
@@ -110,25 +97,29 @@ void checkRecords(const ArchiveBytes& bytes, const DirectoryPlace& place, Centra
                      [&records](std::uint32_t a, std::uint32_t b) {
                          return records[a].headerAt < records[b].headerAt;
                      });
-    DamageList duplicates(directory.damage);
+    DamageList duplicates(directory.problems);
+    bool overlap = false;
     std::uint64_t widestEnd = 0;
     std::size_t widest = 0;  // of the records kept so far, the one whose data ends last
     std::uint64_t previousEnd = 0;
     for (std::size_t k = 0; k < byOffset.size(); ++k) {
         ZipRecord& record = records[byOffset[k]];
         if (!directory.records.empty() && directory.records.back().headerAt == record.headerAt) {
-            duplicates.add(duplicateMessage(directory.records.back(), record));
+            duplicates.add(duplicate(directory.records.back(), record));
             continue;
         }
         const EntrySpan span = checkAgainstLocal(bytes, place.start, record);
         // The first overlap of data refuses the archive; the records stay, for a listing to
         // show. A header inside the previous entry's data descriptor shares no data: that
         // descriptor is damaged, not the archive.
-        if (!directory.records.empty() && record.headerAt < widestEnd && directory.refusal.empty())
-            directory.refusal = overlapRefusal(record, directory.records[widest]);
-        else if (!directory.records.empty() && record.headerAt < previousEnd &&
-                 directory.records.back().damage.empty())
-            directory.records.back().damage = "its data descriptor runs into the next entry";
+        if (!directory.records.empty() && record.headerAt < widestEnd && !overlap) {
+            overlap = true;
+            directory.problems.push_back(
+                ZipProblem(ZipDamage::EntriesOverlap, record.name, directory.records[widest].name));
+        } else if (!directory.records.empty() && record.headerAt < previousEnd &&
+                   directory.records.back().damage.empty()) {
+            directory.records.back().damage = ZipDamage::DescriptorRunsIntoNext;
+        }
         directory.records.push_back(std::move(record));
         previousEnd = span.end;
         if (directory.records.size() == 1 || span.dataEnd > widestEnd) {
@@ -136,16 +127,24 @@ void checkRecords(const ArchiveBytes& bytes, const DirectoryPlace& place, Centra
             widest = directory.records.size() - 1;
         }
     }
-    duplicates.close(" more entries share a local header with another entry; they are ignored");
+    duplicates.close(ZipDamage::MoreShareLocalHeader);
 }
 
-bool startsWithLocalHeader(const ArchiveBytes& bytes)
+bool startsWithLocalHeader(const ArchiveBytes& bytes, std::uint64_t at = 0)
 {
     unsigned char p[4];
-    return bytes.read(0, p, 4) && startsWith(p, 4, zip::kLocalHeaderSignature);
+    return bytes.read(at, p, 4) && startsWith(p, 4, zip::kLocalHeaderSignature);
 }
 
 }  // namespace
+
+const ZipProblem* firstProblem(const ZipDirectory& directory, DamageReach reach)
+{
+    for (const ZipProblem& problem : directory.problems)
+        if (reachOf(problem.kind) == reach)
+            return &problem;
+    return nullptr;
+}
 
 ZipDirectory readZipDirectory(std::uint64_t archiveSize, const ReadAt& readAt)
 {
@@ -156,25 +155,26 @@ ZipDirectory readZipDirectory(std::uint64_t archiveSize, const ReadAt& readAt)
         if (end.unreadable.empty() && startsWithLocalHeader(bytes))
             walkLocalHeaders(bytes, directory);
         else
-            directory.unreadable = end.unreadable.empty()
-                                       ? "it has no end of central directory record"
-                                       : end.unreadable;
+            directory.problems.push_back(end.unreadable.empty() ? ZipDamage::NoEndRecord
+                                                                : end.unreadable);
         return directory;
     }
     directory.comment = end.comment;
     if (!end.damage.empty())
-        directory.damage.push_back(end.damage);
+        directory.problems.push_back(end.damage);
     CentralRecords central = readCentralDirectory(bytes, *end.place);
     if (!central.unreadable.empty()) {
-        directory.unreadable = central.unreadable;
+        directory.problems.push_back(central.unreadable);
         return directory;
     }
+    // An empty directory over entries hides them; a walk would find them, the peers differ.
+    if (central.records.empty() &&
+        (startsWithLocalHeader(bytes) || startsWithLocalHeader(bytes, end.place->correction)))
+        directory.problems.push_back(ZipDamage::EntriesBeforeEmptyDirectory);
     const std::uint64_t counted = central.records.size();
     const std::uint64_t declared = end.place->entries;
     if (end.place->zip64 ? counted != declared : (counted & 0xffff) != declared)
-        directory.damage.push_back("its end record counts " + std::to_string(declared) +
-                                   " entries, its central directory holds " +
-                                   std::to_string(counted));
+        directory.problems.push_back(ZipProblem(ZipDamage::EntryCountDiffers, declared, counted));
     checkRecords(bytes, *end.place, std::move(central), directory);
     return directory;
 }

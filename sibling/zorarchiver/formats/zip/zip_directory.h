@@ -5,6 +5,8 @@
 #ifndef ZORARCHIVER_ZIP_DIRECTORY_H
 #define ZORARCHIVER_ZIP_DIRECTORY_H
 
+#include "zip_damage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,8 +49,8 @@ struct ZipRecord {
     bool hasAccessed = false;
     std::int64_t accessed = 0;
     long accessedNanoseconds = 0;
-    // Non-empty: the headers or the data descriptor disagree, so nothing of this entry is read.
-    std::string damage;
+    // The headers or the data descriptor disagree, so nothing of this entry is read.
+    RecordDamage damage;
 
     bool encrypted() const { return (flags & 1) != 0; }
     // The sizes and CRC follow the data in a data descriptor (general purpose flag bit 3).
@@ -59,19 +61,17 @@ struct ZipDirectory {
     // In the order of their data in the archive, each span [headerAt, end of its data or data
     // descriptor) apart from every other.
     std::vector<ZipRecord> records;
-    // Non-empty: no entry can be read; the words follow "it is not a zip archive, or it is
-    // damaged: ".
-    std::string unreadable;
-    // Non-empty: the archive is refused whole, before anything is written.
-    std::string refusal;
-    // One error message each, without the "zorarchiver: ARCHIVE: " prefix; the other entries
-    // still extract, and the result is non-zero.
-    std::vector<std::string> damage;
+    // What is wrong beyond one entry, in the order found: reachOf(kind) says what each stops
+    // (nothing read, the archive refused, or a message with the entries still extracting).
+    std::vector<ZipProblem> problems;
     std::string comment;  // the end record's comment
     // False when the central directory could not be found and the entries are what a walk of
     // the local headers recovered: the archive is then damaged, whatever extracts.
     bool complete = true;
 };
+
+// The first problem of the directory that reaches as far as reach; null when there is none.
+const ZipProblem* firstProblem(const ZipDirectory& directory, DamageReach reach);
 
 // Builds the view of an archive of archiveSize bytes, read only through readAt. An archive
 // without a central directory (cut short, or never finished) is damaged; what a walk of its

@@ -13,10 +13,10 @@ namespace {
 // The central directory ends where the record that describes it starts (at end); the offset
 // it records tells the correction for prepended data.
 bool placeDirectory(std::uint64_t entries, std::uint64_t size, std::uint64_t recordedStart,
-                    std::uint64_t end, DirectoryPlace& place, std::string& unreadable)
+                    std::uint64_t end, DirectoryPlace& place, ZipProblem& unreadable)
 {
     if (size > end || recordedStart > end - size) {
-        unreadable = "its central directory lies outside the archive";
+        unreadable = ZipDamage::DirectoryOutside;
         return false;
     }
     place.entries = entries;
@@ -26,23 +26,25 @@ bool placeDirectory(std::uint64_t entries, std::uint64_t size, std::uint64_t rec
     return true;
 }
 
-// One disk only; "entries on this disk" may differ from the total where both disk numbers are
-// 0, as some writers leave it.
-bool oneDisk(std::uint64_t disk, std::uint64_t directoryDisk)
+// One disk only. Writers leave "entries on this disk" off the total where both disk numbers
+// are 0, and disk numbers off where every entry is on this disk: the peers read both, and the
+// offsets are checked all the same.
+bool oneDisk(std::uint64_t disk, std::uint64_t directoryDisk, std::uint64_t entriesOnDisk,
+             std::uint64_t entries)
 {
-    return disk == 0 && directoryDisk == 0;
+    return (disk == 0 && directoryDisk == 0) || entriesOnDisk == entries;
 }
 
 // The zip64 end record that the locator at locatorAt points to.
 bool followZip64(const ArchiveBytes& bytes, std::uint64_t locatorAt, DirectoryPlace& place,
-                 std::string& unreadable)
+                 ZipProblem& unreadable)
 {
     unsigned char locatorBytes[zip::kZip64LocatorSize];
     Zip64Locator locator;
     if (!bytes.read(locatorAt, locatorBytes, sizeof locatorBytes) ||
         !readZip64Locator(locatorBytes, sizeof locatorBytes, locator) ||
         locator.directoryDisk != 0 || locator.disks > 1) {
-        unreadable = "its zip64 end locator cannot be followed";
+        unreadable = ZipDamage::Zip64LocatorUnfollowable;
         return false;
     }
     // Where the record must be: right before the locator, whatever the recorded offset says.
@@ -52,16 +54,16 @@ bool followZip64(const ArchiveBytes& bytes, std::uint64_t locatorAt, DirectoryPl
         !bytes.read(locatorAt - zip::kZip64EndSize, recordBytes, sizeof recordBytes) ||
         !readZip64End(recordBytes, sizeof recordBytes, record) ||
         record.recordSize != zip::kZip64EndSize - 12) {
-        unreadable = "its zip64 end record is not where its locator says";
+        unreadable = ZipDamage::Zip64EndMisplaced;
         return false;
     }
     const std::uint64_t recordAt = locatorAt - zip::kZip64EndSize;
     if (recordAt < locator.endOffset) {
-        unreadable = "its zip64 end locator points past the zip64 end record";
+        unreadable = ZipDamage::Zip64LocatorPastEnd;
         return false;
     }
-    if (!oneDisk(record.disk, record.directoryDisk)) {
-        unreadable = "it spans several disks";
+    if (!oneDisk(record.disk, record.directoryDisk, record.entriesOnDisk, record.entries)) {
+        unreadable = ZipDamage::SeveralDisks;
         return false;
     }
     place.zip64 = true;
@@ -69,21 +71,21 @@ bool followZip64(const ArchiveBytes& bytes, std::uint64_t locatorAt, DirectoryPl
                         place, unreadable))
         return false;
     if (recordAt - locator.endOffset != place.correction) {
-        unreadable = "its zip64 end records disagree on where they are";
+        unreadable = ZipDamage::Zip64EndsDisagree;
         return false;
     }
     return true;
 }
 
 bool followEnd(const ArchiveBytes& bytes, std::uint64_t endAt, const EndRecord& end,
-               DirectoryPlace& place, std::string& unreadable)
+               DirectoryPlace& place, ZipProblem& unreadable)
 {
     unsigned char marker[4];
     if (endAt >= zip::kZip64LocatorSize && bytes.read(endAt - zip::kZip64LocatorSize, marker, 4) &&
         startsWith(marker, 4, zip::kZip64LocatorSignature))
         return followZip64(bytes, endAt - zip::kZip64LocatorSize, place, unreadable);
-    if (!oneDisk(end.disk, end.directoryDisk)) {
-        unreadable = "it spans several disks";
+    if (!oneDisk(end.disk, end.directoryDisk, end.entriesOnDisk, end.entries)) {
+        unreadable = ZipDamage::SeveralDisks;
         return false;
     }
     return placeDirectory(end.entries, end.directorySize, end.directoryOffset, endAt, place,
@@ -151,9 +153,7 @@ EndSearch findEnd(const ArchiveBytes& bytes)
         if (candidate.exact) {
             // An earlier record whose comment reaches the end holds the later one in it.
             if (chosen != nullptr)
-                search.damage =
-                    "a second end record lies inside the comment of its end record; the "
-                    "comment's is ignored";
+                search.damage = ZipDamage::SecondEndRecord;
             chosen = &candidate;
         }
     DirectoryPlace place;
@@ -161,14 +161,14 @@ EndSearch findEnd(const ArchiveBytes& bytes)
         // Bytes after the end record, or a comment cut short: the first record whose central
         // directory is where it says.
         for (auto it = candidates.rbegin(); it != candidates.rend() && chosen == nullptr; ++it) {
-            std::string ignored;
+            ZipProblem ignored;
             if (followEnd(bytes, it->at, it->record, place, ignored) &&
                 directoryThere(bytes, place))
                 chosen = &*it;
         }
         if (chosen == nullptr) {
             if (search.found)
-                search.unreadable = "its end record does not match the archive's length";
+                search.unreadable = ZipDamage::EndRecordMismatch;
             return search;
         }
     }

@@ -2,6 +2,8 @@
 #ifndef ZORARCHIVER_ZIP_END_RECORDS_H
 #define ZORARCHIVER_ZIP_END_RECORDS_H
 
+#include "zip_damage.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,9 +25,9 @@ struct DirectoryPlace {
 struct EndSearch {
     std::optional<DirectoryPlace> place;
     std::string comment;
-    std::string unreadable;  // an end record that cannot be followed
-    std::string damage;      // a second end record, ignored
-    bool found = false;      // any end record at all
+    ZipProblem unreadable;  // an end record that cannot be followed
+    ZipProblem damage;      // a second end record, ignored
+    bool found = false;     // any end record at all
 };
 
 // The end record is the first whose comment reaches exactly the end of the archive (one inside

@@ -151,14 +151,6 @@ bool takeCentral(const CentralRecord& central, ZipRecord& record)
     return true;
 }
 
-std::string walkMessage(std::size_t known, std::size_t found)
-{
-    return "it has no central directory (it is cut short or was never finished), so the types "
-           "and modes of its entries are unknown: " +
-           std::to_string(known) + " of the " + std::to_string(found) +
-           (found == 1 ? " entry" : " entries") + " found by their local headers can be extracted";
-}
-
 }  // namespace
 
 void walkLocalHeaders(const ArchiveBytes& bytes, ZipDirectory& directory)
@@ -176,7 +168,7 @@ void walkLocalHeaders(const ArchiveBytes& bytes, ZipDirectory& directory)
             !record.lengthAtEnd() ? end <= bytes.size() : measure(bytes, local, record, end);
         if (!measured) {
             if (record.damage.empty())
-                record.damage = "the archive is truncated inside its data";
+                record.damage = ZipDamage::TruncatedInsideData;
             directory.records.push_back(std::move(record));
             at = kNoValue;
             break;
@@ -192,10 +184,11 @@ void walkLocalHeaders(const ArchiveBytes& bytes, ZipDirectory& directory)
         const bool typed = (found != central.end() && takeCentral(found->second, record)) ||
                            isFolderName(record.name);
         if (!typed && record.damage.empty())
-            record.damage = "its type is unknown without the central directory";
+            record.damage = ZipDamage::TypeUnknownWithoutDirectory;
         known += record.damage.empty() ? 1 : 0;
     }
-    directory.damage.push_back(walkMessage(known, directory.records.size()));
+    directory.problems.push_back(ZipProblem(ZipDamage::NoCentralDirectory, std::uint64_t{known},
+                                            std::uint64_t{directory.records.size()}));
 }
 
 }  // namespace zorarchiver

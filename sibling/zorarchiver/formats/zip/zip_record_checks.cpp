@@ -3,23 +3,18 @@
 #include "archive_bytes.h"
 #include "zip_layout.h"
 
-#include <printable_name.h>
-
 #include <algorithm>
 
 namespace zorarchiver {
 namespace {
 
-using zorcommon::quotedName;
-
-std::string zip64Trouble(const Extras& extras)
+ZipProblem zip64Trouble(const Extras& extras)
 {
     if (extras.zip64Fields > 1)
-        return "its central directory record holds " + std::to_string(extras.zip64Fields) +
-               " zip64 fields";
+        return ZipProblem(ZipDamage::CentralTwoZip64Fields, std::uint64_t{extras.zip64Fields});
     if (extras.zip64Short)
-        return "its central directory record lacks the zip64 values it calls for";
-    return std::string();
+        return ZipDamage::CentralZip64Missing;
+    return ZipProblem();
 }
 
 void takeTimes(const Extras& extras, ZipRecord& record)
@@ -59,30 +54,27 @@ bool agrees(std::uint64_t local, std::uint64_t central, bool lengthAtEnd)
     return local == central || lengthAtEnd;
 }
 
-std::string disagreement(const LocalHeader& local, const ZipRecord& record)
+ZipProblem disagreement(const LocalHeader& local, const ZipRecord& record)
 {
     const std::string& rawName = record.storedName.empty() ? record.name : record.storedName;
     const bool atEnd = record.lengthAtEnd();
-    const std::string prefix = "its local header and the central directory disagree on its ";
     const std::uint16_t compared = zip::kFlagLengthAtEnd | zip::kFlagEncrypted;
     if (local.name != rawName)
-        return "its local header names it " + quotedName(local.name);
+        return ZipProblem(ZipDamage::LocalNameDiffers, local.name);
     if ((local.flags & compared) != (record.flags & compared))
-        return prefix + "flags";
+        return ZipDamage::LocalFlagsDiffer;
     if (local.method != record.headerMethod)
-        return prefix + "compression method";
+        return ZipDamage::LocalMethodDiffers;
     if (local.extras.zip64Fields > 1)
-        return "its local header holds " + std::to_string(local.extras.zip64Fields) +
-               " zip64 fields";
+        return ZipProblem(ZipDamage::LocalTwoZip64Fields, std::uint64_t{local.extras.zip64Fields});
     if (!agrees(local.crc, record.crc, atEnd))
-        return prefix + "CRC";
+        return ZipDamage::LocalCrcDiffers;
     if (!agrees(local.compressedSize, record.compressedSize, atEnd))
-        return prefix + "compressed size (" + std::to_string(record.compressedSize) + " and " +
-               std::to_string(local.compressedSize) + " bytes)";
+        return ZipProblem(ZipDamage::LocalCompressedSizeDiffers, record.compressedSize,
+                          local.compressedSize);
     if (!agrees(local.size, record.size, atEnd))
-        return prefix + "size (" + std::to_string(record.size) + " and " +
-               std::to_string(local.size) + " bytes)";
-    return std::string();
+        return ZipProblem(ZipDamage::LocalSizeDiffers, record.size, local.size);
+    return ZipProblem();
 }
 
 bool matches(const DataDescriptor& descriptor, const ZipRecord& record)
@@ -116,7 +108,7 @@ std::uint64_t descriptorLength(const ArchiveBytes& bytes, std::uint64_t at, std:
         narrow.compressedSize == (record.compressedSize & zip::kInZip64))
         return localZip64 && wideRead ? wide.length : narrow.length;
     if (record.damage.empty())
-        record.damage = "its data descriptor disagrees with the central directory";
+        record.damage = ZipDamage::DescriptorDisagrees;
     return 0;
 }
 
@@ -151,20 +143,20 @@ ZipRecord recordOf(const CentralRecord& central, std::uint64_t correction)
     record.dosDate = central.dosDate;
     record.comment = central.comment;
     takeTimes(central.extras, record);
+    // The record's disk number is not looked at: the archive is on one disk (the end record
+    // says so), and unzip and bsdtar ignore it too.
     record.damage = zip64Trouble(central.extras);
-    if (central.disk != 0 && central.disk != 0xffff)
-        record.damage = "it lies on another disk";
     if (record.damage.empty())
         record.damage = nameDamage(record);
     return record;
 }
 
-std::string nameDamage(const ZipRecord& record)
+ZipProblem nameDamage(const ZipRecord& record)
 {
     if (record.name.find('\0') != std::string::npos ||
         record.storedName.find('\0') != std::string::npos)
-        return "its name holds a NUL byte";
-    return std::string();
+        return ZipDamage::NameHoldsNul;
+    return ZipProblem();
 }
 
 bool readLocalHeader(const ArchiveBytes& bytes, std::uint64_t at, LocalHeader& local)
@@ -197,7 +189,7 @@ EntrySpan checkAgainstLocal(const ArchiveBytes& bytes, std::uint64_t directorySt
     LocalHeader local;
     if (!readLocalHeader(bytes, record.headerAt, local)) {
         if (record.damage.empty())
-            record.damage = "its local header is missing";
+            record.damage = ZipDamage::LocalHeaderMissing;
         return span(record.headerAt + 1, record.headerAt + 1);
     }
     if (record.damage.empty())
@@ -214,7 +206,7 @@ EntrySpan checkAgainstLocal(const ArchiveBytes& bytes, std::uint64_t directorySt
     }
     if (dataEnd > directoryStart) {
         if (record.damage.empty())
-            record.damage = "its data runs into the central directory";
+            record.damage = ZipDamage::DataRunsIntoDirectory;
         return span(directoryStart, directoryStart);
     }
     if (!record.lengthAtEnd())

@@ -38,7 +38,7 @@ EntrySpan checkAgainstLocal(const ArchiveBytes& bytes, std::uint64_t directorySt
 
 // Damage that the name alone shows (a NUL byte, which the system would read as its end); empty
 // when there is none.
-std::string nameDamage(const ZipRecord& record);
+ZipProblem nameDamage(const ZipRecord& record);
 
 }  // namespace zorarchiver
 

@@ -1,6 +1,6 @@
 // The two channels of zorarchiver: each hands one text to the handler that zorrt forwarded.
-#ifndef ZORARCHIVER_HANDLERS_H
-#define ZORARCHIVER_HANDLERS_H
+#ifndef ZORARCHIVER_CHANNELS_H
+#define ZORARCHIVER_CHANNELS_H
 
 #include <library_channels.h>
 
@@ -18,4 +18,4 @@ void reportOutput(const std::string& text) noexcept;
 
 }  // namespace zorarchiver
 
-#endif  // ZORARCHIVER_HANDLERS_H
+#endif  // ZORARCHIVER_CHANNELS_H

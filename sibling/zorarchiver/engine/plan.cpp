@@ -1,4 +1,4 @@
-#include "parallel_extraction.h"
+#include "plan.h"
 #include "cores.h"
 
 #include "message_sink.h"
@@ -20,9 +20,8 @@ namespace {
 // Below these a thread costs more to start and feed than it saves.
 const std::uint64_t kBytesPerThread = 16 << 20;
 const std::uint64_t kEntriesPerThread = 1000;
-// Beyond this, small files contend for the file system's metadata locks: on 15 cores and ext4,
-// /usr/include zipped (22,000 files) took 0.33, 0.34 and 0.30 of bsdtar's time on 4, 6 and 8
-// threads, and 100,000 small files 0.43 and 0.37 on 4 and 8; 15 threads were slower than 8.
+// Beyond this, small files contend for the file system's metadata locks (docs/speed.md has
+// the measurements).
 const unsigned kMostThreadsForEntries = 8;
 const unsigned kMostThreads = 16;
 // What a file costs besides its bytes, when the entries are shared out.
@@ -128,15 +127,16 @@ bool replacesSomething(const Plan& plan, DestinationRoot& root)
     return false;
 }
 
-unsigned threadsOf(const Plan& plan, DestinationRoot& root)
+// A test (root null) writes nothing, so any order of the entries reads alike.
+unsigned threadsOf(const Plan& plan, DestinationRoot* root)
 {
     const unsigned requested = requestedThreads();
-    if (requested == 1 || !plan.independent || plan.dataEntries < 2)
+    if (requested == 1 || (root != nullptr && !plan.independent) || plan.dataEntries < 2)
         return 1;
     const unsigned threads = requested != 0
                                  ? requested
                                  : threadsFor(plan.dataEntries, plan.storedBytes, availableCores());
-    if (threads <= 1 || replacesSomething(plan, root))
+    if (threads <= 1 || (root != nullptr && replacesSomething(plan, *root)))
         return 1;
     return static_cast<unsigned>(std::min<std::uint64_t>(threads, plan.dataEntries));
 }
@@ -230,7 +230,8 @@ unsigned requestedThreads()
     return static_cast<unsigned>(std::min<unsigned long>(value, 64));
 }
 
-Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password)
+Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password,
+            const PlanVisitor& visit)
 {
     Plan plan;
     plan.verdicts.reserve(archive.count());
@@ -239,16 +240,23 @@ Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password*
     OrderFreedom order;
     for (std::size_t i = 0; i < archive.count(); ++i) {
         Entry entry = archive.entry(i, *data);
-        std::optional<std::string> name;
-        if (selection.chooses(entry.name))
-            name = selection.nameOf(entry.name);
-        if (!name) {
+        if (!selection.chooses(entry.name)) {
             plan.verdicts.push_back(skipped());
             continue;
         }
-        entry.name = std::move(*name);
-        plan.verdicts.push_back(judge.judge(entry));
+        std::optional<std::string> name = selection.nameOf(entry.name);
+        if (!name) {
+            plan.verdicts.push_back(skipped());
+        } else {
+            std::swap(entry.name, *name);
+            plan.verdicts.push_back(judge.judge(entry));
+            std::swap(entry.name, *name);
+        }
         const Verdict& verdict = plan.verdicts.back();
+        if (visit)
+            visit(i, entry, verdict);
+        if (!name)
+            continue;
         order.note(entry, verdict);
         if (verdict.kind != Verdict::Kind::Accept)
             continue;
@@ -269,15 +277,17 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
                   const std::string& archivePath, WriteTotals& totals,
                   std::vector<FolderToFinish>& folders)
 {
-    const unsigned threads = first.writes() ? threadsOf(plan, first.root()) : 1;
+    const unsigned threads = threadsOf(plan, first.writes() ? &first.root() : nullptr);
     std::vector<std::unique_ptr<Worker>> workers;
     workers.emplace_back(new Worker);
     workers[0]->writer = &first;
     while (workers.size() < threads) {
         std::unique_ptr<Worker> worker(new Worker);
-        worker->root = first.root().another();
-        if (!worker->root)
-            break;  // out of descriptors: fewer threads
+        if (first.writes()) {
+            worker->root = first.root().another();
+            if (!worker->root)
+                break;  // out of descriptors: fewer threads
+        }
         worker->own.reset(new EntryWriter(archive, worker->root.get(), first.keepsOldFiles()));
         worker->writer = worker->own.get();
         workers.push_back(std::move(worker));

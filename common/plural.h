@@ -1,11 +1,11 @@
-// Small pieces of the library's messages.
-#ifndef ZORARCHIVER_WORDING_H
-#define ZORARCHIVER_WORDING_H
+// Counts in messages: "1 byte", "2 bytes".
+#ifndef ZOR_COMMON_PLURAL_H
+#define ZOR_COMMON_PLURAL_H
 
 #include <cstdint>
 #include <string>
 
-namespace zorarchiver {
+namespace zorcommon {
 
 // "1 byte", "2 bytes": one and many are the words after the count, with their blank.
 inline std::string plural(std::uint64_t count, const char* one, const char* many)
@@ -13,6 +13,6 @@ inline std::string plural(std::uint64_t count, const char* one, const char* many
     return std::to_string(count) + (count == 1 ? one : many);
 }
 
-}  // namespace zorarchiver
+}  // namespace zorcommon
 
-#endif  // ZORARCHIVER_WORDING_H
+#endif  // ZOR_COMMON_PLURAL_H

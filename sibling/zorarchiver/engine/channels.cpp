@@ -1,4 +1,4 @@
-#include "handlers.h"
+#include "channels.h"
 #include "caller_paths.h"
 
 #include <zorarchiver.h>

@@ -1,8 +1,8 @@
 // The plan of an extraction: the verdict on every entry, and whether and how the entries are
 // shared out among threads. One plan, so that one thread and many give the same tree, the same
 // messages in the same order, and the same result.
-#ifndef ZORARCHIVER_PARALLEL_EXTRACTION_H
-#define ZORARCHIVER_PARALLEL_EXTRACTION_H
+#ifndef ZORARCHIVER_PLAN_H
+#define ZORARCHIVER_PLAN_H
 
 #include "archive_entries.h"
 #include "entry_rules.h"
@@ -11,6 +11,7 @@
 #include "system_names.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zorarchiver {
@@ -37,12 +38,20 @@ struct Plan {
     std::uint64_t declaredBytes = 0;  // what the accepted entries say they hold
 };
 
-// Judges every entry of archive in order, each under the name selection gives it; an entry it
-// does not choose, or strips to nothing, is skipped. password: as EntryJudge takes it.
-Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password);
+// Told of every entry the selection chooses, as it is judged: the entry under its stored name,
+// and the verdict on the name the selection gives it (a skip when that is nothing).
+typedef std::function<void(std::size_t index, const Entry& entry, const Verdict& verdict)>
+    PlanVisitor;
 
-// Writes every entry as planned, on threads when the plan and the destination allow it (never
-// for a writer that only reads): the first writer's root is the destination. Messages reach the
+// Judges every entry of archive in order, each under the name selection gives it; an entry it
+// does not choose, or strips to nothing, is skipped. password: as EntryJudge takes it. The
+// listing reads the plan through visit, so it judges as extraction does.
+Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password* password,
+            const PlanVisitor& visit = PlanVisitor());
+
+// Writes every entry as planned (or, for a writer that only reads, reads and checks it), on
+// threads when the plan and the destination allow it: the first writer's root is the
+// destination. Messages reach the
 // handlers in archive order from the calling thread; the totals and the folders to finish are those
 // of all writers.
 void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& first,
@@ -51,4 +60,4 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
 
 }  // namespace zorarchiver
 
-#endif  // ZORARCHIVER_PARALLEL_EXTRACTION_H
+#endif  // ZORARCHIVER_PLAN_H

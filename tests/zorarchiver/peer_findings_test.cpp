@@ -1,0 +1,82 @@
+// Archives that a differential run against unzip, bsdtar and 7z found zorarchiver reading
+// otherwise: each now reads as the peers agree, or fails where extraction would.
+#include "zip_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace zortest;
+
+namespace {
+
+const fs::path kFindings = fs::path(PEER_FINDINGS);
+
+ZorArchOptions testWith(const char* password)
+{
+    ZorArchOptions options;
+    options.mode = ZorArchOptions::Mode::Test;
+    if (password != nullptr)
+        options.password = [password](std::string& into) {
+            into = password;
+            return true;
+        };
+    return options;
+}
+
+}  // namespace
+
+TEST(PeerFindings, EachReadsAsThePeersAgree)
+{
+    struct Case {
+        const char* archive;
+        const char* password;
+        bool passes;
+        const char* message;  // a part of the first error, when it fails
+    };
+    const Case cases[] = {
+        {"central-disk-number.zip", nullptr, true, ""},
+        {"end-central-disk.zip", nullptr, true, ""},
+        {"end-this-disk.zip", nullptr, true, ""},
+        {"encrypted-link.zip", "secret", true, ""},
+        {"encrypted-link-aes.zip", "secret", true, ""},
+        {"encrypted-link.zip", nullptr, false, "is encrypted and no key was given"},
+        {"end-claims-empty.zip", nullptr, false, "lists no entries, but local headers"},
+        {"long-link-target.zip", nullptr, false, "its link target is 5000 bytes long"},
+    };
+    for (const Case& c : cases) {
+        Capture capture;
+        const int status = zorarchiverExtract((kFindings / c.archive).string().c_str(), nullptr,
+                                              testWith(c.password));
+        EXPECT_EQ(status == 0, c.passes) << c.archive << "\n" << capture.allErrors();
+        if (!c.passes) {
+            ASSERT_FALSE(capture.errors.empty()) << c.archive;
+            EXPECT_NE(capture.errors[0].find(c.message), std::string::npos)
+                << c.archive << ": " << capture.errors[0];
+        }
+    }
+}
+
+#ifndef _WIN32
+TEST(PeerFindings, AnEncryptedLinkIsMadeWithItsTarget)
+{
+    TempFolder tmp;
+    for (const char* archive : {"encrypted-link.zip", "encrypted-link-aes.zip"}) {
+        ZorArchOptions options = testWith("secret");
+        options.mode = ZorArchOptions::Mode::Extract;
+        const fs::path destination = tmp / archive;
+        Capture capture;
+        ASSERT_EQ(zorarchiverExtract((kFindings / archive).string().c_str(),
+                                     destination.string().c_str(), options),
+                  0)
+            << capture.allErrors();
+        bool linked = false;
+        for (const std::string& name : listTree(destination))
+            if (fs::is_symlink(fs::symlink_status(destination / name))) {
+                linked = true;
+                EXPECT_FALSE(fs::read_symlink(destination / name).empty()) << archive;
+            }
+        EXPECT_TRUE(linked) << archive;
+    }
+}
+#endif
