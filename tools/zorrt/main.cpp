@@ -99,7 +99,7 @@ int runCommand(const Command& command, const std::vector<std::string>& args, Con
     }
     chooseLanguage(typed);
     Setup setup;
-    parseNeeds(command, typed, setup);
+    parseNeeds(command.needs, typed, setup);
     if (!command.check(typed, console))
         return kFailure;
     // After the check, so that a usage error makes no destination.
@@ -109,7 +109,7 @@ int runCommand(const Command& command, const std::vector<std::string>& args, Con
         return kFailure;
     console.escapeInLibraryTexts(names);
     rememberTypedNames(std::move(names));
-    if (!prepare(command, arguments, setup, console))
+    if (!prepare(command.needs, arguments, setup, console))
         return kFailure;
     return command.run(arguments, setup, console);
 }

@@ -1,22 +1,19 @@
 #include "setup.h"
 
 #include "../platform/console_text.h"
-#include "command.h"
 #include "entry_choice.h"
 #include "standard_input.h"
 
 namespace zorrt_tool {
 
-void parseNeeds(const Command& command, const ParsedArguments& arguments, Setup& setup)
+void parseNeeds(const Needs& needs, const ParsedArguments& arguments, Setup& setup)
 {
-    if (command.needs.choosesEntries)
+    if (needs.choosesEntries)
         setup.choice = entryChoice(arguments, 1);
 }
 
-bool prepare(const Command& command, const ParsedArguments& arguments, Setup& setup,
-             Console& console)
+bool prepare(const Needs& needs, const ParsedArguments& arguments, Setup& setup, Console& console)
 {
-    const Needs& needs = command.needs;
     if (needs.key != KeyUse::None) {
         const std::string keyFile = keyFilePath(arguments);
         setup.context = keyFile.empty() && needs.key == KeyUse::IfGiven

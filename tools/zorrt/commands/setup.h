@@ -16,8 +16,6 @@
 
 namespace zorrt_tool {
 
-struct Command;
-
 struct Needs {
     KeyUse key = KeyUse::None;
     // Whether a progress line may be shown for this command line; null for never.
@@ -40,12 +38,11 @@ struct Setup {
 
 // Reads what the row's needs take from the command line into setup; throws UsageError, and
 // changes nothing outside the process, so it runs before anything is made.
-void parseNeeds(const Command& command, const ParsedArguments& arguments, Setup& setup);
+void parseNeeds(const Needs& needs, const ParsedArguments& arguments, Setup& setup);
 
 // Does the rest of what the row's needs say; false after a message when a part cannot be set
 // up.
-bool prepare(const Command& command, const ParsedArguments& arguments, Setup& setup,
-             Console& console);
+bool prepare(const Needs& needs, const ParsedArguments& arguments, Setup& setup, Console& console);
 
 // True when long work may show a progress line: standard error is a terminal and -q was not
 // given.
