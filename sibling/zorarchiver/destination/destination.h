@@ -28,6 +28,8 @@ enum class WriteFailureKind {
     // `where` is no plain name beneath the destination (a '..' component, absolute, a NUL
     // byte...), or a link's target holds a NUL byte: `reason` says which, for people.
     UnsafeName,
+    // A file placed without replacing found its final name taken; what has it stays as it was.
+    NameTaken,
 };
 
 // Why a step on the destination did not happen. Names are relative to the destination.
@@ -81,8 +83,9 @@ public:
     // Writes size bytes at offset.
     WriteFailure write(const void* data, std::size_t size, std::uint64_t offset);
     // Sets the mode and times, then gives the file its final name. An existing file or link of
-    // that name is replaced in one step; until then it stays as it was.
-    WriteFailure place(unsigned mode, const EntryTimes& times);
+    // that name is replaced in one step; until then it stays as it was. With replace false the
+    // name is given by a call that never replaces, so a name taken meanwhile gives NameTaken.
+    WriteFailure place(unsigned mode, const EntryTimes& times, bool replace = true);
 
     struct State;
     // Each system's file defines State, so it deletes it too.

@@ -121,10 +121,15 @@ EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entr
     if (outcome != Outcome::Done)
         return outcome;
     // Never set-user-ID, set-group-ID or sticky; the user's umask applies as for any new file.
+    // With -k the name is given only where nothing took it meanwhile.
     if (const WriteFailure failure =
-            file.place(entry.permissions & 0777 & ~root_->umask(), entry.times)) {
-        reportWriteFailure(entry.name, failure);
-        return Outcome::Failed;
+            file.place(entry.permissions & 0777 & ~root_->umask(), entry.times, !keepOld_)) {
+        if (failure.kind != WriteFailure::Kind::NameTaken) {
+            reportWriteFailure(entry.name, failure);
+            return Outcome::Failed;
+        }
+        reportKept(entry, name);
+        return Outcome::Kept;
     }
     return Outcome::Done;
 }
@@ -170,10 +175,15 @@ bool EntryWriter::keptOld(const Entry& entry, const std::string& name)
     const std::string folder = folderOf(name);
     if (!folder.empty() && root_->holdsOtherThanFolder(folder))
         return false;
+    reportKept(entry, name);
+    return true;
+}
+
+void EntryWriter::reportKept(const Entry& entry, const std::string& name)
+{
     ++totals_.kept;
     sink_->error("entry " + quotedName(entry.name) + " kept: " + quotedName(name) +
                  " exists in the destination and is not replaced");
-    return true;
 }
 
 EntryWriter::Outcome EntryWriter::writeLink(const Entry& entry, const Verdict& verdict)

@@ -62,6 +62,7 @@ private:
     Outcome copyData(const Entry& entry, NewFile* file, std::uint64_t& bytes);
     Outcome writeLink(const Entry& entry, const Verdict& verdict);
     bool keptOld(const Entry& entry, const std::string& name);
+    void reportKept(const Entry& entry, const std::string& name);
 
     const ArchiveEntries& archive_;
     DestinationRoot* root_;
