@@ -1,5 +1,6 @@
 #include "extraction.h"
 #include "caller_paths.h"
+#include "checked_data.h"
 #include "write_failures.h"
 
 #include "channels.h"
@@ -97,32 +98,23 @@ enum class Streamed { Done, Failed, WriterFailed };
 Streamed streamEntry(Extraction& run, const ZorArchOptions& choices, EntryData& data,
                      std::size_t index, const Entry& entry)
 {
-    const std::string shown = "entry " + quotedName(entry.name);
-    if (!data.open(index)) {
-        run.fail(shown + (data.wrongPassword() ? ": wrong password"
-                                               : " cannot be extracted: " + data.errorText()));
+    CheckedData checked(data);
+    if (!checked.open(index, entry)) {
+        run.fail(checked.failure());
         return Streamed::Failed;
     }
-    for (std::uint64_t written = 0;;) {
+    for (;;) {
         const void* piece = nullptr;
         std::size_t size = 0;
-        const EntryData::Block block = data.readBlock(piece, size);
-        if (block == EntryData::Block::End)
-            return Streamed::Done;
-        if (block == EntryData::Block::Failed) {
-            run.fail(shown + " is damaged or truncated: " + data.errorText());
-            return Streamed::Failed;
-        }
-        if (entry.sizeDeclared && written + size > entry.size) {
-            run.fail(shown + " refused: its data is longer than the " +
-                     plural(entry.size, " byte", " bytes") + " its header declares");
-            return Streamed::Failed;
+        switch (checked.next(piece, size)) {
+        case CheckedData::Piece::End: return Streamed::Done;
+        case CheckedData::Piece::Failed: run.fail(checked.failure()); return Streamed::Failed;
+        case CheckedData::Piece::Data: break;
         }
         if (!choices.write || !choices.write(piece, size)) {
-            run.fail(shown + " cannot be written out");
+            run.fail("entry " + quotedName(entry.name) + " cannot be written out");
             return Streamed::WriterFailed;
         }
-        written += size;
     }
 }
 
