@@ -91,7 +91,7 @@ sed 's/^shlibs:Depends=//' "$work/shlibdeps.out" | listed >"$work/linked.txt"
 field "$runtime" Depends | listed >"$work/depends.txt"
 [ -s "$work/linked.txt" ] || fail "dpkg-shlibdeps found nothing that the libraries link"
 cmp -s "$work/linked.txt" "$work/depends.txt" ||
-    { diff "$work/linked.txt" "$work/depends.txt"; fail "libzorrt1's Depends are not what its libraries link"; }
+    { diff "$work/linked.txt" "$work/depends.txt" || :; fail "libzorrt1's Depends are not what its libraries link"; }
 depends_on "$dev" "libzorrt1 \(= $version\)"
 depends_on "$dev" libboost-dev
 depends_on "$tool" "libzorrt1 \(= $version\)"
