@@ -5,9 +5,9 @@
 #include "zorrtcrypto.h"
 
 #include <gcrypt.h>
+#include <hex_digit.h>
 #include <printable_name.h>
 
-#include <hex_digit.h>
 #include <cstddef>
 
 namespace zorrtcrypto {
