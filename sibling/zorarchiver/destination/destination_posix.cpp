@@ -1,3 +1,4 @@
+#include "destination.h"
 #include "destination_parts.h"
 #include "hidden_names.h"
 
