@@ -45,7 +45,8 @@ set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/debian/runtime_depends.
 set(shlibs "")
 foreach(library IN ITEMS zorrt vq zorrtcrypto zorarchiver)
   get_target_property(soversion ${library} SOVERSION)
-  string(APPEND shlibs "lib${library} ${soversion} ${ZORRT_RUNTIME_PACKAGE} (>= ${PROJECT_VERSION})\n")
+  string(APPEND shlibs
+         "lib${library} ${soversion} ${ZORRT_RUNTIME_PACKAGE} (>= ${PROJECT_VERSION})\n")
 endforeach()
 file(WRITE "${PROJECT_BINARY_DIR}/debian/shlibs" "${shlibs}")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/cmake/debian/triggers"

@@ -11,7 +11,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   endif()
 endforeach()
 if(NOT runtime)
-  message(FATAL_ERROR "no ${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} package among ${CPACK_PACKAGE_FILES}")
+  message(FATAL_ERROR
+          "no ${CPACK_DEBIAN_RUNTIME_PACKAGE_NAME} package among ${CPACK_PACKAGE_FILES}")
 endif()
 
 set(tree "${CPACK_TEMPORARY_DIRECTORY}/multi-arch")

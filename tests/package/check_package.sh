@@ -91,7 +91,10 @@ sed 's/^shlibs:Depends=//' "$work/shlibdeps.out" | listed >"$work/linked.txt"
 field "$runtime" Depends | listed >"$work/depends.txt"
 [ -s "$work/linked.txt" ] || fail "dpkg-shlibdeps found nothing that the libraries link"
 cmp -s "$work/linked.txt" "$work/depends.txt" ||
-    { diff "$work/linked.txt" "$work/depends.txt" || :; fail "libzorrt1's Depends are not what its libraries link"; }
+    {
+        diff "$work/linked.txt" "$work/depends.txt" || :
+        fail "libzorrt1's Depends are not what its libraries link"
+    }
 depends_on "$dev" "libzorrt1 \(= $version\)"
 depends_on "$dev" libboost-dev
 depends_on "$tool" "libzorrt1 \(= $version\)"
@@ -172,7 +175,10 @@ esac
 run_path() { readelf -d "$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]$/\2/p'; }
 expect_run_path() {
     [ "$(run_path "$1")" = "$2" ] ||
-        { readelf -d "$1" | grep -E 'RUNPATH|RPATH'; fail "${1#"$work/root"}: not the run path '$2'"; }
+        {
+            readelf -d "$1" | grep -E 'RUNPATH|RPATH' || :
+            fail "${1#"$work/root"}: not the run path '$2'"
+        }
 }
 for library in "$libdir"/lib*.so.1; do
     if [ $system = yes ]; then
