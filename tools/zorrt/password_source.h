@@ -41,6 +41,8 @@ public:
 
     // Whether a password was handed over.
     bool given() const { return given_; }
+    // Whether the run had a way to a password: a file, or the prompt.
+    bool offered() const { return fromFile_ || prompts_; }
     // After the extraction: what the prompt could not take, said on console.
     void reportTyping(Console& console) const;
 

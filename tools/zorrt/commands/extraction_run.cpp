@@ -98,8 +98,8 @@ std::string streamedName(std::string name)
     return name;
 }
 
-// After a run that had no password: when an entry it chose is encrypted, says how to give one
-// (the library's message only says that there was none). The listing itself stays silent:
+// After a run that had no way to a password: when an entry it chose is encrypted, says how to give
+// one (the library's message only says that there was none). The listing itself stays silent:
 // whatever is wrong with the archive has been said.
 void advisePasswordOption(const std::string& archive, ZorArchOptions options, Console& console)
 {
@@ -145,7 +145,7 @@ int runExtraction(const ExtractionRun& run, const ParsedArguments& arguments, Se
     if (extracted)
         return kSuccess;
     const bool nothingSaid = console.errorsShown() == errorsBefore;
-    if (!passwords.given())
+    if (!passwords.offered())
         advisePasswordOption(archive, options, console);
     if (nothingSaid)
         console.error(std::string("cannot ") + run.failure + " " + shown);

@@ -146,7 +146,8 @@ ZipRecord recordOf(const CentralRecord& central, std::uint64_t correction)
     ZipRecord record;
     record.name = central.name;
     record.utf8Name = (central.flags & zip::kFlagUtf8) != 0;
-    if (central.extras.unicodeName) {
+    // A name flagged UTF-8 is its own Unicode form: the field is ignored, as unzip does.
+    if (central.extras.unicodeName && !record.utf8Name) {
         record.storedName = record.name;
         record.name = *central.extras.unicodeName;
         record.utf8Name = true;
