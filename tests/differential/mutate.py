@@ -224,7 +224,9 @@ def judge(task):
     seed, index, zorrt, work, pwfile, salt, aims = task
     rng = random.Random(f"{salt}:{os.path.basename(seed)}:{index}")
     data = Path(seed).read_bytes()
-    mutant, how = (aims and aimed(data, rng, aims)) or mutate(data, rng)
+    aimed_mutant = aims and aimed(data, rng, aims)
+    aimed_how = bool(aimed_mutant)
+    mutant, how = aimed_mutant or mutate(data, rng)
     wid = multiprocessing.current_process().name.split("-")[-1]
     scratch = os.path.join(work, f"w{wid}")
     os.makedirs(scratch, exist_ok=True)
@@ -278,9 +280,15 @@ def judge(task):
     witnesses = peers_reading(seed)
     if zx == 0 and peers_fail and len(witnesses) >= 2:
         # 7z is the third opinion, and the only one on methods the others lack (Deflate64).
-        if not any(PEER_TESTS[w](archive) for w in witnesses):
-            classes.append(("success-over-damage", f"{how.split(' ')[0]} in "
-                            f"{region(data, offset_of(how))}: {', '.join(witnesses)} all fail"))
+        readers = [w for w in witnesses if PEER_TESTS[w](archive)]
+        where = " ".join(how.split(" ")[:3]) if aimed_how else \
+            f"{how.split(' ')[0]} in {region(data, offset_of(how))}"
+        if not readers:
+            classes.append(("success-over-damage", f"{where}: {', '.join(witnesses)} all fail"))
+        elif readers == ["7z"] and {"unzip", "bsdtar"} <= set(witnesses):
+            # Both peers that read the seed fail; 7z alone reads the mutant. Counted apart, as
+            # 7z is the most lenient of the three.
+            classes.append(("success-over-damage", f"{where}: unzip, bsdtar fail; 7z reads it"))
     if zx == 0 and peers_agree and ztree != utree:
         diff = sorted(k for k in set(ztree) | set(utree) if ztree.get(k) != utree.get(k))
         classes.append(("other-contents", f"{len(diff)} paths differ"))
