@@ -76,9 +76,11 @@ def extras(model, rng):
                 data = put(data, e.at + 2, "<H", new)
             elif choice == "value" and e.size:
                 at = e.at + 4 + rng.randrange(e.size)
-                data = put(data, at, "<B", rng.choice([0, 0xFF, data[at] ^ (1 << rng.randrange(8))]))
+                flipped = data[at] ^ (1 << rng.randrange(8))
+                data = put(data, at, "<B", rng.choice([0, 0xFF, flipped]))
             elif choice == "duplicate":
-                data = _grow_extra(current, h, e.at + 4 + e.size, 0, bytes(data[e.at:e.at + 4 + e.size]))
+                whole = bytes(data[e.at:e.at + 4 + e.size])
+                data = _grow_extra(current, h, e.at + 4 + e.size, 0, whole)
             elif choice == "cut" and e.size:
                 keep = rng.randrange(e.size)
                 own = e if rng.random() < 0.5 else None
@@ -95,7 +97,8 @@ def extras(model, rng):
         h = _same_header(current, h)
         at = h.extra_at + rng.choice([0, h.extra_end - h.extra_at])
         data = _grow_extra(current, h, at, 0, field)
-    return data, f"extra {ident:#06x} added ({len(body)} bytes) to {_where(headers)} of {_named(entry)}"
+    return data, (f"extra {ident:#06x} added ({len(body)} bytes) to {_where(headers)} "
+                  f"of {_named(entry)}")
 
 
 def _same_header(model, old):
@@ -154,7 +157,8 @@ def descriptors(model, rng):
             data = put(data, entry.local.crc_at, "<III", 0, 0, 0)
     descriptor = _descriptor(entry, model.data, form, wrong)
     data = ZipModel(data).splice(entry.data_end, tail if choice == "rewrite" else 0, descriptor)
-    return data, f"descriptor {choice} {form}{' wrong ' + wrong if wrong else ''} in {_named(entry)}"
+    wrongly = f" wrong {wrong}" if wrong else ""
+    return data, f"descriptor {choice} {form}{wrongly} in {_named(entry)}"
 
 
 def _data_change(model, entry, rng, lo, hi, label):

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Mutate seed zips byte by byte and run each mutant through zorrt, unzip and bsdtar.
+"""Mutate seed zips (byte by byte, or aimed with --aim) and run each mutant through zorrt,
+unzip and bsdtar.
 
-Classes: stdin-vs-path (zorrt extract gives another result from standard input), false-refusal (zorrt fails where unzip and bsdtar both extract the same tree),
-success-over-damage (zorrt exits 0 where both peers fail), other-contents (all three succeed
-but zorrt's tree differs from the peers' common one), test-vs-extract (zorrt test and
-zorrt extract disagree), crash (a signal, an unexpected status or a 10 s timeout) and escape
-(anything written beside the destination). Refusals the extraction rules make on purpose are
-counted apart as deliberate."""
+Classes: stdin-vs-path (zorrt extract gives another result from standard input), false-refusal
+(zorrt fails where unzip and bsdtar both extract the same tree), success-over-damage (zorrt exits
+0 where both peers fail), other-contents (all three succeed but zorrt's tree differs from the
+peers' common one), test-vs-extract (zorrt test and zorrt extract disagree), crash (a signal, an
+unexpected status, a 10 s timeout or a sanitizer report) and escape (anything written beside the
+destination). Refusals the extraction rules make on purpose are counted apart as deliberate."""
 import argparse
 import collections
 import functools
@@ -30,7 +31,8 @@ TIMEOUT = 10
 # A sanitized build's reports: a status of their own, and their words in case one exits anyway.
 SANITIZER_ENV = {"ASAN_OPTIONS": "exitcode=86:detect_leaks=1:abort_on_error=0",
                  "UBSAN_OPTIONS": "exitcode=86:print_stacktrace=1"}
-SANITIZER_REPORT = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer")
+SANITIZER_REPORT = re.compile(
+    r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer")
 
 # Refusals docs/extraction.md makes on purpose: headers that disagree, several zip64 fields,
 # overlapping spans, names and links the safety rules refuse.
@@ -259,9 +261,10 @@ def judge(task):
     peers_fail = not unzip_ok and bx != 0
     why = reason(zx_err or zt_err, archive)
     classes = []
-    report = SANITIZER_REPORT.search(zx_err + zt_err + zs_err)
-    if report:
-        line = next(l for l in (zx_err + zt_err + zs_err).splitlines() if SANITIZER_REPORT.search(l))
+    reports = [l for l in (zx_err + zt_err + zs_err).splitlines() if SANITIZER_REPORT.search(l)]
+    if reports:
+        # The kind of report (and UBSan's source line), without the addresses that differ per run.
+        line = re.sub(r"==\d+==| on (unknown )?address.*|0x[0-9a-fA-F]+", "", reports[0])
         classes.append(("crash", "sanitizer: " + reason(line, archive)))
     elif zx not in (0, 1) or zt not in (0, 1) or zs not in (0, 1):
         classes.append(("crash", f"extract {zx}, test {zt}: {why}"))
