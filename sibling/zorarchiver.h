@@ -85,9 +85,11 @@ ZORARCHIVER_API bool listZipEntries(const char* archive, std::vector<ZorArchEntr
 // What an extraction takes, and whether it writes at all.
 struct ZorArchOptions {
     enum class Mode {
-        Extract,   // write the chosen entries into the destination
-        Test,      // read every chosen entry's data and check it, writing nothing
-        ToStream,  // give the data of the one file entry named entryName to write, nothing else
+        Extract,  // write the chosen entries into the destination
+        Test,     // read every chosen entry's data and check it, writing nothing
+        // Give the data of the one file entry named entryName to write, nothing else; with
+        // entryName empty, of every file entry that patterns and excludes choose, in order.
+        ToStream,
     };
     Mode mode = Mode::Extract;
     // Shell patterns matched against the whole stored name ('*' and '?' stay within a
@@ -101,7 +103,8 @@ struct ZorArchOptions {
     // The leading components removed from every name before it is judged; an entry left with
     // no name is skipped.
     unsigned stripComponents = 0;
-    // Never replace an existing file or link: each is reported and the result is non-zero.
+    // Never replace an existing file or link, nor one made while the extraction runs: each is
+    // reported and counted in the summary; kept files alone leave the result 0.
     bool keepOldFiles = false;
     // ToStream: the entry's name as stored (a leading "./" and a trailing '/' do not count),
     // and where its bytes go; a false return stops the extraction as failed.

@@ -5,6 +5,7 @@
 #include "zorrtcrypto.h"
 
 #include <gcrypt.h>
+#include <hex_digit.h>
 #include <printable_name.h>
 
 #include <cstddef>
@@ -29,16 +30,7 @@ private:
     std::size_t n_;
 };
 
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+int hexValue(unsigned char c) { return zorcommon::hexDigit(static_cast<char>(c)); }
 
 bool isLineEnd(const unsigned char* rest, std::size_t n)
 {

@@ -1,6 +1,7 @@
 // The option tables as the program uses them: a lookup outside a command's table fails loudly,
 // --help's options block is laid out from the table, and a slip gets a likely name.
 #include "arguments.h"
+#include "commands/command_help.h"
 #include "commands/command_table.h"
 
 #include <gtest/gtest.h>

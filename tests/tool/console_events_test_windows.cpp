@@ -1,9 +1,9 @@
 // The tool's Ctrl+C cleanup, driven through the console's handler routine itself: the tests run
 // without a console under wine, so no real Ctrl+C reaches the tool there. A child process of
 // this test holds the temporaries of an operation in progress when the event arrives.
-#include "console_events_windows.h"
 #include "files.h"
 #include "interrupt_cleanup.h"
+#include "platform/console_events_windows.h"
 #include "temporary_file.h"
 
 #include <unique_handle_windows.h>

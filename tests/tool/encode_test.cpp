@@ -57,6 +57,52 @@ TEST_F(Encode, ReadsStandardInputAndTakesTheKeyFromTheEnvironment)
     EXPECT_EQ(run({"read", "out.p", "--key-file", "key"}).out, readFile(path("in.txt")));
 }
 
+// '-o -' is standard output for both commands, as for age: nothing named '-' is made.
+TEST_F(Encode, DashOutputIsStandardOutputForEncodeAndRead)
+{
+    ASSERT_EQ(run({"keygen", "key"}).status, 0);
+    const std::string clear("clear\0text\r\n", 12);
+    writeFile(path("in.txt"), clear);
+    const ToolResult encoded = run({"encode", "in.txt", "-o", "-", "--key-file", "key"});
+    EXPECT_EQ(encoded.status, 0) << encoded.err;
+    EXPECT_EQ(encoded.out.size(), clear.size() + 51u);
+    writeFile(path("piped.m"), encoded.out);
+    const ToolResult decoded = run({"read", "piped.m", "-o", "-", "--key-file", "key"});
+    EXPECT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(decoded.out, clear);
+    // Standard output exists, but nothing is replaced there: no --force is asked for.
+    const ToolResult fromInput = run({"encode", "-", "-o", "-", "--key-file", "key"}, "in.txt");
+    EXPECT_EQ(fromInput.status, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.out.size(), clear.size() + 51u);
+    EXPECT_EQ(tree("."), (std::vector<std::string>{".tmp/", "in.txt", "key", "piped.m"}));
+}
+
+// Reading refuses empty contents, so an encoded empty file could never be read back.
+TEST_F(Encode, EmptyInputIsRefusedAndNothingIsWritten)
+{
+    ASSERT_EQ(run({"keygen", "key"}).status, 0);
+    writeFile(path("empty.txt"), "");
+    const struct {
+        std::vector<std::string> args;
+        std::string stdinFile;
+        std::string shown;
+    } cases[] = {
+        {{"encode", "empty.txt", "-o", "out.m", "--key-file", "key"}, "", "'empty.txt'"},
+        {{"encode", "-", "-o", "out.m", "--key-file", "key"}, "empty.txt", "standard input"},
+        {{"encode", "empty.txt", "-o", "-", "--key-file", "key"}, "", "'empty.txt'"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult result = run(c.args, c.stdinFile);
+        EXPECT_EQ(result.status, 1) << c.shown;
+        EXPECT_EQ(result.err, "zorrt: " + c.shown +
+                                  " is empty: an encoded empty file could not be read back, so "
+                                  "none is written\n");
+        EXPECT_EQ(result.out, "") << c.shown;
+        EXPECT_EQ(tree("."), (std::vector<std::string>{".tmp/", "empty.txt", "key"}));
+        EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(Encode, KeyFileOpenToOthersDrawsAWarning)
 {
     ASSERT_EQ(run({"keygen", "key"}).status, 0);

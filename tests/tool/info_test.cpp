@@ -48,6 +48,7 @@ TEST_F(Info, EachFileIsReportedAndAnyFailureGivesStatusOne)
 {
     encodeFile("good.m", "text");
     writeFile(path("short.p"), "V1KPB4000");
+    writeFile(path("notes.txt"), "plain");
     const ToolResult result = run({"info", "notes.txt", "good.m", "short.p", "absent.qol"});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find("File 'notes.txt' is of a type not typically encrypted."),
@@ -56,11 +57,23 @@ TEST_F(Info, EachFileIsReportedAndAnyFailureGivesStatusOne)
     EXPECT_NE(result.out.find("FILENAME:    good.m"), std::string::npos);
     EXPECT_EQ(result.err,
               "Error reading valid version string from file: short.p\n"
-              "Could not open: absent.qol\n");
+              "zorrt: cannot open 'absent.qol': no such file\n");
 
     const ToolResult notice = run({"info", "notes.txt"});
     EXPECT_EQ(notice.status, 0);
     EXPECT_EQ(notice.err, "");
+}
+
+// The library would take a missing notes.txt for a plain file and give status 0.
+TEST_F(Info, AMissingFileOfAnyKindIsAFailure)
+{
+    for (const char* name : {"absent.txt", "absent.m", "absent"}) {
+        const ToolResult result = run({"info", name});
+        EXPECT_EQ(result.status, 1) << name;
+        EXPECT_EQ(result.out, "") << name;
+        EXPECT_EQ(result.err, "zorrt: cannot open '" + std::string(name) + "': no such file\n")
+            << name;
+    }
 }
 
 }  // namespace

@@ -149,6 +149,21 @@ TEST_F(List, AnArchiveThatCannotBeReadFailsWithItsName)
     EXPECT_NE(missing.err.find("missing.zip"), std::string::npos) << missing.err;
 }
 
+// What --help says of the status holds: the archive read whole, a pattern matching nothing.
+TEST_F(List, APatternThatMatchesNothingGivesStatusOneAsTheHelpSays)
+{
+    const ToolResult help = run({"list", "--help"});
+    EXPECT_NE(help.out.find("and 1 when it could not or when a\nPATTERN matched no entry."),
+              std::string::npos)
+        << help.out;
+    const ToolResult unmatched = run({"list", "names.zip", "a.txt", "nothing*"});
+    EXPECT_EQ(unmatched.status, 1);
+    EXPECT_NE(unmatched.out.find("a.txt"), std::string::npos) << unmatched.out;
+    EXPECT_NE(unmatched.err.find("the pattern 'nothing*' matched no entry"), std::string::npos)
+        << unmatched.err;
+    EXPECT_EQ(run({"list", "names.zip", "a.txt"}).status, 0);
+}
+
 TEST_F(List, NeedsAnArchiveAndKnownOptions)
 {
     // Operands after the archive are patterns (see the selection tests).

@@ -79,6 +79,12 @@ TEST_F(Messages, NamesAreEscapedInTheLibrariesMessagesAsShown)
     // tool says so itself, escaping it alike.
     const std::string unspellable =
         namesTakeControlCharacters() ? "Failed to open file " : "zorrt: ";
+    // info asks zorrt only of a file that exists, which Windows names cannot hold a tab for.
+    if (namesTakeControlCharacters())
+        writeFile(path("tab\there.p"), "V1KPB4000");
+    const std::string tabbed = namesTakeControlCharacters()
+                                   ? "Error reading valid version string from file: tab\\there.p\n"
+                                   : "zorrt: cannot open 'tab\\there.p': no such file\n";
     const struct {
         std::vector<std::string> args;
         std::string expected;
@@ -91,7 +97,7 @@ TEST_F(Messages, NamesAreEscapedInTheLibrariesMessagesAsShown)
          unspellable + "'bidi\\u202etxt.exe'"},
         {{"read", "line\xe2\x80\xa8sep\xe2\x80\xa9para\xef\xbb\xbf"},
          unspellable + "'line\\u2028sep\\u2029para\\ufeff'"},
-        {{"info", "tab\there.m"}, "Could not open: tab\\there.m\n"},
+        {{"info", "tab\there.p"}, tabbed},
         {{"read", "data.m", "--key-file", "k\ney\x1b[2J"},
          "zorrtcrypto: cannot read key file 'k\\ney\\x1b[2J': "},
         {{"--lang", "ja", "read", "evil\nname"}, "'evil\\nname'"},

@@ -156,11 +156,15 @@ TEST_F(NamesOnTheCommandLine, LibraryTextsShowNamesAsTypedInEitherLanguage)
          {"--lang", "ja", "read", "absent-" + name},
          "ファイル 'absent-" + name + "' を開けませんでした\n"},
         {"zorrt's error, English",
-         {"info", "absent-" + name},
-         "Could not open: absent-" + name + "\n"},
+         {"read", "absent-" + name},
+         "Failed to open file 'absent-" + name + "'.\n"},
         {"zorarchiver's path",
          {"test", "missing-" + spellable() + ".zip"},
          "zorarchiver: missing-" + spellable() + ".zip: "},
+        // zorrtcrypto escapes the ANSI name it was given before the tool sees it.
+        {"zorrtcrypto's key file",
+         {"read", name, "--key-file", spellable() + ".key"},
+         "zorrtcrypto: cannot read key file '" + spellable() + ".key': "},
     };
     for (const TextCase& each : cases) {
         SCOPED_TRACE(each.what);

@@ -29,6 +29,36 @@ protected:
     const std::string kNotes = std::string("notes\n\0and more\n", 16) + std::string(200000, 'n');
 };
 
+// The process's own streams are written as they are open: through a pipe, where their /proc
+// link leads to no file, and into a file a shell appends to, which opening anew would truncate.
+TEST_F(OutputTarget, OwnStreamsAreWrittenAsTheyAreOpen)
+{
+    ASSERT_EQ(run({"keygen", "key"}).status, 0);
+    for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+        const ToolResult read = run({"read", "notes.txt", "-o", name});
+        EXPECT_EQ(read.status, 0) << name << " " << read.err;
+        EXPECT_TRUE(read.out == kNotes) << name;
+
+        const ToolResult encoded = run({"encode", "notes.txt", "-o", name, "--key-file", "key"});
+        EXPECT_EQ(encoded.status, 0) << name << " " << encoded.err;
+        writeFile(path("back.m"), encoded.out);
+        EXPECT_TRUE(run({"read", "back.m", "--key-file", "key"}).out == kNotes) << name;
+
+        writeFile(path("log.txt"), "before\n");
+        const ToolResult appended = runProgram(
+            "/bin/sh", {"-c", "exec \"$0\" read notes.txt -o " + std::string(name) + " >> log.txt",
+                        toolPath()});
+        EXPECT_EQ(appended.status, 0) << name << " " << appended.err;
+        EXPECT_TRUE(readFile(path("log.txt")) == "before\n" + kNotes) << name;
+    }
+    const ToolResult toErrors = run({"read", "notes.txt", "-o", "/dev/stderr"});
+    EXPECT_EQ(toErrors.status, 0) << toErrors.err;
+    EXPECT_EQ(toErrors.out, "");
+    EXPECT_TRUE(toErrors.err == kNotes);
+    EXPECT_EQ(tree("."),
+              (std::vector<std::string>{".tmp/", "back.m", "key", "log.txt", "notes.txt"}));
+}
+
 TEST_F(OutputTarget, FifoIsWrittenToAndStaysAFifo)
 {
     ASSERT_EQ(mkfifo(path("out.fifo").c_str(), 0600), 0);

@@ -87,10 +87,10 @@ TEST_F(Selection, BadSelectionsAreUsageErrors)
          {std::vector<std::string>{"extract", "proj.zip", "--strip-components", "x"},
           {"extract", "proj.zip", "--strip-components", "-1"},
           {"extract", "proj.zip", "-O"},
-          {"extract", "proj.zip", "a", "b", "-O"},
+          {"extract", "proj.zip", "a", "-O", "--strip-components", "1"},
           {"extract", "proj.zip", "docs/a.txt", "-O", "-C", "out"},
           {"test"},
-          {"test", "a.zip", "b.zip"}}) {
+          {"test", "proj.zip", "--strip-components", "1"}}) {
         const ToolResult result = run(args);
         EXPECT_EQ(result.status, 2) << args.size() << " " << result.err;
     }
@@ -102,8 +102,9 @@ TEST_F(Selection, KeepOldFilesLeavesThemAndSaysSo)
     ASSERT_EQ(run({"extract", "proj.zip", "-C", "out"}).status, 0);
     writeFile(path("out/docs/a.txt"), "mine");
     std::filesystem::remove(path("out/README"));
+    // Keeping them is what was asked: status 0, as with bsdtar -k and unzip -n.
     const ToolResult kept = run({"extract", "-k", "proj.zip", "-C", "out"});
-    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.status, 0) << kept.err;
     EXPECT_EQ(readFile(path("out/docs/a.txt")), "mine");
     EXPECT_EQ(readFile(path("out/README")), "r");
     EXPECT_NE(kept.err.find("entry 'docs/a.txt' kept: 'docs/a.txt' exists in the destination"),
@@ -151,6 +152,41 @@ TEST_F(Selection, ToStdoutWritesOneFileEntryAndNothingToDisk)
     EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
 }
 
+// As bsdtar -O and unzip -p: every file entry chosen, in archive order, not in pattern order.
+TEST_F(Selection, ToStdoutWithPatternsWritesEveryChosenFileInArchiveOrder)
+{
+    const std::string bytes("\0bin\r\n", 6);
+    const struct {
+        std::vector<std::string> args;  // after "extract ARCHIVE"
+        int status;
+        std::string out;
+        std::string error;  // a part of standard error; empty: none at all
+    } cases[] = {
+        {{"proj.zip", "docs/**", "-O"}, 0, "ab", ""},
+        {{"proj.zip", "README", "src/*.c", "-O"}, 0, "mr", ""},
+        {{"proj.zip", "**.c", "--exclude", "x.c", "-O"}, 0, "m", ""},
+        {{"proj.zip", "README", "-O", "--exclude", "README"}, 1, "", "choose no file entry"},
+        {{"proj.zip", "nothing*", "-O"}, 1, "", "the pattern 'nothing*' matched no entry"},
+        // A refused entry is said and the others still come.
+        {{"one.zip", "docs", "../evil", "-O"}, 1, bytes, "entry '../evil' refused"},
+        {{"one.zip", "l*", "-O"}, 1, "", "the patterns choose no file entry to write out"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = ::testing::PrintToString(c.args);
+        std::vector<std::string> args{"extract"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolResult result = run(args);
+        EXPECT_EQ(result.status, c.status) << shown << " " << result.err;
+        EXPECT_EQ(result.out, c.out) << shown;
+        if (c.error.empty()) {
+            EXPECT_EQ(result.err, "") << shown;
+        } else {
+            EXPECT_NE(result.err.find(c.error), std::string::npos) << shown << " " << result.err;
+        }
+    }
+    EXPECT_EQ(everything(), (std::vector<std::string>{"one.zip", "proj.zip"}));
+}
+
 // Flips a byte of the data after marker in the archive: its CRC no longer holds.
 void damageAfter(const std::filesystem::path& zip, const std::string& marker)
 {
@@ -187,6 +223,20 @@ TEST_F(Selection, TestReadsEverythingWritesNothingAndFailsOnlyForProblems)
          1,
          "",
          {"zorarchiver: one.zip: entry '../evil' refused: it leaves the destination"}},
+        // Patterns and --exclude choose what is tested, as for extract.
+        {{"test", "proj.zip", "docs"}, "", 0, "3 entries, 2 bytes tested\n", {}},
+        {{"test", "-", "docs", "--exclude", "*.md"},
+         "proj.zip",
+         0,
+         "2 entries, 1 byte tested\n",
+         {}},
+        {{"test", "damaged.zip", "ok"}, "", 0, "1 entry, 4 bytes tested\n", {}},
+        {{"test", "damaged.zip", "--exclude", "bad"}, "", 0, "1 entry, 4 bytes tested\n", {}},
+        {{"test", "proj.zip", "README", "nothing"},
+         "",
+         1,
+         "1 entry, 1 byte tested; 1 error: extraction would fail\n",
+         {"zorarchiver: proj.zip: the pattern 'nothing' matched no entry"}},
     };
     for (auto c : cases) {
         // Where links are not extracted, the link is refused as well.

@@ -4,6 +4,9 @@
 #include "child_process.h"
 #include "tool_runner.h"
 
+#include <zorrt.h>
+#include <zorrtcrypto.h>
+
 #include <cstdint>
 
 namespace tool_test {
@@ -40,6 +43,22 @@ protected:
             if (entry.path().filename().string().rfind(prefix, 0) == 0)
                 names.push_back(entry.path().filename().string());
         return names;
+    }
+
+    // What another writer may leave: an encoded file of no contents, which encode refuses to
+    // make.
+    void writeEncodedEmpty(const std::string& name)
+    {
+        ASSERT_EQ(run({"keygen", "key"}).status, 0);
+        ZorContext* context = zorrtcryptoContextFromKeyFile(path("key").string().c_str());
+        ASSERT_NE(context, nullptr);
+        const unsigned char nothing = 0;
+        ZorByteArray encoded;
+        const bool done = zorrtcryptoEncode(*context, &nothing, 0, encoded);
+        zorrtcryptoDestroyContext(context);
+        ASSERT_TRUE(done);
+        writeFile(path(name), std::string(reinterpret_cast<const char*>(encoded.getData()),
+                                          static_cast<std::size_t>(encoded.getSize())));
     }
 
     void expectOutputUntouched(const std::string& context)
@@ -79,7 +98,7 @@ TEST_F(Streaming, ContentsOnEitherSideOfAPieceBoundaryComeBackWhole)
 // The library's read reports an empty result in its own words, with -o as without.
 TEST_F(Streaming, EmptyFileOrEncodedEmptyTextIsAFailedReadAsEver)
 {
-    encodeFile("empty.m", "");
+    writeEncodedEmpty("empty.m");
     writeFile(path("zero.m"), "");
     writeFile(path("zero.txt"), "");
     for (const char* input : {"empty.m", "zero.m", "zero.txt"}) {
@@ -158,6 +177,28 @@ TEST_F(Streaming, FailedWriteLeavesTheOutputAsItWasAndNoTemporary)
             << shown << ": " << result.err;
         EXPECT_EQ(result.err.find("cannot decode"), std::string::npos) << result.err;
         expectOutputUntouched(shown);
+    }
+}
+
+// The copy of standard input goes to the temporary folder first; when it does not fit (here a
+// file-size limit), the message names the folder the user chose and how to choose another.
+TEST_F(Streaming, AStandardInputCopyThatDoesNotFitNamesTheTemporaryFolder)
+{
+    if (!posixShellAvailable())
+        GTEST_SKIP() << "the file size is limited with the shell's ulimit, which Windows lacks";
+    writeFile(path("large.zip"), contentsOf(2 * kPiece));
+    const std::string folder = path(".tmp").string();
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"list", "-"},
+                                                    {"extract", "-", "-C", "out"},
+                                                    {"read", "-", "--type", "m"}}) {
+        const std::string shown = ::testing::PrintToString(command);
+        const ToolResult result =
+            runLimited("trap '' XFSZ && ulimit -f 1024 && exec <large.zip", command);
+        EXPECT_EQ(result.status, 1) << shown;
+        EXPECT_EQ(result.err, "zorrt: cannot copy standard input into the temporary folder '" +
+                                  folder + "': File too large; TMPDIR chooses the folder\n")
+            << shown;
+        EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{}) << shown;
     }
 }
 

@@ -149,6 +149,29 @@ TEST_P(DestinationNames, NamesThatOnlyLookLikeDotDotAreWritten)
     EXPECT_EQ(besides, (std::vector<std::string>{"parent/", "sentinel.txt"}));
 }
 
+// -k under a race: a name taken after the check and before the file is placed is never
+// replaced, whichever way the file gets its name (linked unnamed, or renamed from a hidden one).
+TEST_P(DestinationNames, APlaceThatMustNotReplaceLeavesANameTakenMeanwhile)
+{
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replacing" : "keeping");
+        {
+            zorarchiver::NewFile file;
+            ASSERT_FALSE(root_->startFile("d/taken.txt", file));
+            ASSERT_FALSE(file.write("new", 3, 0));
+            writeAll(dest_ / "d" / "taken.txt", "old");  // made meanwhile by someone else
+            const WriteFailure failure = file.place(0644, {}, replace);
+            EXPECT_EQ(failure.kind,
+                      replace ? WriteFailure::Kind::None : WriteFailure::Kind::NameTaken)
+                << failure.system.text;
+        }
+        EXPECT_EQ(readAll(dest_ / "d" / "taken.txt"), replace ? "new" : "old");
+        // No hidden name is left beside it either way.
+        EXPECT_EQ(listTree(dest_), (std::vector<std::string>{"d/", "d/taken.txt"}));
+        fs::remove(dest_ / "d" / "taken.txt");
+    }
+}
+
 // A link already in the destination is told by its name on every path (the one-call refusal is
 // answered by a walk that refuses links too, never by one that follows them), and nothing
 // reaches its target.

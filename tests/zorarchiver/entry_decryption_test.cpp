@@ -7,6 +7,7 @@
 #include "password.h"
 #include "raw_zip.h"
 #include "zip_data.h"
+#include "zip_directory.h"
 #include "zip_encryption.h"
 
 #include <gtest/gtest.h>

@@ -12,6 +12,13 @@ namespace {
 
 const fs::path kFindings = fs::path(PEER_FINDINGS);
 
+// Windows refuses symbolic link entries before anything else is judged.
+#ifdef _WIN32
+const bool kLinksExtract = false;
+#else
+const bool kLinksExtract = true;
+#endif
+
 ZorArchOptions testWith(const char* password)
 {
     ZorArchOptions options;
@@ -33,18 +40,21 @@ TEST(PeerFindings, EachReadsAsThePeersAgree)
         const char* password;
         bool passes;
         const char* message;  // a part of the first error, when it fails
+        bool link;            // the archive's entry is a symbolic link
     };
     const Case cases[] = {
-        {"central-disk-number.zip", nullptr, true, ""},
-        {"end-central-disk.zip", nullptr, true, ""},
-        {"end-this-disk.zip", nullptr, true, ""},
-        {"encrypted-link.zip", "secret", true, ""},
-        {"encrypted-link-aes.zip", "secret", true, ""},
-        {"encrypted-link.zip", nullptr, false, "is encrypted and no key was given"},
-        {"end-claims-empty.zip", nullptr, false, "lists no entries, but local headers"},
-        {"long-link-target.zip", nullptr, false, "its link target is 5000 bytes long"},
+        {"central-disk-number.zip", nullptr, true, "", false},
+        {"end-central-disk.zip", nullptr, true, "", false},
+        {"end-this-disk.zip", nullptr, true, "", false},
+        {"encrypted-link.zip", "secret", true, "", true},
+        {"encrypted-link-aes.zip", "secret", true, "", true},
+        {"encrypted-link.zip", nullptr, false, "is encrypted and no key was given", true},
+        {"end-claims-empty.zip", nullptr, false, "lists no entries, but local headers", false},
+        {"long-link-target.zip", nullptr, false, "its link target is 5000 bytes long", true},
     };
     for (const Case& c : cases) {
+        if (c.link && !kLinksExtract)
+            continue;
         Capture capture;
         const int status = zorarchiverExtract((kFindings / c.archive).string().c_str(), nullptr,
                                               testWith(c.password));

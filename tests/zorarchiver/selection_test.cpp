@@ -189,7 +189,7 @@ TEST(ZorarchiverSelection, ALinkTargetIsJudgedAsWrittenFromTheStrippedName)
     EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "out" / "out")));
 }
 
-TEST(ZorarchiverSelection, KeptFilesAreLeftReportedAndMakeTheResultNonZero)
+TEST(ZorarchiverSelection, KeptFilesAreLeftAndReportedAndLeaveTheResultZero)
 {
     TempFolder tmp;
     writeZip(tmp / "k.zip", {file("a.txt", "new"), file("d/b.txt", "b"), file("d/c.txt", "new")});
@@ -199,7 +199,7 @@ TEST(ZorarchiverSelection, KeptFilesAreLeftReportedAndMakeTheResultNonZero)
     ZorArchOptions options;
     options.keepOldFiles = true;
     Capture capture;
-    EXPECT_NE(extractWith(tmp / "k.zip", tmp / "out", options), 0);
+    EXPECT_EQ(extractWith(tmp / "k.zip", tmp / "out", options), 0);
     EXPECT_EQ(readAll(tmp / "out" / "a.txt"), "old");
     EXPECT_EQ(readAll(tmp / "out" / "d" / "c.txt"), "old");
     EXPECT_EQ(readAll(tmp / "out" / "d" / "b.txt"), "b");
@@ -319,6 +319,36 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"refused", "../evil", "", "entry '../evil' refused"},
                     StreamCase{"missing", "nope", "", "it has no entry named 'nope'"}),
     [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.what); });
+
+// Without entryName, ToStream gives every file entry that the patterns choose, in archive order:
+// duplicates both, folders and links passed over, a refused one said while the rest still come.
+TEST(ZorarchiverSelection, WithoutANameEveryChosenFileEntryIsWrittenOutInOrder)
+{
+    TempFolder tmp;
+    writeZip(tmp / "o.zip",
+             {folder("docs/"), file("docs/a.txt", "hello"), symbolicLink("l", "docs/a.txt"),
+              file("../evil", "x"), file("dup", "first"), file("dup", "second")});
+    ZorArchOptions options;
+    options.mode = ZorArchOptions::Mode::ToStream;
+    options.patterns = {"dup", "l", "docs", "../evil"};
+    std::string written;
+    options.write = [&written](const void* data, std::size_t size) {
+        written.append(static_cast<const char*>(data), size);
+        return true;
+    };
+    Capture capture;
+    EXPECT_NE(zorarchiverExtract((tmp / "o.zip").string().c_str(), nullptr, options), 0);
+    EXPECT_EQ(written, "hellofirstsecond");
+    ASSERT_EQ(capture.errors.size(), 1u) << capture.allErrors();
+    EXPECT_TRUE(mentions(capture, "entry '../evil' refused")) << capture.allErrors();
+    EXPECT_EQ(listTree(tmp.path()), std::vector<std::string>{"o.zip"});
+
+    options.patterns = {"*"};
+    options.excludes = {"dup", "../evil"};
+    written.clear();
+    EXPECT_EQ(zorarchiverExtract((tmp / "o.zip").string().c_str(), nullptr, options), 0);
+    EXPECT_EQ(written, "hello");
+}
 
 TEST(ZorarchiverSelection, AnEntryWrittenOutIsCheckedToItsEnd)
 {

@@ -30,7 +30,7 @@ _zorrt()
         read) options="--output -o --key-file --mode --type --quiet -q --help -h --lang" ;;
         extract) options="--directory -C --exclude --strip-components --keep-old-files -k --to-stdout -O --password-file --verbose -v --quiet -q --charset --help -h --lang" ;;
         list) options="--verbose -v --exclude --json --charset --help -h --lang" ;;
-        test) options="--password-file --verbose -v --quiet -q --charset --help -h --lang" ;;
+        test) options="--exclude --password-file --verbose -v --quiet -q --charset --help -h --lang" ;;
         encode) options="--output -o --key-file --force -f --quiet -q --help -h --lang" ;;
     esac
 

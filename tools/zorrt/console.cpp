@@ -1,6 +1,6 @@
 #include "console.h"
 
-#include "console_text.h"
+#include "platform/console_text.h"
 #include "shown_name.h"
 
 #include <libvq.h>
@@ -55,9 +55,16 @@ Console::~Console()
 void Console::escapeInLibraryTexts(const std::vector<PassedName>& names)
 {
     for (const PassedName& name : names) {
-        std::string shown = zorcommon::printableName(name.typed);
-        if (shown != name.given && !name.given.empty())
-            escapedNames_.emplace_back(name.given, std::move(shown));
+        if (name.given.empty())
+            continue;
+        const std::string shown = zorcommon::printableName(name.typed);
+        // zorrt's texts carry the name as given; the siblings' have escaped it already, which
+        // on Windows turns an ANSI name into \xNN: either way it is shown as typed.
+        for (const std::string& form : {name.given, zorcommon::printableName(name.given)})
+            if (shown != form &&
+                std::none_of(escapedNames_.begin(), escapedNames_.end(),
+                             [&](const auto& known) { return known.first == form; }))
+                escapedNames_.emplace_back(form, shown);
     }
     std::sort(escapedNames_.begin(), escapedNames_.end(),
               [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });

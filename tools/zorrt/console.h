@@ -4,6 +4,7 @@
 
 #include "cp932_to_utf8.h"
 #include "line_channel.h"
+#include "progress_line.h"
 #include "shown_name.h"
 
 #include <memory>
@@ -36,10 +37,11 @@ public:
     void flush();
 
     // Names the command hands to the libraries (its operands and the names of its options).
-    // zorrt's catalogued texts are fixed and carry a name as it was given, so the handlers put
-    // each of these names in them as typed and escaped, before the text is cut into lines: a
-    // line end or an escape sequence in a name can then neither forge a line nor reach the
-    // terminal. The text around the names is decoded by what it is (see libraryTextAsText).
+    // zorrt's catalogued texts are fixed and carry a name as it was given, the siblings' carry
+    // it escaped, so the handlers put each of these names in them as typed and escaped once,
+    // before the text is cut into lines and converted: a line end or an escape sequence in a
+    // name can then neither forge a line nor reach the terminal, nor be read as code page 932.
+    // The text around the names is decoded by what it is (see libraryTextAsText).
     void escapeInLibraryTexts(const std::vector<PassedName>& names);
 
     // The progress line that both channels print above, or null.
@@ -63,6 +65,23 @@ private:
     LineChannel output_;
     ProgressLine* progress_ = nullptr;
     bool outOfMemory_ = false;
+};
+
+// While it lives, the console's lines print above an enabled progress line; the line must
+// outlive it.
+class ProgressAbove final {
+public:
+    ProgressAbove(Console& console, ProgressLine& progress) : console_(console)
+    {
+        if (progress.enabled())
+            console_.setProgress(&progress);
+    }
+    ~ProgressAbove() { console_.setProgress(nullptr); }
+    ProgressAbove(const ProgressAbove&) = delete;
+    ProgressAbove& operator=(const ProgressAbove&) = delete;
+
+private:
+    Console& console_;
 };
 
 }  // namespace zorrt_tool

@@ -1,6 +1,6 @@
 #include "cp932_to_utf8.h"
 
-#include "console_text.h"
+#include "platform/console_text.h"
 
 #include <printable_name.h>
 

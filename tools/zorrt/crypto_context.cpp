@@ -2,7 +2,7 @@
 
 #include "arguments.h"
 #include "console.h"
-#include "file_status.h"
+#include "platform/file_status.h"
 #include "shown_name.h"
 
 #include <cctype>

@@ -1,10 +1,10 @@
 #include "interrupt_cleanup.h"
 
-#include "password_prompt.h"
+#include "platform/password_prompt.h"
+#include "platform/temporary_folder.h"
 #include "private_folder.h"
 #include "progress_line.h"
 #include "temporary_file.h"
-#include "temporary_folder.h"
 #include "temporary_registry.h"
 
 #include <zorarchiver.h>

@@ -4,7 +4,7 @@
 #ifndef ZORRT_TOOL_INTERRUPT_CLEANUP_H
 #define ZORRT_TOOL_INTERRUPT_CLEANUP_H
 
-#include "interrupt_watcher.h"
+#include "platform/interrupt_watcher.h"
 
 namespace zorrt_tool {
 

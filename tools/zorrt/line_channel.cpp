@@ -1,7 +1,7 @@
 #include "line_channel.h"
 
-#include "console_text.h"
 #include "cp932_to_utf8.h"
+#include "platform/console_text.h"
 #include "progress_line.h"
 
 #include <printable_name.h>

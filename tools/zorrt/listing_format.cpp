@@ -1,6 +1,6 @@
 #include "listing_format.h"
 
-#include "local_time.h"
+#include "platform/local_time.h"
 
 #include <printable_name.h>
 

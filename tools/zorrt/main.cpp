@@ -1,12 +1,13 @@
 // zorrt: the command-line tool over the zorrt library.
 #include "arguments.h"
-#include "command_line.h"
 #include "commands/command.h"
+#include "commands/command_help.h"
 #include "commands/command_table.h"
 #include "commands/library_names.h"
 #include "console.h"
-#include "help_text.h"
 #include "interrupt_cleanup.h"
+#include "platform/command_line.h"
+#include "platform/help_text.h"
 #include "shown_name.h"
 #include "version.h"
 
@@ -97,6 +98,8 @@ int runCommand(const Command& command, const std::vector<std::string>& args, Con
         return kSuccess;
     }
     chooseLanguage(typed);
+    Setup setup;
+    parseNeeds(command.needs, typed, setup);
     if (!command.check(typed, console))
         return kFailure;
     // After the check, so that a usage error makes no destination.
@@ -106,8 +109,7 @@ int runCommand(const Command& command, const std::vector<std::string>& args, Con
         return kFailure;
     console.escapeInLibraryTexts(names);
     rememberTypedNames(std::move(names));
-    Setup setup;
-    if (!prepare(command, arguments, setup, console))
+    if (!prepare(command.needs, arguments, setup, console))
         return kFailure;
     return command.run(arguments, setup, console);
 }

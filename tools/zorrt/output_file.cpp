@@ -1,8 +1,8 @@
 #include "output_file.h"
 
-#include "file_status.h"
-#include "file_writes.h"
-#include "links.h"
+#include "platform/file_status.h"
+#include "platform/file_writes.h"
+#include "platform/links.h"
 #include "shown_name.h"
 #include "temporary_file.h"
 
@@ -16,6 +16,27 @@ unsigned permissionsFor(const std::string& path)
     unsigned permissions = 0;
     return platform::permissionsOf(path, permissions) ? permissions
                                                       : platform::permissionsForNewFile();
+}
+
+int ownDescriptorOf(const std::string& path)
+{
+    return path == "-" ? 1 : platform::ownDescriptorNamed(path);
+}
+
+std::string shownOutput(const std::string& path)
+{
+    return path == "-" ? "standard output" : quotedName(path);
+}
+
+bool writeToOwnStream(int descriptor, const std::string& path, const unsigned char* data,
+                      std::size_t size, std::string& error)
+{
+    std::fflush(descriptor == 2 ? stderr : stdout);  // what the tool printed comes first
+    if (const auto failure = platform::writeAll(descriptor, data, size)) {
+        error = "cannot write " + shownOutput(path) + ": " + failure.text;
+        return false;
+    }
+    return true;
 }
 
 std::string existsMessage(const std::string& path)
@@ -54,6 +75,9 @@ bool resolveTarget(const std::string& path, ExistingOutput existing, std::string
 bool writeOutputFile(const std::string& path, const unsigned char* data, std::size_t size,
                      ExistingOutput existing, std::string& error)
 {
+    const int own = ownDescriptorOf(path);
+    if (own >= 0)
+        return writeToOwnStream(own, path, data, size, error);
     std::string target;
     platform::FileKind kind;
     if (!resolveTarget(path, existing, target, kind, error))
@@ -80,6 +104,11 @@ bool writeOutputFile(const std::string& path, const unsigned char* data, std::si
 
 StagedOutput::StagedOutput(const std::string& path, ExistingOutput existing) : existing_(existing)
 {
+    if (isOwnStream(path)) {
+        target_ = path;
+        state_ = State::Direct;
+        return;
+    }
     platform::FileKind kind;
     if (!resolveTarget(path, existing, target_, kind, error_))
         return;
@@ -132,5 +161,7 @@ bool pathExists(const std::string& path)
 {
     return platform::fileKind(path) != platform::FileKind::Missing;
 }
+
+bool isOwnStream(const std::string& path) { return ownDescriptorOf(path) >= 0; }
 
 }  // namespace zorrt_tool

@@ -18,7 +18,9 @@ enum class ExistingOutput { Replace, Keep };
 // False with a reason in error; then path is as it was and no temporary file remains. With
 // ExistingOutput::Keep an existing path is never replaced (error then says so). A symbolic
 // link is kept and its target replaced, beside the target (a dangling link's target is
-// made); an existing FIFO or device is written to directly, as a shell redirection would.
+// made); an existing FIFO or device is written to directly, as a shell redirection would, and
+// a stream of the process's own ('-' for standard output, /dev/stdout, /proc/self/fd/N) is
+// written to as it is open.
 bool writeOutputFile(const std::string& path, const unsigned char* data, std::size_t size,
                      ExistingOutput existing, std::string& error);
 
@@ -28,9 +30,9 @@ bool writeOutputFile(const std::string& path, const unsigned char* data, std::si
 class StagedOutput final {
 public:
     enum class State { Open, Direct, Failed };
-    // Direct: path is an existing FIFO or device, which is written to directly and whole by
-    // writeOutputFile, never staged. Failed: error() says why (an existing path with Keep, a
-    // folder, no temporary file).
+    // Direct: path is an existing FIFO or device, or a stream of the process's own, which is
+    // written to directly and whole by writeOutputFile, never staged. Failed: error() says why (an
+    // existing path with Keep, a folder, no temporary file).
     StagedOutput(const std::string& path, ExistingOutput existing);
     ~StagedOutput();
     StagedOutput(const StagedOutput&) = delete;
@@ -57,6 +59,10 @@ private:
 
 // True when something (a file, a folder, a dangling link) has the name path.
 bool pathExists(const std::string& path);
+
+// True when path is '-' or names one of the process's own open streams: nothing is replaced
+// there, so an existing one needs no --force.
+bool isOwnStream(const std::string& path);
 
 }  // namespace zorrt_tool
 

@@ -3,8 +3,8 @@
 #include "arguments.h"
 #include "console.h"
 #include "crypto_context.h"
-#include "file_status.h"
-#include "password_prompt.h"
+#include "platform/file_status.h"
+#include "platform/password_prompt.h"
 #include "progress_line.h"
 #include "shown_name.h"
 

@@ -1,7 +1,7 @@
 #include "private_folder.h"
 
-#include "private_folder_platform.h"
-#include "temporary_folder.h"
+#include "platform/private_folder_platform.h"
+#include "platform/temporary_folder.h"
 
 #include <cstddef>
 

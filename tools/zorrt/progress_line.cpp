@@ -1,7 +1,6 @@
 #include "progress_line.h"
 
-#include "console.h"
-#include "console_text.h"
+#include "platform/console_text.h"
 
 #include <atomic>
 #include <cmath>
@@ -90,15 +89,11 @@ std::string progressText(const ProgressState& state, double seconds, int columns
     return cutTo(text, columns > 1 ? static_cast<std::size_t>(columns - 1) : 0);
 }
 
-ProgressLine::ProgressLine(Console& console, bool enabled)
-    : console_(console),
-      enabled_(enabled),
-      started_(std::chrono::steady_clock::now()),
-      phaseStarted_(started_)
+ProgressLine::ProgressLine(bool enabled)
+    : enabled_(enabled), started_(std::chrono::steady_clock::now()), phaseStarted_(started_)
 {
     if (!enabled_)
         return;
-    console_.setProgress(this);
     ticker_ = std::thread([this] { tick(); });
 }
 
@@ -113,7 +108,6 @@ void ProgressLine::finish()
     }
     wake_.notify_all();
     ticker_.join();
-    console_.setProgress(nullptr);
     const std::lock_guard<std::mutex> lock(mutex_);
     clear();
 }

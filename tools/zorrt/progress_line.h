@@ -13,8 +13,6 @@
 
 namespace zorrt_tool {
 
-class Console;
-
 // What the line says at one moment; pure, so its wording is easy to check.
 struct ProgressState {
     std::string phase;         // "extracting pack.zip"
@@ -40,9 +38,8 @@ bool silencedForInterrupt();
 
 class ProgressLine final {
 public:
-    // With enabled false nothing is ever drawn. Attaches to console, whose lines are then
-    // printed above the line, until destroyed.
-    ProgressLine(Console& console, bool enabled);
+    // With enabled false nothing is ever drawn.
+    explicit ProgressLine(bool enabled);
     // Clears the line.
     ~ProgressLine() { finish(); }
     ProgressLine(const ProgressLine&) = delete;
@@ -53,6 +50,8 @@ public:
                     std::size_t totalEntries = 0);
     void addBytes(std::uint64_t bytes);
     void addEntry(std::uint64_t bytes);
+
+    bool enabled() const { return enabled_; }
 
     // Clears the line for good, before data goes to a stream that may share its terminal.
     void finish();
@@ -73,7 +72,6 @@ private:
     void draw();   // with mutex_ held
     void clear();  // with mutex_ held
 
-    Console& console_;
     const bool enabled_;
     const std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point phaseStarted_;

@@ -1,6 +1,6 @@
 #include "shown_name.h"
 
-#include "console_text.h"
+#include "platform/console_text.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 #include "temporary_file.h"
 
-#include "file_writes.h"
-#include "interrupt_watcher.h"
-#include "path_names.h"
+#include "platform/file_writes.h"
+#include "platform/interrupt_watcher.h"
+#include "platform/path_names.h"
+#include "platform/temporary_folder.h"
 #include "shown_name.h"
-#include "temporary_folder.h"
 #include "temporary_registry.h"
 
 #include <system_error.h>
@@ -88,7 +88,8 @@ bool TemporaryFile::copyFrom(std::FILE* stream,
         failure = copyThroughBuffer(stream, descriptor_, piece);
     if (!failure)
         return true;
-    if (failure.kind == platform::CopyFailure::Read)
+    inputFailed_ = failure.kind == platform::CopyFailure::Read;
+    if (inputFailed_)
         return fail("cannot read the input", failure.system);
     return fail("cannot write " + quotedName(path_), failure.system);
 }
@@ -136,6 +137,7 @@ bool TemporaryFile::putInPlace(const std::string& target, bool replace)
 bool TemporaryFile::fail(const std::string& what, const zorcommon::SystemError& cause)
 {
     error_ = what + ": " + cause.text;
+    cause_ = cause;
     return false;
 }
 

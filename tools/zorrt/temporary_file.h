@@ -24,6 +24,9 @@ public:
     bool isOpen() const { return descriptor_ >= 0; }
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
+    // What the system said of the last failure, and whether it was copyFrom's input that failed.
+    const zorcommon::SystemError& cause() const { return cause_; }
+    bool inputFailed() const { return inputFailed_; }
     // True when putInPlace found its target there and was not to replace it.
     bool targetExisted() const { return targetExisted_; }
 
@@ -55,6 +58,8 @@ private:
 
     std::string path_;
     std::string error_;
+    zorcommon::SystemError cause_;
+    bool inputFailed_ = false;
     int descriptor_ = -1;
     bool placed_ = false;
     bool writesBack_ = false;

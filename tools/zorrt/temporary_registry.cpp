@@ -1,6 +1,6 @@
 #include "temporary_registry.h"
 
-#include "temporary_folder.h"
+#include "platform/temporary_folder.h"
 
 namespace zorrt_tool {
 namespace {

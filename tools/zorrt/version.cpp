@@ -1,6 +1,6 @@
 #include "version.h"
 
-#include "loaded_libraries.h"
+#include "platform/loaded_libraries.h"
 
 #include <zorarchiver.h>
 #include <zorrtcrypto.h>

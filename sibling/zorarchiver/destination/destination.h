@@ -8,6 +8,9 @@
 
 #include "entry_times.h"
 
+#include "name_components.h"
+#include "write_failure.h"
+
 #include <system_error.h>
 
 #include <cstddef>
@@ -16,32 +19,6 @@
 #include <string>
 
 namespace zorarchiver {
-
-enum class WriteFailureKind {
-    None,
-    ThroughLink,  // a component of the entry's folder is a symbolic link: `where`
-    NotAFolder,   // a component of the entry's folder is something else: `where`
-    System,       // the system refused a step: `system` says what it said
-    // `where` opens a file or folder that this extraction wrote or entered under the name
-    // `earlier` (an 8.3 short name of it, say): writing on would merge the two entries.
-    AnotherName,
-    // `where` is no plain name beneath the destination (a '..' component, absolute, a NUL
-    // byte...), or a link's target holds a NUL byte: `reason` says which, for people.
-    UnsafeName,
-};
-
-// Why a step on the destination did not happen. Names are relative to the destination.
-struct WriteFailure : zorcommon::Failure<WriteFailureKind> {
-    using Kind = WriteFailureKind;
-    enum class Step { Write, Place };  // writing the entry, or giving it its final name
-
-    using Failure::Failure;
-
-    Step step = Step::Write;
-    std::string where;
-    std::string earlier;  // for Kind::AnotherName
-    std::string reason;   // for Kind::UnsafeName: "its name holds a NUL byte"
-};
 
 enum class RootFailureKind {
     None,
@@ -81,8 +58,9 @@ public:
     // Writes size bytes at offset.
     WriteFailure write(const void* data, std::size_t size, std::uint64_t offset);
     // Sets the mode and times, then gives the file its final name. An existing file or link of
-    // that name is replaced in one step; until then it stays as it was.
-    WriteFailure place(unsigned mode, const EntryTimes& times);
+    // that name is replaced in one step; until then it stays as it was. With replace false the
+    // name is given by a call that never replaces, so a name taken meanwhile gives NameTaken.
+    WriteFailure place(unsigned mode, const EntryTimes& times, bool replace = true);
 
     struct State;
     // Each system's file defines State, so it deletes it too.
@@ -155,19 +133,6 @@ private:
 // Why symbolic link entries are refused where the destination cannot take them; null where it
 // can.
 const char* symbolicLinkRefusal();
-
-// The folder that holds name, and its last component ("a/b/c" gives "a/b" and "c").
-inline std::string folderOf(const std::string& name)
-{
-    const std::string::size_type at = name.rfind('/');
-    return at == std::string::npos ? std::string() : name.substr(0, at);
-}
-
-inline std::string leafOf(const std::string& name)
-{
-    const std::string::size_type at = name.rfind('/');
-    return at == std::string::npos ? name : name.substr(at + 1);
-}
 
 }  // namespace zorarchiver
 

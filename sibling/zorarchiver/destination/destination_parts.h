@@ -4,8 +4,8 @@
 #ifndef ZORARCHIVER_DESTINATION_PARTS_H
 #define ZORARCHIVER_DESTINATION_PARTS_H
 
-#include "destination.h"
 #include "name_components.h"
+#include "write_failure.h"
 
 #include <cstdint>
 #include <map>

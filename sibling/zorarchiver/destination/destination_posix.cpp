@@ -1,3 +1,4 @@
+#include "destination.h"
 #include "destination_parts.h"
 #include "hidden_names.h"
 
@@ -538,7 +539,30 @@ int NewFile::State::linkUnnamed(const std::string& name)
     return ::linkat(AT_FDCWD, proc, at, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
-WriteFailure NewFile::place(unsigned mode, const EntryTimes& times)
+// Gives the hidden name's file the name to, unless something has it (EEXIST): renameat2 never
+// replaces; where the file system cannot do that, a hard link refuses a taken name the same way.
+int renameUnlessTaken(int at, const char* from, const char* to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(at, from, at, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+#endif
+    if (::linkat(at, from, at, to, 0) != 0)
+        return -1;
+    ::unlinkat(at, from, 0);
+    return 0;
+}
+
+WriteFailure takenNameFailure()
+{
+    WriteFailure failure(WriteFailure::Kind::NameTaken);
+    failure.step = WriteFailure::Step::Place;
+    return failure;
+}
+
+WriteFailure NewFile::place(unsigned mode, const EntryTimes& times, bool replace)
 {
     State& s = *state_;
     s.finishWriteback();
@@ -551,6 +575,8 @@ WriteFailure NewFile::place(unsigned mode, const EntryTimes& times)
             return WriteFailure();
         if (errno != EEXIST)
             return lastFailure(WriteFailure::Step::Place);
+        if (!replace)
+            return takenNameFailure();
     }
     // A hidden name takes the final one in one step, under the lock that removal on a signal
     // takes, so the name is never left behind half-way.
@@ -566,8 +592,11 @@ WriteFailure NewFile::place(unsigned mode, const EntryTimes& times)
             return lastFailure(WriteFailure::Step::Place);
         s.hidden = std::make_unique<HiddenName>(at, hidden);
     }
-    if (::renameat(at, s.hidden->c_str(), at, s.leaf.c_str()) != 0)
-        return lastFailure(WriteFailure::Step::Place);
+    const int renamed = replace ? ::renameat(at, s.hidden->c_str(), at, s.leaf.c_str())
+                                : renameUnlessTaken(at, s.hidden->c_str(), s.leaf.c_str());
+    if (renamed != 0)
+        return !replace && errno == EEXIST ? takenNameFailure()
+                                           : lastFailure(WriteFailure::Step::Place);
     s.hidden->keep();
     return WriteFailure();
 }

@@ -1,3 +1,4 @@
+#include "destination.h"
 #include "destination_calls_windows.h"
 #include "destination_parts.h"
 #include "hidden_names.h"
@@ -641,7 +642,7 @@ WriteFailure NewFile::write(const void* data, std::size_t size, std::uint64_t of
 }
 
 // The mode is not applied: see finishFolder.
-WriteFailure NewFile::place(unsigned, const EntryTimes& times)
+WriteFailure NewFile::place(unsigned, const EntryTimes& times, bool replace)
 {
     State& s = *state_;
     if (!setTimes(s.file.get(), times))
@@ -654,6 +655,12 @@ WriteFailure NewFile::place(unsigned, const EntryTimes& times)
     NTSTATUS status = markForDeletion(s.file.get(), false);
     if (NT_SUCCESS(status))
         status = renameBeneath(s.file.get(), s.folderHandle(), s.leaf, false);
+    if (status == STATUS_OBJECT_NAME_COLLISION && !replace) {
+        markForDeletion(s.file.get());
+        WriteFailure failure(WriteFailure::Kind::NameTaken);
+        failure.step = WriteFailure::Step::Place;
+        return failure;
+    }
     if (status == STATUS_OBJECT_NAME_COLLISION) {
         // Replaced only when it is not what an earlier entry wrote under another name of it;
         // the lock keeps another thread from placing that entry meanwhile.

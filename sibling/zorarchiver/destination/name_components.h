@@ -34,6 +34,19 @@ inline std::vector<std::string> componentsOf(const std::string& name)
     return componentsOf(name, isCheckedSeparator);
 }
 
+// The folder that holds name, and its last component ("a/b/c" gives "a/b" and "c").
+inline std::string folderOf(const std::string& name)
+{
+    const std::string::size_type at = name.rfind('/');
+    return at == std::string::npos ? std::string() : name.substr(0, at);
+}
+
+inline std::string leafOf(const std::string& name)
+{
+    const std::string::size_type at = name.rfind('/');
+    return at == std::string::npos ? name : name.substr(at + 1);
+}
+
 }  // namespace zorarchiver
 
 #endif  // ZORARCHIVER_NAME_COMPONENTS_H

@@ -1,4 +1,5 @@
 #include "entry_writer.h"
+#include "checked_data.h"
 #include "write_failures.h"
 
 #include "message_sink.h"
@@ -102,14 +103,13 @@ EntryWriter::Outcome EntryWriter::writeFolder(std::size_t index, const Entry& en
 EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entry,
                                             const std::string& name, std::uint64_t& bytes)
 {
-    if (!data_->open(index)) {
-        fail("entry " + quotedName(entry.name) +
-             (data_->wrongPassword() ? ": wrong password"
-                                     : " cannot be extracted: " + data_->errorText()));
+    CheckedData data(*data_);
+    if (!data.open(index, entry)) {
+        fail(data.failure());
         return Outcome::Failed;
     }
     if (!writes())
-        return copyData(entry, nullptr, bytes);
+        return copyData(data, nullptr, bytes);
     if (keptOld(entry, name))
         return Outcome::Kept;
     NewFile file;
@@ -117,46 +117,38 @@ EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entr
         reportWriteFailure(entry.name, failure);
         return Outcome::Failed;
     }
-    const Outcome outcome = copyData(entry, &file, bytes);
+    const Outcome outcome = copyData(data, &file, bytes);
     if (outcome != Outcome::Done)
         return outcome;
     // Never set-user-ID, set-group-ID or sticky; the user's umask applies as for any new file.
+    // With -k the name is given only where nothing took it meanwhile.
     if (const WriteFailure failure =
-            file.place(entry.permissions & 0777 & ~root_->umask(), entry.times)) {
-        reportWriteFailure(entry.name, failure);
-        return Outcome::Failed;
+            file.place(entry.permissions & 0777 & ~root_->umask(), entry.times, !keepOld_)) {
+        if (failure.kind != WriteFailure::Kind::NameTaken) {
+            reportWriteFailure(entry.name, failure);
+            return Outcome::Failed;
+        }
+        reportKept(entry, name);
+        return Outcome::Kept;
     }
     return Outcome::Done;
 }
 
-EntryWriter::Outcome EntryWriter::copyData(const Entry& entry, NewFile* file, std::uint64_t& bytes)
+EntryWriter::Outcome EntryWriter::copyData(CheckedData& data, NewFile* file, std::uint64_t& bytes)
 {
-    for (std::uint64_t offset = 0;;) {
-        const void* data = nullptr;
+    for (;;) {
+        const void* piece = nullptr;
         std::size_t size = 0;
-        const EntryData::Block block = data_->readBlock(data, size);
-        if (block == EntryData::Block::End)
-            return Outcome::Done;
-        if (block == EntryData::Block::Failed) {
-            fail("entry " + quotedName(entry.name) +
-                 " is damaged or truncated: " + data_->errorText());
-            return Outcome::Failed;
+        switch (data.next(piece, size)) {
+        case CheckedData::Piece::End: return Outcome::Done;
+        case CheckedData::Piece::Failed: fail(data.failure()); return Outcome::Failed;
+        case CheckedData::Piece::Data: break;
         }
-        // A header that understates the data would let a small archive fill the disk.
-        const bool overlong = entry.sizeDeclared && offset + size > entry.size;
-        if (overlong)
-            size = offset < entry.size ? static_cast<std::size_t>(entry.size - offset) : 0;
         if (file != nullptr)
-            if (const WriteFailure failure = file->write(data, size, offset)) {
-                reportWriteFailure(entry.name, failure);
+            if (const WriteFailure failure = file->write(piece, size, bytes)) {
+                reportWriteFailure(data.entryName(), failure);
                 return Outcome::Failed;
             }
-        if (overlong) {
-            fail("entry " + quotedName(entry.name) + " refused: its data is longer than the " +
-                 plural(entry.size, " byte", " bytes") + " its header declares");
-            return Outcome::Failed;
-        }
-        offset += size;
         bytes += size;
     }
 }
@@ -170,10 +162,15 @@ bool EntryWriter::keptOld(const Entry& entry, const std::string& name)
     const std::string folder = folderOf(name);
     if (!folder.empty() && root_->holdsOtherThanFolder(folder))
         return false;
+    reportKept(entry, name);
+    return true;
+}
+
+void EntryWriter::reportKept(const Entry& entry, const std::string& name)
+{
     ++totals_.kept;
     sink_->error("entry " + quotedName(entry.name) + " kept: " + quotedName(name) +
                  " exists in the destination and is not replaced");
-    return true;
 }
 
 EntryWriter::Outcome EntryWriter::writeLink(const Entry& entry, const Verdict& verdict)

@@ -16,6 +16,8 @@
 
 namespace zorarchiver {
 
+class CheckedData;
+
 class MessageSink;
 
 // A folder whose mode and times are set once nothing more is written into it.
@@ -59,9 +61,10 @@ private:
     Outcome writeFolder(std::size_t index, const Entry& entry, const std::string& name);
     Outcome writeFile(std::size_t index, const Entry& entry, const std::string& name,
                       std::uint64_t& bytes);
-    Outcome copyData(const Entry& entry, NewFile* file, std::uint64_t& bytes);
+    Outcome copyData(CheckedData& data, NewFile* file, std::uint64_t& bytes);
     Outcome writeLink(const Entry& entry, const Verdict& verdict);
     bool keptOld(const Entry& entry, const std::string& name);
+    void reportKept(const Entry& entry, const std::string& name);
 
     const ArchiveEntries& archive_;
     DestinationRoot* root_;

@@ -1,5 +1,6 @@
 #include "extraction.h"
 #include "caller_paths.h"
+#include "checked_data.h"
 #include "write_failures.h"
 
 #include "channels.h"
@@ -79,7 +80,8 @@ int Extraction::run(const ArchiveEntries& archive, const Password* password)
     finishFolders(folders);
     totals.errors += errors_;
     reportOutput(summary(totals));
-    return totals.errors != 0 || totals.kept != 0 ? 1 : 0;
+    // Files kept by keepOldFiles are what was asked for, as with bsdtar -k and unzip -n.
+    return totals.errors != 0 ? 1 : 0;
 }
 
 void Extraction::reportUnmatched(const Selection& selection)
@@ -88,10 +90,72 @@ void Extraction::reportUnmatched(const Selection& selection)
         fail("the pattern " + quotedName(pattern) + " matched no entry");
 }
 
+namespace {
+
+enum class Streamed { Done, Failed, WriterFailed };
+
+// The data of the file entry at index to write, checked to its end; after a message otherwise.
+Streamed streamEntry(Extraction& run, const ZorArchOptions& choices, EntryData& data,
+                     std::size_t index, const Entry& entry)
+{
+    CheckedData checked(data);
+    if (!checked.open(index, entry)) {
+        run.fail(checked.failure());
+        return Streamed::Failed;
+    }
+    for (;;) {
+        const void* piece = nullptr;
+        std::size_t size = 0;
+        switch (checked.next(piece, size)) {
+        case CheckedData::Piece::End: return Streamed::Done;
+        case CheckedData::Piece::Failed: run.fail(checked.failure()); return Streamed::Failed;
+        case CheckedData::Piece::Data: break;
+        }
+        if (!choices.write || !choices.write(piece, size)) {
+            run.fail("entry " + quotedName(entry.name) + " cannot be written out");
+            return Streamed::WriterFailed;
+        }
+    }
+}
+
+// Every file entry that the patterns choose, in archive order, as bsdtar -O and unzip -p give
+// them: folders and links hold no data and are passed over, but choosing nothing else fails.
+void streamChosen(Extraction& run, const ZorArchOptions& choices, const ArchiveEntries& archive,
+                  Selection& selection, const Password* password)
+{
+    const Plan plan = planOf(archive, selection, password);
+    std::unique_ptr<EntryData> data = archive.data();
+    bool anyFile = false;
+    for (std::size_t i = 0; i < archive.count(); ++i) {
+        const Verdict& verdict = plan.verdicts[i];
+        if (verdict.kind == Verdict::Kind::Skip)
+            continue;
+        const Entry entry = archive.entryWithoutTarget(i);
+        if (entry.type == EntryType::Folder || entry.type == EntryType::SymbolicLink)
+            continue;
+        anyFile = true;
+        if (verdict.kind != Verdict::Kind::Accept)
+            run.fail(verdict.message(entry.name));
+        else if (streamEntry(run, choices, *data, i, entry) == Streamed::WriterFailed)
+            return;
+    }
+    if (!anyFile && selection.unmatched().empty())
+        run.fail("the patterns choose no file entry to write out");
+}
+
+}  // namespace
+
 // The one file entry named, to the caller's writer: judged as extraction judges it, its data
 // checked to the end. Of several entries of the name, the last, as extraction leaves it.
+// Without a name, every file entry the patterns choose.
 int Extraction::writeOut(const ArchiveEntries& archive, const Password* password)
 {
+    if (choices_.entryName.empty()) {
+        Selection selection(choices_);
+        streamChosen(*this, choices_, archive, selection, password);
+        reportUnmatched(selection);
+        return errors_ != 0 ? 1 : 0;
+    }
     Selection everything;
     const Plan plan = planOf(archive, everything, password);
     std::unique_ptr<EntryData> data = archive.data();
@@ -122,32 +186,8 @@ int Extraction::writeOut(const ArchiveEntries& archive, const Password* password
         fail(verdict.message(entry.name));
         return 1;
     }
-    if (!data->open(index)) {
-        fail(shown + (data->wrongPassword() ? ": wrong password"
-                                            : " cannot be extracted: " + data->errorText()));
-        return 1;
-    }
-    for (std::uint64_t written = 0;;) {
-        const void* piece = nullptr;
-        std::size_t size = 0;
-        const EntryData::Block block = data->readBlock(piece, size);
-        if (block == EntryData::Block::End)
-            return errors_ != 0 ? 1 : 0;
-        if (block == EntryData::Block::Failed) {
-            fail(shown + " is damaged or truncated: " + data->errorText());
-            return 1;
-        }
-        if (entry.sizeDeclared && written + size > entry.size) {
-            fail(shown + " refused: its data is longer than the " +
-                 plural(entry.size, " byte", " bytes") + " its header declares");
-            return 1;
-        }
-        if (!choices_.write || !choices_.write(piece, size)) {
-            fail(shown + " cannot be written out");
-            return 1;
-        }
-        written += size;
-    }
+    return streamEntry(*this, choices_, *data, index, entry) == Streamed::Done && errors_ == 0 ? 0
+                                                                                               : 1;
 }
 
 // Inner folders first, so that finishing one never touches the times of one already finished.

@@ -4,19 +4,12 @@
 
 #include "entry_rules.h"
 
+#include <hex_digit.h>
+
 namespace zorarchiver {
 namespace {
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using zorcommon::hexDigit;
 
 // The value of count hexadecimal digits at text[at]; -1 when they are not all there.
 long hexValue(const std::string& text, std::size_t at, std::size_t count)

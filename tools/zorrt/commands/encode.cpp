@@ -1,10 +1,11 @@
 #include "command.h"
+#include "output_writing.h"
 
 #include "../console.h"
 #include "../crypto_context.h"
-#include "../file_status.h"
-#include "../help_text.h"
 #include "../output_file.h"
+#include "../platform/file_status.h"
+#include "../platform/help_text.h"
 #include "../progress_line.h"
 #include "../shown_name.h"
 #include "../streamed_coding.h"
@@ -24,13 +25,23 @@ const char kHelp[] =
     "it again when OUT is named *.m, *.p or *.auth. IN '-' reads standard input. An\n"
     "existing OUT is kept unless --force is given; OUT is written under a temporary name\n"
     "and renamed into place. IN is encoded piece by piece as it is read, so memory stays\n"
-    "small at any size. On a terminal, work that takes longer than half a second shows a\n"
-    "progress line on standard error: the reading and encoding of IN, then the flush of\n"
-    "OUT to disk (timed only).\n";
+    "small at any size. OUT '-' is standard output; it, a FIFO or a device is written\n"
+    "whole once IN is read. An empty IN is refused: reading refuses empty contents, so its\n"
+    "encoded file could not be read back. On a terminal, work that takes longer than half\n"
+    "a second shows a progress line on standard error: the reading and encoding of IN,\n"
+    "then the flush of OUT to disk (timed only).\n";
 
 std::string shownInput(const std::string& path)
 {
     return path == "-" ? "standard input" : quotedName(path);
+}
+
+// Reading refuses empty contents, so an encoded empty file could never be read back.
+int refuseEmpty(const std::string& path, Console& console)
+{
+    console.error(shownInput(path) +
+                  " is empty: an encoded empty file could not be read back, so none is written");
+    return kFailure;
 }
 
 // For an output that is a FIFO or a device, which is written to whole, never staged.
@@ -45,6 +56,8 @@ int encodeWhole(ZorContext& context, std::FILE* in, const std::string& path,
         console.error("cannot read " + shownInput(path));
         return kFailure;
     }
+    if (clear.empty())
+        return refuseEmpty(path, console);
     ZorByteArray encoded;
     if (!zorrtcryptoEncode(context, reinterpret_cast<const unsigned char*>(clear.data()),
                            clear.size(), encoded))
@@ -66,7 +79,8 @@ bool check(const ParsedArguments& arguments, Console& console)
     if (keyFilePath(arguments).empty())
         throw UsageError("missing key: give --key-file KEY or set ZORRT_KEY_FILE");
     const std::string output = arguments.value("output");
-    if (existingOutput(arguments) == ExistingOutput::Keep && pathExists(output)) {
+    if (existingOutput(arguments) == ExistingOutput::Keep && !isOwnStream(output) &&
+        pathExists(output)) {
         console.error(quotedName(output) + " exists; give --force to overwrite it");
         return false;
     }
@@ -101,10 +115,16 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     std::uint64_t size = 0;
     progress.startPhase("reading " + shownInput(input),
                         input != "-" && platform::fileSize(input, size) ? size : 0, true);
-    const auto read = [&progress](std::size_t bytes) { progress.addBytes(bytes); };
+    std::uint64_t clearBytes = 0;
+    const auto read = [&progress, &clearBytes](std::size_t bytes) {
+        progress.addBytes(bytes);
+        clearBytes += bytes;
+    };
     if (encodeStreamed(context, in, shownInput(input).c_str(), staged, read, console) !=
         CodingEnd::Done)
         return kFailure;
+    if (clearBytes == 0)
+        return refuseEmpty(input, console);
     progress.startPhase("writing " + quotedName(output), 0, false);
     if (staged.commit())
         return kSuccess;
@@ -121,10 +141,11 @@ const Command& encodeCommand()
         "write a file in the encoded format",
         kHelp,
         withCommonOptions(
-            {{"output", 'o', true, "OUT", "the encoded file to write", ArgumentKind::Name},
+            {{"output", 'o', true, "OUT", "the encoded file to write ('-': standard output)",
+              ArgumentKind::Name},
              {"key-file", '\0', true, "KEY", help_text::encodeKeyFile(), ArgumentKind::Name},
              {"force", 'f', false, "", "replace an existing OUT"},
-             {"quiet", 'q', false, "", "no progress line"}}),
+             quietOption(false)}),
         {KeyUse::Required, &showsProgress, false},
         &check,
         &run,

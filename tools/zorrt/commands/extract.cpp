@@ -1,16 +1,14 @@
 #include "command.h"
 
 #include "../console.h"
-#include "../help_text.h"
 #include "../password_source.h"
+#include "../platform/help_text.h"
 #include "extraction_run.h"
-#include "name_charset_option.h"
+#include "output_writing.h"
 
 #include <zorarchiver.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace zorrt_tool {
 namespace {
@@ -18,7 +16,7 @@ namespace {
 const std::string kHelp =
     "Usage: zorrt extract ARCHIVE [PATTERN...] [-C DEST] [options]\n"
     "       zorrt extract - [PATTERN...] -C DEST [options]\n"
-    "       zorrt extract ARCHIVE|- NAME -O\n"
+    "       zorrt extract ARCHIVE|- PATTERN... -O [--exclude PATTERN]\n"
     "\n"
     "Extracts a Zor archive (a zip archive) into DEST, which is made when missing. Without\n"
     "-C the archive library chooses: a folder beside the archive, named after it without\n"
@@ -34,6 +32,10 @@ const std::string kHelp =
     "--charset CHARSET decodes names not marked as UTF-8 (CP932 for Japanese Windows, CP437\n"
     "for DOS); without it they are taken as stored.\n"
     "Every rule judges the name left after --strip-components.\n"
+    "With -O, every file entry that the PATTERNs choose goes to standard output in archive\n"
+    "order, each checked to its CRC, and nothing to disk; folders and links are passed over.\n"
+    "A lone NAME without *, ? or [ names one file entry, as stored or as 'zorrt list' shows\n"
+    "it; a folder or a link so named is an error.\n"
     "\n"
     "Encrypted entries (ZipCrypto or WinZip AES) need the password: the first line of the\n"
     "file that --password-file or ZORRT_PASSWORD_FILE names, or, when standard input is a\n"
@@ -45,32 +47,21 @@ const std::string kHelp =
     "terminal, an extraction that takes longer than half a second shows a progress line on\n"
     "standard error.\n";
 
-bool writeToStandardOutput(const void* data, std::size_t size, Console& console)
-{
-    if (std::fwrite(data, 1, size, stdout) == size)
-        return true;
-    const int error = errno;
-    console.error(std::string("cannot write to standard output: ") + std::strerror(error));
-    return false;
-}
-
 bool check(const ParsedArguments& arguments, Console&)
 {
     passwordFilePath(arguments);  // for its usage error
     if (arguments.has("to-stdout")) {
-        expectOperands(arguments, 2, 2, "NAME");
-        for (const char* option : {"directory", "exclude", "strip-components", "keep-old-files"})
+        expectOperands(arguments, 2, kAllOperands, "PATTERN");
+        for (const char* option : {"directory", "strip-components", "keep-old-files"})
             if (arguments.has(option))
                 throw UsageError(std::string("option '--") + option + "' does not go with -O");
         return true;
     }
-    expectOperands(arguments, 1, static_cast<std::size_t>(-1), "ARCHIVE");
+    expectOperands(arguments, 1, kAllOperands, "ARCHIVE");
     if (arguments.has("directory") && arguments.value("directory").empty())
         throw UsageError("option '-C' needs a folder name");
     if (arguments.operands()[0] == "-" && !arguments.has("directory"))
         throw UsageError("extracting standard input ('-') needs -C DEST");
-    ZorArchOptions chosen;
-    chooseEntries(arguments, 1, chosen);  // for its usage errors
     return true;
 }
 
@@ -80,13 +71,25 @@ bool progressShown(const ParsedArguments& arguments)
     return !arguments.has("to-stdout") && showsProgress(arguments);
 }
 
+// A lone NAME without pattern characters names one file entry exactly, as stored first, then
+// as 'zorrt list' shows it; a folder or a link named so is an error. Anything else is patterns.
+bool namesOneEntry(const ParsedArguments& arguments)
+{
+    const std::vector<std::string>& operands = arguments.operands();
+    return operands.size() == 2 && operands[1].find_first_of("*?[") == std::string::npos &&
+           !arguments.has("exclude");
+}
+
 int toStandardOutput(const ParsedArguments& arguments, Setup& setup, Console& console)
 {
     ExtractionRun run;
     run.archive = arguments.operands()[0];
+    run.options = setup.choice;
     run.options.mode = ZorArchOptions::Mode::ToStream;
-    run.options.entryName = arguments.operands()[1];
-    takeNameCharset(arguments, run.options);
+    if (namesOneEntry(arguments)) {
+        run.options.patterns.clear();
+        run.options.entryName = arguments.operands()[1];
+    }
     run.options.write = [&console](const void* data, std::size_t size) {
         return writeToStandardOutput(data, size, console);
     };
@@ -107,9 +110,8 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     run.archive = arguments.operands()[0];
     run.toDestination = arguments.has("directory");
     run.destination = arguments.value("directory");
-    chooseEntries(arguments, 1, run.options);
+    run.options = setup.choice;
     run.options.keepOldFiles = arguments.has("keep-old-files");
-    takeNameCharset(arguments, run.options);
     return runExtraction(run, arguments, setup, console);
 }
 
@@ -123,24 +125,20 @@ const Command& extractCommand()
         kHelp,
         withCommonOptions({
             {"directory", 'C', true, "DEST", "extract into DEST", ArgumentKind::Destination},
-            {"exclude", '\0', true, "PATTERN",
-             "leave out entries matching PATTERN (also by their last\n"
-             "components: '*.o' leaves out src/a.o); may be repeated"},
-            {"strip-components", '\0', true, "N",
-             "remove the first N folders of every name; an entry left\n"
-             "with no name is skipped"},
+            excludeOption(),
+            stripComponentsOption(),
             {"keep-old-files", 'k', false, "",
-             "never replace an existing file: each is reported, and the\n"
-             "status is 1"},
+             "never replace an existing file, nor one made meanwhile:\n"
+             "each is reported and counted, and the status stays 0"},
             {"to-stdout", 'O', false, "",
-             "write the one file entry NAME to standard output, nothing\n"
-             "to disk"},
-            {"password-file", '\0', true, "FILE", help_text::passwordFile(), ArgumentKind::Name},
-            {"verbose", 'v', false, "", "also show each entry as the archive library reports it"},
-            {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
-            nameCharsetOption(),
+             "write every file entry the PATTERNs choose to standard\n"
+             "output, in archive order, nothing to disk"},
+            passwordFileOption(),
+            verboseOption("also show each entry as the archive library reports it"),
+            quietOption(true),
+            charsetOption(),
         }),
-        {KeyUse::None, &progressShown, true},
+        {KeyUse::None, &progressShown, true, true},
         &check,
         &run,
         1};

@@ -110,11 +110,12 @@ void advisePasswordOption(const std::string& archive, ZorArchOptions options, Co
                                   [](const std::string&) { return false; });
         listZipArchive(archive.c_str(), options, listing);
     }
-    const bool toStream = options.mode == ZorArchOptions::Mode::ToStream;
+    const bool oneName =
+        options.mode == ZorArchOptions::Mode::ToStream && !options.entryName.empty();
     const bool encrypted =
         std::any_of(listing.entries.begin(), listing.entries.end(), [&](const ZorArchEntry& e) {
             return e.encryption != ZorArchEntry::Encryption::None &&
-                   (!toStream || streamedName(e.name) == streamedName(options.entryName));
+                   (!oneName || streamedName(e.name) == streamedName(options.entryName));
         });
     if (encrypted)
         console.error(
@@ -123,21 +124,6 @@ void advisePasswordOption(const std::string& archive, ZorArchOptions options, Co
 }
 
 }  // namespace
-
-void chooseEntries(const ParsedArguments& arguments, std::size_t firstPattern,
-                   ZorArchOptions& options)
-{
-    const std::vector<std::string>& operands = arguments.operands();
-    for (std::size_t i = firstPattern; i < operands.size(); ++i)
-        options.patterns.push_back(operands[i]);
-    options.excludes = arguments.values("exclude");
-    if (arguments.accepts("strip-components") && arguments.has("strip-components")) {
-        const int strip = parseInteger(arguments.value("strip-components"), "--strip-components");
-        if (strip < 0)
-            throw UsageError("option '--strip-components' needs a number from 0 on");
-        options.stripComponents = static_cast<unsigned>(strip);
-    }
-}
 
 int runExtraction(const ExtractionRun& run, const ParsedArguments& arguments, Setup& setup,
                   Console& console)

@@ -25,10 +25,6 @@ struct ExtractionRun {
 int runExtraction(const ExtractionRun& run, const ParsedArguments& arguments, Setup& setup,
                   Console& console);
 
-// The patterns, --exclude and --strip-components N of the command line.
-void chooseEntries(const ParsedArguments& arguments, std::size_t firstPattern,
-                   ZorArchOptions& options);
-
 }  // namespace zorrt_tool
 
 #endif  // ZORRT_TOOL_EXTRACTION_RUN_H

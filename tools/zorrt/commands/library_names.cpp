@@ -1,7 +1,7 @@
 #include "library_names.h"
 
-#include "../command_line.h"
 #include "../console.h"
+#include "../platform/command_line.h"
 
 namespace zorrt_tool {
 namespace {

@@ -1,11 +1,9 @@
 #include "command.h"
 
 #include "../console.h"
-#include "../console_text.h"
 #include "../listing_format.h"
+#include "../platform/console_text.h"
 #include "../shown_name.h"
-#include "extraction_run.h"
-#include "name_charset_option.h"
 
 #include <zorarchiver.h>
 
@@ -33,7 +31,8 @@ const char kHelp[] =
     "bytes in hexadecimal beside it (name_bytes, target_bytes, comment_bytes).\n"
     "\n"
     "The listing goes to standard output, errors to standard error. The status is 0 when the\n"
-    "whole archive could be read, refused entries or not, and 1 when it could not.\n";
+    "whole archive could be read, refused entries or not, and 1 when it could not or when a\n"
+    "PATTERN matched no entry.\n";
 
 bool writeListing(const std::string& text, Console& console)
 {
@@ -48,7 +47,7 @@ bool writeListing(const std::string& text, Console& console)
 
 bool check(const ParsedArguments& arguments, Console&)
 {
-    expectOperands(arguments, 1, static_cast<std::size_t>(-1), "ARCHIVE");
+    expectOperands(arguments, 1, kAllOperands, "ARCHIVE");
     return true;
 }
 
@@ -56,9 +55,7 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
 {
     const std::string archive = arguments.operands()[0];
     const std::unique_ptr<TemporaryFile>& copy = setup.input;
-    ZorArchOptions choice;
-    chooseEntries(arguments, 1, choice);
-    takeNameCharset(arguments, choice);
+    const ZorArchOptions& choice = setup.choice;
     ZorArchListing listing;
     const std::size_t errorsBefore = console.errorsShown();
     const bool complete =
@@ -83,15 +80,13 @@ const Command& listCommand()
         "list",
         "list the entries of a Zor archive, marking what would be refused",
         kHelp,
-        withCommonOptions({{"verbose", 'v', false, "",
-                            "also the compression method, the compressed size, the CRC\n"
-                            "and the comments"},
-                           {"exclude", '\0', true, "PATTERN",
-                            "leave out entries matching PATTERN; may be repeated"},
+        withCommonOptions({verboseOption("also the compression method, the compressed size, the "
+                                         "CRC\nand the comments"),
+                           excludeOption(),
                            {"json", '\0', false, "",
                             "one JSON object for scripts: the archive, its entries and the total"},
-                           nameCharsetOption()}),
-        {KeyUse::None, nullptr, true},
+                           charsetOption()}),
+        {KeyUse::None, nullptr, true, true},
         &check,
         &run,
         1};

@@ -1,10 +1,11 @@
 #include "command.h"
+#include "output_writing.h"
 
 #include "../console.h"
 #include "../crypto_context.h"
-#include "../file_status.h"
-#include "../help_text.h"
 #include "../output_file.h"
+#include "../platform/file_status.h"
+#include "../platform/help_text.h"
 #include "../progress_line.h"
 #include "../shown_name.h"
 #include "../streamed_coding.h"
@@ -38,10 +39,12 @@ const std::string kHelp =
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
     "stored unless --type names one (m, p or auth: decoded).\n";
 
-bool writeToStandardOutput(const ZorByteArray& contents, Console& console)
+bool writeContents(const ZorByteArray& contents, Console& console)
 {
-    const auto size = static_cast<std::size_t>(contents.getSize());
-    if (std::fwrite(contents.getData(), 1, size, stdout) == size && std::fflush(stdout) == 0)
+    if (!writeToStandardOutput(contents.getData(), static_cast<std::size_t>(contents.getSize()),
+                               console))
+        return false;
+    if (std::fflush(stdout) == 0)
         return true;
     const int error = errno;
     console.error(std::string("cannot write to standard output: ") + std::strerror(error));
@@ -101,6 +104,13 @@ Streamed readStreamed(const std::string& path, const std::string& shown, ZorCont
     return Streamed::Failed;
 }
 
+// OUT, or "" for standard output: without -o and with '-o -'.
+std::string outputOf(const ParsedArguments& arguments)
+{
+    const std::string output = arguments.value("output");
+    return output == "-" ? "" : output;
+}
+
 bool check(const ParsedArguments& arguments, Console&)
 {
     expectOperands(arguments, 1, 1, "FILE");
@@ -124,13 +134,14 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
     ProgressLine& progress = *setup.progress;
 
     const std::string shown = input ? std::string("standard input") : quotedName(path);
-    if (arguments.has("output")) {
+    const std::string output = outputOf(arguments);
+    if (!output.empty()) {
         // Only a key and the default mode decode piece by piece; the library's read reports
         // the other cases in its own words.
         const bool encoded = isDecodedKind(path);
         if (!encoded || (mode == 0 && !keyFilePath(arguments).empty())) {
-            const Streamed streamed = readStreamed(path, shown, encoded ? &context : nullptr,
-                                                   arguments.value("output"), progress, console);
+            const Streamed streamed =
+                readStreamed(path, shown, encoded ? &context : nullptr, output, progress, console);
             if (streamed != Streamed::NotTried)
                 return streamed == Streamed::Done ? kSuccess : kFailure;
         }
@@ -144,13 +155,13 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
         adviseKeyOption(arguments, path, console);
         return kFailure;
     }
-    if (!arguments.has("output")) {
+    if (output.empty()) {
         progress.finish();
-        return writeToStandardOutput(contents, console) ? kSuccess : kFailure;
+        return writeContents(contents, console) ? kSuccess : kFailure;
     }
-    progress.startPhase("writing " + quotedName(arguments.value("output")),
+    progress.startPhase("writing " + quotedName(output),
                         static_cast<std::uint64_t>(contents.getSize()), false);
-    return writeOutput(arguments.value("output"), contents, ExistingOutput::Replace, console);
+    return writeOutput(output, contents, ExistingOutput::Replace, console);
 }
 
 }  // namespace
@@ -162,13 +173,13 @@ const Command& readCommand()
         "write a file's contents, decoded for the encoded kinds",
         kHelp,
         withCommonOptions(
-            {{"output", 'o', true, "OUT", "write to OUT instead of standard output",
+            {{"output", 'o', true, "OUT", "write to OUT ('-', as without -o: standard output)",
               ArgumentKind::Name},
              {"key-file", '\0', true, "KEY", help_text::readKeyFile(), ArgumentKind::Name},
              {"mode", '\0', true, "N", "decoding mode (default 0)"},
              {"type", '\0', true, "EXT",
               "with FILE '-': read standard input as a file named *.EXT"},
-             {"quiet", 'q', false, "", "no progress line"}}),
+             quietOption(false)}),
         {KeyUse::IfGiven, &showsProgress, true},
         &check,
         &run,

@@ -1,7 +1,11 @@
 #include "standard_input.h"
 
 #include "../console.h"
+#include "../platform/help_text.h"
+#include "../platform/path_names.h"
+#include "../private_folder.h"
 #include "../progress_line.h"
+#include "../shown_name.h"
 
 #include <printable_name.h>
 
@@ -27,6 +31,26 @@ std::string renamed(const std::string& line, const std::string& name, const std:
     return replaceAll(replaceAll(line, name, shown), zorcommon::printableName(name), shown);
 }
 
+// The temporary folder as the user chose it: the tool's private folder is made inside it.
+std::string chosenTemporaryFolder()
+{
+    const std::string folder = temporaryFolder();
+    return privateFolderProcess(platform::fileNameOf(folder)) != 0 ? platform::folderOf(folder)
+                                                                   : folder;
+}
+
+// A copy that cannot be written has most likely filled its folder: the user may choose another.
+void reportFailedCopy(const TemporaryFile& copy, Console& console)
+{
+    if (copy.inputFailed()) {
+        console.error(copy.error());
+        return;
+    }
+    console.error("cannot copy standard input into the temporary folder " +
+                  quotedName(chosenTemporaryFolder()) + ": " + copy.cause().text + "; " +
+                  help_text::temporaryFolderChoice());
+}
+
 }  // namespace
 
 std::unique_ptr<TemporaryFile> copyStandardInput(const std::string& suffix, Console& console)
@@ -47,9 +71,13 @@ std::unique_ptr<TemporaryFile> copyStandardInput(const std::string& suffix, Cons
         if (progress != nullptr)
             progress->addBytes(bytes);
     };
-    if (!copy->isOpen() || !copy->copyFrom(stdin, copied) ||
-        !copy->finish(0600, TemporaryFile::Durability::Unsynced)) {
+    if (!copy->isOpen()) {
         console.error(copy->error());
+        return nullptr;
+    }
+    if (!copy->copyFrom(stdin, copied) ||
+        !copy->finish(0600, TemporaryFile::Durability::Unsynced)) {
+        reportFailedCopy(*copy, console);
         return nullptr;
     }
     return copy;

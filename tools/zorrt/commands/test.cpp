@@ -1,20 +1,20 @@
 #include "command.h"
 
-#include "../help_text.h"
 #include "../password_source.h"
 #include "extraction_run.h"
-#include "name_charset_option.h"
 
 namespace zorrt_tool {
 namespace {
 
 const char kHelp[] =
-    "Usage: zorrt test ARCHIVE [--password-file FILE] [-v] [-q] [--charset CHARSET]\n"
-    "       zorrt test - [--password-file FILE] [-v] [-q] [--charset CHARSET]\n"
+    "Usage: zorrt test ARCHIVE [PATTERN...] [--exclude PATTERN] [options]\n"
+    "       zorrt test - [PATTERN...] [--exclude PATTERN] [options]\n"
     "\n"
     "Checks a Zor archive (a zip archive) as extraction would, writing nothing: its layout,\n"
     "every rule extraction applies to names, links and types, and the data of every entry,\n"
-    "read whole and held to its CRC and size. ARCHIVE '-' reads standard input.\n"
+    "read whole and held to its CRC and size. ARCHIVE '-' reads standard input. PATTERNs\n"
+    "and --exclude choose the entries tested, as 'zorrt extract' chooses them; a pattern\n"
+    "that matches no entry is an error.\n"
     "\n"
     "Encrypted entries (ZipCrypto or WinZip AES) need the password: the first line of the\n"
     "file that --password-file or ZORRT_PASSWORD_FILE names, or, when standard input is a\n"
@@ -28,7 +28,7 @@ const char kHelp[] =
 
 bool check(const ParsedArguments& arguments, Console&)
 {
-    expectOperands(arguments, 1, 1, "ARCHIVE");
+    expectOperands(arguments, 1, kAllOperands, "ARCHIVE");
     passwordFilePath(arguments);  // for its usage error
     return true;
 }
@@ -37,8 +37,8 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
 {
     ExtractionRun run;
     run.archive = arguments.operands()[0];
+    run.options = setup.choice;
     run.options.mode = ZorArchOptions::Mode::Test;
-    takeNameCharset(arguments, run.options);
     run.phase = "testing";
     run.failure = "test";
     return runExtraction(run, arguments, setup, console);
@@ -52,12 +52,10 @@ const Command& testCommand()
         "test",
         "check every entry of a Zor archive as extraction would, writing nothing",
         kHelp,
-        withCommonOptions(
-            {{"password-file", '\0', true, "FILE", help_text::passwordFile(), ArgumentKind::Name},
-             {"verbose", 'v', false, "", "also show each entry that passed"},
-             {"quiet", 'q', false, "", "no progress line and no summary; errors are still shown"},
-             nameCharsetOption()}),
-        {KeyUse::None, &showsProgress, true},
+        withCommonOptions({excludeOption(), passwordFileOption(),
+                           verboseOption("also show each entry that passed"), quietOption(true),
+                           charsetOption()}),
+        {KeyUse::None, &showsProgress, true, true},
         &check,
         &run,
         1};

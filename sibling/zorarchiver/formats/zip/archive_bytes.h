@@ -3,7 +3,7 @@
 #ifndef ZORARCHIVER_ARCHIVE_BYTES_H
 #define ZORARCHIVER_ARCHIVE_BYTES_H
 
-#include "zip_directory.h"
+#include "zip_view.h"
 
 #include <cstddef>
 #include <cstdint>

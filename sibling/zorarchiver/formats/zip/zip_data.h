@@ -5,7 +5,7 @@
 #define ZORARCHIVER_ZIP_DATA_H
 
 #include "archive_bytes.h"
-#include "zip_directory.h"
+#include "zip_view.h"
 
 #include <cstddef>
 #include <cstdint>

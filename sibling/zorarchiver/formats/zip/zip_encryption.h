@@ -6,7 +6,7 @@
 #ifndef ZORARCHIVER_ZIP_ENCRYPTION_H
 #define ZORARCHIVER_ZIP_ENCRYPTION_H
 
-#include "zip_directory.h"
+#include "zip_view.h"
 
 #include <cstddef>
 #include <memory>

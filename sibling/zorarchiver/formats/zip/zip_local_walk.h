@@ -4,7 +4,7 @@
 #ifndef ZORARCHIVER_ZIP_LOCAL_WALK_H
 #define ZORARCHIVER_ZIP_LOCAL_WALK_H
 
-#include "zip_directory.h"
+#include "zip_view.h"
 
 namespace zorarchiver {
 

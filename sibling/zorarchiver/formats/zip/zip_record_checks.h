@@ -3,8 +3,8 @@
 #ifndef ZORARCHIVER_ZIP_RECORD_CHECKS_H
 #define ZORARCHIVER_ZIP_RECORD_CHECKS_H
 
-#include "zip_directory.h"
 #include "zip_records.h"
+#include "zip_view.h"
 
 #include <cstdint>
 

@@ -90,7 +90,7 @@ std::size_t readCentralRecord(const unsigned char* p, std::size_t size, CentralR
     FieldCursor cursor(p, size);
     if (cursor.u32() != zip::kCentralRecordSignature)
         return 0;
-    cursor.skip(1);  // the version of the specification the writer followed
+    cursor.skip(1);  // the version of the zip format the writer followed
     record.system = cursor.u8();
     cursor.skip(2);  // version needed to extract
     readSharedFields(cursor, record);

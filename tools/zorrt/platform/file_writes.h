@@ -22,6 +22,12 @@ enum class DirectWrite { Written, IsRegular, Failed };
 DirectWrite writeToExisting(const std::string& path, const unsigned char* data, std::size_t size,
                             zorcommon::SystemError& error);
 
+// The process's own descriptor that path names (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N), when it is open; -1 otherwise and on Windows, which has no such names.
+// Opening such a name again would truncate the file a shell redirected to, and a pipe's
+// link there leads to no file at all.
+int ownDescriptorNamed(const std::string& path);
+
 // Creates the file name exclusively, readable and writable by its owner, after replacing the
 // six X before its last suffixLength characters with a unique text. A descriptor open for
 // writing (not inherited by children), or -1 with error set.

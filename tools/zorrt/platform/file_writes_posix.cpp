@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 namespace zorrt_tool::platform {
@@ -62,6 +63,36 @@ DirectWrite writeToExisting(const std::string& path, const unsigned char* data, 
         return DirectWrite::Failed;
     }
     return DirectWrite::Written;
+}
+
+namespace {
+
+// N of prefix + "N", or -1.
+int descriptorAfter(const std::string& path, const std::string& prefix)
+{
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size() ||
+        path.size() - prefix.size() > 9)
+        return -1;
+    int descriptor = 0;
+    for (std::size_t at = prefix.size(); at < path.size(); ++at) {
+        if (path[at] < '0' || path[at] > '9')
+            return -1;
+        descriptor = descriptor * 10 + (path[at] - '0');
+    }
+    return descriptor;
+}
+
+}  // namespace
+
+int ownDescriptorNamed(const std::string& path)
+{
+    int descriptor = path == "/dev/stdout" ? 1 : path == "/dev/stderr" ? 2 : -1;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"})
+        if (descriptor < 0)
+            descriptor = descriptorAfter(path, prefix);
+    if (descriptor < 0)
+        descriptor = descriptorAfter(path, "/proc/" + std::to_string(::getpid()) + "/fd/");
+    return descriptor >= 0 && ::fcntl(descriptor, F_GETFD) != -1 ? descriptor : -1;
 }
 
 int createUniqueFile(std::string& name, std::size_t suffixLength, zorcommon::SystemError& error)

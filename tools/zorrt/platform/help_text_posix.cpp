@@ -41,6 +41,8 @@ const char* readDirectOutputs()
            "replaced in the same way (a missing target is made). ";
 }
 
+const char* temporaryFolderChoice() { return "TMPDIR chooses the folder"; }
+
 const char* extractRefusals() { return ""; }
 
 }  // namespace help_text

@@ -99,6 +99,8 @@ int createUniqueFile(std::string& name, std::size_t suffixLength, zorcommon::Sys
     return -1;
 }
 
+int ownDescriptorNamed(const std::string&) { return -1; }
+
 zorcommon::SystemError writeAll(int descriptor, const void* data, std::size_t size)
 {
     return writeWholly(handleOf(descriptor), data, size);

@@ -17,6 +17,8 @@ const char* encodeKeyFile();
 const char* passwordFile();
 // read --help: the outputs that are written to directly rather than replaced.
 const char* readDirectOutputs();
+// Which variable chooses the temporary folder, for a message about a copy that did not fit.
+const char* temporaryFolderChoice();
 // extract --help: what this system refuses beyond the rules that hold everywhere; may be "".
 const char* extractRefusals();
 

@@ -46,6 +46,8 @@ const char* readDirectOutputs()
            "by a shell redirection. ";
 }
 
+const char* temporaryFolderChoice() { return "TMP or TEMP chooses the folder"; }
+
 const char* extractRefusals()
 {
     return "Names that Windows cannot hold as given are refused as well: device names (CON, NUL,\n"
