@@ -66,15 +66,16 @@ class Entry:
 
 
 class ZipModel:
-    """The parsed layout of one archive, or None fields where it is not a plain zip."""
+    """The parsed layout of one archive; no entries where it is not a zip this can follow."""
 
     def __init__(self, data):
         self.data = bytes(data)
         self.end = self.data.rfind(END)
         self.entries, self.pointers, self.central_sizes = [], [], []
+        self.central_at = self.shift = 0
         if self.end < 0 or self.end + 22 > len(self.data):
             return
-        count, size, offset = struct.unpack_from("<HII", self.data, self.end + 10)
+        size, offset = struct.unpack_from("<II", self.data, self.end + 12)
         self.pointers.append((self.end + 16, 4))
         self.central_sizes.append((self.end + 12, 4))
         locator = self.data.rfind(ZIP64_LOCATOR, 0, self.end)
