@@ -121,10 +121,11 @@ install: build
 # runtime libzorrt1, the development package libzorrt-dev and the tool zorrt. Compiled with all
 # of Debian's hardening flags (dpkg-buildflags), then checked: the package test on the three, and
 # lintian, which fails on an error.
-# MAINTAINER="Name <address>" sets the packages' maintainer.
+# MAINTAINER="Name <address>" sets the packages' maintainer, HOMEPAGE=https://... their Homepage.
 PACKAGE_BUILD ?= build-package
 PACKAGE_PACKAGES = dpkg-dev lintian
 MAINTAINER ?=
+HOMEPAGE ?=
 BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 
 package: deps
@@ -135,7 +136,8 @@ package: deps
 	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) CPPFLAGS) $$($(BUILDFLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)" \
 	  -DCMAKE_SHARED_LINKER_FLAGS="$$($(BUILDFLAGS) LDFLAGS)" \
-	  $(if $(MAINTAINER),-DZORRT_PACKAGE_MAINTAINER="$(MAINTAINER)")
+	  $(if $(MAINTAINER),-DZORRT_PACKAGE_MAINTAINER="$(MAINTAINER)") \
+	  $(if $(HOMEPAGE),-DZORRT_PACKAGE_HOMEPAGE="$(HOMEPAGE)")
 	cmake --build $(PACKAGE_BUILD) -j$(JOBS)
 	rm -f $(PACKAGE_BUILD)/*.deb
 	cd $(PACKAGE_BUILD) && cpack -G DEB

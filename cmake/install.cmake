@@ -9,10 +9,13 @@ set(ZORRT_RUNTIME_PACKAGE libzorrt${PROJECT_VERSION_MAJOR})
 set(ZORRT_DEVELOPMENT_PACKAGE libzorrt-dev)
 set(ZORRT_TOOL_PACKAGE zorrt)
 
-# Installed programs find the libraries through CMAKE_INSTALL_RPATH; each library finds its
-# siblings beside itself, so that the four load together from wherever they were installed or
-# unpacked, and a program linked with a run path to their folder needs nothing more.
-set_target_properties(zorrt vq zorrtcrypto zorarchiver PROPERTIES INSTALL_RPATH "$ORIGIN")
+# Installed elsewhere than the loader's folders (cmake/run_path.cmake), programs find the
+# libraries through CMAKE_INSTALL_RPATH and each library finds its siblings beside itself, so
+# that the four load together from wherever they were installed or unpacked, and a program
+# linked with a run path to their folder needs nothing more.
+if(ZORRT_RELOCATABLE_INSTALL)
+  set_target_properties(zorrt vq zorrtcrypto zorarchiver PROPERTIES INSTALL_RPATH "$ORIGIN")
+endif()
 
 install(FILES include/zorrt.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(FILES sibling/libvq.h sibling/zorrtcrypto.h sibling/zorarchiver.h
@@ -36,11 +39,17 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/zorrtConfig.cmake"
               "${CMAKE_CURRENT_BINARY_DIR}/zorrtConfigVersion.cmake"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zorrt COMPONENT development)
 
-file(RELATIVE_PATH ZORRT_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-string(REGEX REPLACE "/$" "" ZORRT_PC_TO_PREFIX "${ZORRT_PC_TO_PREFIX}")  # no "//" in the paths
-configure_file(cmake/zorrt.pc.in "${CMAKE_CURRENT_BINARY_DIR}/zorrt.pc" @ONLY)
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/zorrt.pc"
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+# zorrt.pc is written at install time, when the prefix is known (cmake/pkg_config_file.cmake).
+set(pc_file "${CMAKE_CURRENT_BINARY_DIR}/pkgconfig/zorrt.pc")
+install(CODE "set(ZORRT_PC_TEMPLATE [[${PROJECT_SOURCE_DIR}/cmake/zorrt.pc.in]])
+set(ZORRT_PC_OUTPUT [[${pc_file}]])
+set(ZORRT_PC_LIBDIR_RELATIVE [[${CMAKE_INSTALL_LIBDIR}]])
+set(ZORRT_PC_INCLUDEDIR_RELATIVE [[${CMAKE_INSTALL_INCLUDEDIR}]])
+set(PROJECT_DESCRIPTION [[${PROJECT_DESCRIPTION}]])
+set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+include([[${PROJECT_SOURCE_DIR}/cmake/pkg_config_file.cmake]])"
+        COMPONENT development)
+install(FILES "${pc_file}" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
 # Whoever builds the packages answers for them: Debian's DEBFULLNAME and DEBEMAIL (as dch reads
 # them) give the default, -DZORRT_PACKAGE_MAINTAINER="Name <address>" another.
@@ -54,6 +63,14 @@ set(ZORRT_PACKAGE_MAINTAINER "${maintainer}"
 if(NOT ZORRT_PACKAGE_MAINTAINER MATCHES "^[^<>]*[^<> ] <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
   message(FATAL_ERROR "ZORRT_PACKAGE_MAINTAINER must read \"Name <address>\", not "
                       "\"${ZORRT_PACKAGE_MAINTAINER}\"")
+endif()
+
+# The Homepage field: the placeholder until whoever publishes the packages names their page.
+set(ZORRT_PACKAGE_HOMEPAGE "https://zorrt.example.org/"
+    CACHE STRING "Home page of the Debian packages, an http or https address")
+if(NOT ZORRT_PACKAGE_HOMEPAGE MATCHES "^https?://[^/ ]+\\.[^/ ]+(/[^ ]*)?$")
+  message(FATAL_ERROR "ZORRT_PACKAGE_HOMEPAGE must be an http or https address, not "
+                      "\"${ZORRT_PACKAGE_HOMEPAGE}\"")
 endif()
 
 # Each package carries its copyright notice and the changelog of the release, dated by

@@ -11,6 +11,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 set(CPACK_PACKAGE_CONTACT "${ZORRT_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZORRT_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ZORRT_PACKAGE_HOMEPAGE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE zorrt)
@@ -35,16 +36,23 @@ set(CPACK_COMPONENT_TOOL_DEPENDS runtime)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${ZORRT_RUNTIME_PACKAGE})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-# A shlibs file for the runtime (the only package with libraries), so that whatever links them
-# depends on it.
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# The loader's cache is refreshed by dpkg's ldconfig trigger, as Debian's libraries do, not by
-# maintainer scripts: naming postinst and postrm here (files that do not exist, so nothing is
-# added) keeps CPack from writing its own scripts that call ldconfig.
+# The runtime's dependencies are read by cmake/debian/runtime_depends.cmake instead, and its
+# shlibs file is our own, so that whatever links the libraries depends on it: both keep CPack
+# from writing maintainer scripts that call ldconfig, where dpkg's ldconfig trigger refreshes the
+# loader's cache, as for Debian's libraries.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/debian/runtime_depends.cmake")
+set(shlibs "")
+foreach(library IN ITEMS zorrt vq zorrtcrypto zorarchiver)
+  get_target_property(soversion ${library} SOVERSION)
+  string(APPEND shlibs
+         "lib${library} ${soversion} ${ZORRT_RUNTIME_PACKAGE} (>= ${PROJECT_VERSION})\n")
+endforeach()
+file(WRITE "${PROJECT_BINARY_DIR}/debian/shlibs" "${shlibs}")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/cmake/debian/triggers"
-    "${PROJECT_BINARY_DIR}/debian/no-maintainer-scripts/postinst"
-    "${PROJECT_BINARY_DIR}/debian/no-maintainer-scripts/postrm")
+    "${PROJECT_BINARY_DIR}/debian/shlibs")
+# "Multi-Arch: same" for the runtime, added by a script (CPack writes no such field).
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/debian/multi_arch.cmake")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "${PROJECT_DESCRIPTION} (shared libraries)
 libzorrt extracts Zor (zip) archives safely, reads files whole and decodes

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <new>
 
 #if defined(_WIN32)
 #  if defined(ZORRT_BUILDING)
@@ -64,14 +65,24 @@ public:
 
     // Replaces the contents with n uninitialised owned bytes. For n == 0 the array stays empty
     // and the result is null: a zero-sized allocation could never be released.
+    // Throws std::bad_alloc, leaving the array empty, when n bytes cannot be addressed.
     unsigned char* allocate(std::uint64_t n)
     {
         reset();
         if (n == 0)
             return nullptr;
-        data = new unsigned char[static_cast<std::size_t>(n)];
+        data = new unsigned char[storageSize(n)];
         size = n;
         return data;
+    }
+
+    // n as a size_t, or std::bad_alloc when it exceeds limit: a 32-bit build would otherwise
+    // truncate a size over 4 GiB and hand out a buffer smaller than size says.
+    static std::size_t storageSize(std::uint64_t n, std::uint64_t limit = SIZE_MAX)
+    {
+        if (n > limit)
+            throw std::bad_alloc();
+        return static_cast<std::size_t>(n);
     }
 
     unsigned char* getData() const noexcept { return data; }

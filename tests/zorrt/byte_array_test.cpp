@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
+
 namespace {
 
 void expectEmpty(const ZorByteArray& array)
@@ -32,6 +35,47 @@ TEST(ByteArray, AllocatingNothingLeavesTheArrayEmpty)
     array.fill("abc");
     EXPECT_EQ(array.allocate(0), nullptr);
     expectEmpty(array);
+}
+
+TEST(ByteArray, StorageSizeRefusesWhatTheLimitCannotAddress)
+{
+    // The limit of a 32-bit size_t, where a size over 4 GiB would otherwise be truncated.
+    const std::uint64_t limit = UINT32_MAX;
+    const struct {
+        std::uint64_t n;
+        bool fits;
+    } cases[] = {
+        {0, true},
+        {1, true},
+        {limit, true},
+        {limit + 1, false},
+        {std::uint64_t{1} << 33, false},
+        {UINT64_MAX, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        if (c.fits)
+            EXPECT_EQ(ZorByteArray::storageSize(c.n, limit), c.n);
+        else
+            EXPECT_THROW(ZorByteArray::storageSize(c.n, limit), std::bad_alloc);
+    }
+}
+
+// Only a build whose size_t is narrower than 64 bits has such sizes; there, truncated, the size
+// would make a tiny buffer that the reader then overruns.
+TEST(ByteArray, AnUnaddressableSizeIsAFailedAllocationThatLeavesTheArrayEmpty)
+{
+    if constexpr (SIZE_MAX < UINT64_MAX) {
+        for (const std::uint64_t n : {std::uint64_t{SIZE_MAX} + 1, UINT64_MAX}) {
+            SCOPED_TRACE(n);
+            CountingArray array;
+            array.fill("abc");
+            EXPECT_THROW(array.allocate(n), std::bad_alloc);
+            expectEmpty(array);
+        }
+    } else {
+        GTEST_SKIP() << "size_t holds every 64-bit size";
+    }
 }
 
 TEST(ByteArray, CopyMakesAnOwnedCopyThroughTheTargetsReset)

@@ -93,6 +93,9 @@ std::string describe(const ZipProblem& p)
     case ZipDamage::LocalNameDiffers: return "its local header names it " + quotedName(p.name);
     case ZipDamage::LocalFlagsDiffer: return std::string(kDisagree) + "flags";
     case ZipDamage::LocalMethodDiffers: return std::string(kDisagree) + "compression method";
+    case ZipDamage::LocalAesDiffers: return std::string(kDisagree) + "encryption";
+    case ZipDamage::AesStrengthUnknown:
+        return "its AES key strength " + std::to_string(p.count) + " is none that AES has";
     case ZipDamage::LocalTwoZip64Fields:
         return "its local header holds " + std::to_string(p.count) + " zip64 fields";
     case ZipDamage::LocalCrcDiffers: return std::string(kDisagree) + "CRC";

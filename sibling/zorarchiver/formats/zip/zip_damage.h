@@ -41,6 +41,8 @@ enum class ZipDamage {
     LocalNameDiffers,  // name: the local header's
     LocalFlagsDiffer,
     LocalMethodDiffers,
+    LocalAesDiffers,
+    AesStrengthUnknown,   // count: the strength
     LocalTwoZip64Fields,  // count
     LocalCrcDiffers,
     LocalCompressedSizeDiffers,  // count central, other local

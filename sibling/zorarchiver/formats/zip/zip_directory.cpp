@@ -136,6 +136,20 @@ bool startsWithLocalHeader(const ArchiveBytes& bytes, std::uint64_t at = 0)
     return bytes.read(at, p, 4) && startsWith(p, 4, zip::kLocalHeaderSignature);
 }
 
+// Whether a local header signature lies in the first 64 KiB before limit: where an archive
+// whose end record lists nothing would hide its entries behind a prefix.
+bool localHeaderBefore(const ArchiveBytes& bytes, std::uint64_t limit)
+{
+    std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(limit, 64 << 10));
+    const unsigned char* p = bytes.view(0, size, size);
+    if (p == nullptr)
+        return false;
+    for (std::size_t i = 0; i + 4 <= size; ++i)
+        if (startsWith(p + i, size - i, zip::kLocalHeaderSignature))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 const ZipProblem* firstProblem(const ZipDirectory& directory, DamageReach reach)
@@ -168,8 +182,7 @@ ZipDirectory readZipDirectory(std::uint64_t archiveSize, const ReadAt& readAt)
         return directory;
     }
     // An empty directory over entries hides them; a walk would find them, the peers differ.
-    if (central.records.empty() &&
-        (startsWithLocalHeader(bytes) || startsWithLocalHeader(bytes, end.place->correction)))
+    if (central.records.empty() && localHeaderBefore(bytes, end.place->start))
         directory.problems.push_back(ZipDamage::EntriesBeforeEmptyDirectory);
     const std::uint64_t counted = central.records.size();
     const std::uint64_t declared = end.place->entries;

@@ -85,11 +85,14 @@ void readNtfs(FieldCursor field, Extras& extras)
     }
 }
 
-// Info-ZIP's Unicode path: used only while it still belongs to the name beside it (its CRC).
+// Info-ZIP's Unicode path: used only while it still belongs to the name beside it (its CRC),
+// and only when it names something. Version 0 is read as unzip and bsdtar read it.
 void readUnicodePath(FieldCursor field, const std::string& name, Extras& extras)
 {
-    if (field.remaining() < 5 || field.u8() != 1 ||
-        field.u32() != crc32Of(name.data(), name.size()))
+    if (field.remaining() < 6)
+        return;
+    const unsigned version = field.u8();
+    if (version > 1 || field.u32() != crc32Of(name.data(), name.size()))
         return;
     extras.unicodeName = field.text(field.remaining());
 }

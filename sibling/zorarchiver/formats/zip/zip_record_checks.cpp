@@ -44,6 +44,16 @@ void takeEncryption(const Extras& extras, ZipRecord& record)
     record.method = extras.aes->method;
     record.aesStrength = extras.aes->strength;
     record.aesVersion = static_cast<std::uint8_t>(extras.aes->vendorVersion);
+    if (record.aesStrength < 1 || record.aesStrength > 3)
+        record.damage =
+            ZipProblem(ZipDamage::AesStrengthUnknown, std::uint64_t{record.aesStrength});
+}
+
+bool sameAes(const std::optional<AesField>& a, const std::optional<AesField>& b)
+{
+    return a.has_value() == b.has_value() &&
+           (!a || (a->strength == b->strength && a->method == b->method &&
+                   a->vendorVersion == b->vendorVersion));
 }
 
 // With a data descriptor the local header's values are not the entry's (writers leave zeros,
@@ -52,6 +62,16 @@ void takeEncryption(const Extras& extras, ZipRecord& record)
 bool agrees(std::uint64_t local, std::uint64_t central, bool lengthAtEnd)
 {
     return local == central || lengthAtEnd;
+}
+
+// The AES field as the record took it from its central record.
+std::optional<AesField> aesOf(const ZipRecord& record)
+{
+    AesField aes;
+    aes.vendorVersion = record.aesVersion;
+    aes.strength = record.aesStrength;
+    aes.method = record.method;
+    return aes;
 }
 
 ZipProblem disagreement(const LocalHeader& local, const ZipRecord& record)
@@ -65,6 +85,8 @@ ZipProblem disagreement(const LocalHeader& local, const ZipRecord& record)
         return ZipDamage::LocalFlagsDiffer;
     if (local.method != record.headerMethod)
         return ZipDamage::LocalMethodDiffers;
+    if (record.encryption == ZipEncryption::Aes && !sameAes(local.extras.aes, aesOf(record)))
+        return ZipDamage::LocalAesDiffers;
     if (local.extras.zip64Fields > 1)
         return ZipProblem(ZipDamage::LocalTwoZip64Fields, std::uint64_t{local.extras.zip64Fields});
     if (!agrees(local.crc, record.crc, atEnd))
@@ -145,7 +167,8 @@ ZipRecord recordOf(const CentralRecord& central, std::uint64_t correction)
     takeTimes(central.extras, record);
     // The record's disk number is not looked at: the archive is on one disk (the end record
     // says so), and unzip and bsdtar ignore it too.
-    record.damage = zip64Trouble(central.extras);
+    if (record.damage.empty())
+        record.damage = zip64Trouble(central.extras);
     if (record.damage.empty())
         record.damage = nameDamage(record);
     return record;
