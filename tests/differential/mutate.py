@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Mutate seed zips byte by byte and run each mutant through zorrt, unzip and bsdtar.
+"""Mutate seed zips (byte by byte, or aimed with --aim) and run each mutant through zorrt,
+unzip and bsdtar.
 
-Classes: stdin-vs-path (zorrt extract gives another result from standard input), false-refusal (zorrt fails where unzip and bsdtar both extract the same tree),
-success-over-damage (zorrt exits 0 where both peers fail), other-contents (all three succeed
-but zorrt's tree differs from the peers' common one), test-vs-extract (zorrt test and
-zorrt extract disagree), crash (a signal, an unexpected status or a 10 s timeout) and escape
-(anything written beside the destination). Refusals the extraction rules make on purpose are
-counted apart as deliberate."""
+Classes: stdin-vs-path (zorrt extract gives another result from standard input), false-refusal
+(zorrt fails where unzip and bsdtar both extract the same tree), success-over-damage (zorrt exits
+0 where both peers fail), other-contents (all three succeed but zorrt's tree differs from the
+peers' common one), test-vs-extract (zorrt test and zorrt extract disagree), crash (a signal, an
+unexpected status, a 10 s timeout or a sanitizer report) and escape (anything written beside the
+destination). Refusals the extraction rules make on purpose are counted apart as deliberate."""
 import argparse
 import collections
 import functools
@@ -23,8 +24,15 @@ import subprocess
 import sys
 from pathlib import Path
 
+from aimed import AIMS, aimed
+
 PASSWORD = "secret"
 TIMEOUT = 10
+# A sanitized build's reports: a status of their own, and their words in case one exits anyway.
+SANITIZER_ENV = {"ASAN_OPTIONS": "exitcode=86:detect_leaks=1:abort_on_error=0",
+                 "UBSAN_OPTIONS": "exitcode=86:print_stacktrace=1"}
+SANITIZER_REPORT = re.compile(
+    r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: \w+Sanitizer")
 
 # Refusals docs/extraction.md makes on purpose: headers that disagree, several zip64 fields,
 # overlapping spans, names and links the safety rules refuse.
@@ -215,16 +223,18 @@ def seven_zip(archive):
 
 
 def judge(task):
-    seed, index, zorrt, work, pwfile, salt = task
+    seed, index, zorrt, work, pwfile, salt, aims = task
     rng = random.Random(f"{salt}:{os.path.basename(seed)}:{index}")
     data = Path(seed).read_bytes()
-    mutant, how = mutate(data, rng)
+    aimed_mutant = aims and aimed(data, rng, aims)
+    aimed_how = bool(aimed_mutant)
+    mutant, how = aimed_mutant or mutate(data, rng)
     wid = multiprocessing.current_process().name.split("-")[-1]
     scratch = os.path.join(work, f"w{wid}")
     os.makedirs(scratch, exist_ok=True)
     archive = os.path.join(scratch, "m.zip")
     Path(archive).write_bytes(mutant)
-    env = dict(os.environ, ZORARCHIVER_THREADS=rng.choice(["1", "4"]))
+    env = dict(os.environ, ZORARCHIVER_THREADS=rng.choice(["1", "4"]), **SANITIZER_ENV)
 
     zbox = os.path.join(scratch, "zbox")
     zdest = fresh_box(zbox)
@@ -235,7 +245,7 @@ def judge(task):
     zt, zt_err = run([zorrt, "test", "-q", "--password-file", pwfile, archive], env=env)
     sdest = fresh_box(os.path.join(scratch, "sbox"))
     with open(archive, "rb") as stdin:
-        zs, _ = run([zorrt, "extract", "-q", "--password-file", pwfile, "-", "-C", sdest],
+        zs, zs_err = run([zorrt, "extract", "-q", "--password-file", pwfile, "-", "-C", sdest],
                     env=env, limit=1 << 30, stdin=stdin)
     stree = snapshot(sdest)
 
@@ -251,7 +261,12 @@ def judge(task):
     peers_fail = not unzip_ok and bx != 0
     why = reason(zx_err or zt_err, archive)
     classes = []
-    if zx not in (0, 1) or zt not in (0, 1):
+    reports = [l for l in (zx_err + zt_err + zs_err).splitlines() if SANITIZER_REPORT.search(l)]
+    if reports:
+        # The kind of report (and UBSan's source line), without the addresses that differ per run.
+        line = re.sub(r"==\d+==| on (unknown )?address.*|0x[0-9a-fA-F]+", "", reports[0])
+        classes.append(("crash", "sanitizer: " + reason(line, archive)))
+    elif zx not in (0, 1) or zt not in (0, 1) or zs not in (0, 1):
         classes.append(("crash", f"extract {zx}, test {zt}: {why}"))
     if escaped:
         classes.append(("escape", " ".join(escaped)))
@@ -268,14 +283,20 @@ def judge(task):
     witnesses = peers_reading(seed)
     if zx == 0 and peers_fail and len(witnesses) >= 2:
         # 7z is the third opinion, and the only one on methods the others lack (Deflate64).
-        if not any(PEER_TESTS[w](archive) for w in witnesses):
-            classes.append(("success-over-damage", f"{how.split(' ')[0]} in "
-                            f"{region(data, offset_of(how))}: {', '.join(witnesses)} all fail"))
+        readers = [w for w in witnesses if PEER_TESTS[w](archive)]
+        where = " ".join(how.split(" ")[:3]) if aimed_how else \
+            f"{how.split(' ')[0]} in {region(data, offset_of(how))}"
+        if not readers:
+            classes.append(("success-over-damage", f"{where}: {', '.join(witnesses)} all fail"))
+        elif readers == ["7z"] and {"unzip", "bsdtar"} <= set(witnesses):
+            # Both peers that read the seed fail; 7z alone reads the mutant. Counted apart, as
+            # 7z is the most lenient of the three.
+            classes.append(("success-over-damage", f"{where}: unzip, bsdtar fail; 7z reads it"))
     if zx == 0 and peers_agree and ztree != utree:
         diff = sorted(k for k in set(ztree) | set(utree) if ztree.get(k) != utree.get(k))
         classes.append(("other-contents", f"{len(diff)} paths differ"))
     return {"seed": seed, "index": index, "how": how, "classes": classes,
-            "zorrt": [zx, zt], "unzip": [ux, ut], "bsdtar": bx,
+            "zorrt": [zx, zt, zs], "unzip": [ux, ut], "bsdtar": bx,
             "zorrt_message": zx_err.strip().splitlines()[:3], "mutant": mutant.hex()
             if classes and len(mutant) < 200000 else None}
 
@@ -288,6 +309,8 @@ def main():
     p.add_argument("--jobs", type=int, default=6)
     p.add_argument("--work", default="/tmp/differential/mutants")
     p.add_argument("--salt", default="0", help="another salt gives other mutants of each seed")
+    p.add_argument("--aim", default="", help="comma-separated: " + ", ".join(AIMS) +
+                   "; mutants aimed there (bytes anywhere where a seed has nothing to aim at)")
     args = p.parse_args()
     os.umask(0o022)
     work = os.path.abspath(args.work)
@@ -297,7 +320,11 @@ def main():
     os.chmod(pwfile, 0o600)
     seeds = [os.path.abspath(s) for s in args.seeds]
     zorrt = os.path.abspath(args.zorrt)
-    tasks = [(seeds[i % len(seeds)], i // len(seeds), zorrt, work, pwfile, args.salt)
+    aims = [a for a in args.aim.split(",") if a]
+    unknown = set(aims) - set(AIMS)
+    if unknown:
+        p.error("unknown aim: " + ", ".join(sorted(unknown)))
+    tasks = [(seeds[i % len(seeds)], i // len(seeds), zorrt, work, pwfile, args.salt, aims)
              for i in range(args.mutants)]
     found = collections.defaultdict(list)
     with multiprocessing.Pool(args.jobs) as pool, \
