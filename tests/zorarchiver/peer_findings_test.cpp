@@ -51,6 +51,12 @@ TEST(PeerFindings, EachReadsAsThePeersAgree)
         {"encrypted-link.zip", nullptr, false, "is encrypted and no key was given", true},
         {"end-claims-empty.zip", nullptr, false, "lists no entries, but local headers", false},
         {"long-link-target.zip", nullptr, false, "its link target is 5000 bytes long", true},
+        {"prefixed-end-claims-empty.zip", nullptr, false, "lists no entries, but local headers",
+         false},
+        {"unicode-path-empty.zip", nullptr, true, "", false},
+        {"unicode-path-empty-folder.zip", nullptr, true, "", false},
+        {"aes-strength-disagrees.zip", "secret", false, "disagree on its encryption", false},
+        {"aes-strength-invalid.zip", "secret", false, "its AES key strength 0", false},
     };
     for (const Case& c : cases) {
         if (c.link && !kLinksExtract)
@@ -64,6 +70,28 @@ TEST(PeerFindings, EachReadsAsThePeersAgree)
             EXPECT_NE(capture.errors[0].find(c.message), std::string::npos)
                 << c.archive << ": " << capture.errors[0];
         }
+    }
+}
+
+// The names the peers agree on, where a Unicode path field is empty, of version 0, or stands
+// over a name flagged UTF-8.
+TEST(PeerFindings, NamesComeAsThePeersWriteThem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"unicode-path-empty.zip", "a.txt"},
+        {"unicode-path-empty-folder.zip", "d/"},
+        {"unicode-path-version-0.zip", "A.txt"},
+        {"unicode-path-over-utf8.zip", "\xC3\xA9.txt"},
+    };
+    for (const auto& [archive, name] : cases) {
+        std::vector<ZorArchEntry> entries;
+        Capture capture;
+        ASSERT_TRUE(listZipEntries((kFindings / archive).string().c_str(), entries))
+            << archive << "\n"
+            << capture.allErrors();
+        ASSERT_EQ(entries.size(), 1u) << archive;
+        EXPECT_EQ(entries[0].name, name) << archive;
+        EXPECT_EQ(entries[0].refusal, "") << archive;
     }
 }
 
