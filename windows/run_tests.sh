@@ -22,6 +22,10 @@ wineserver -p
 # The first program on a fresh wineserver leaves wine's own background processes behind, holding
 # its output open: start them here, not under ctest, whose discovery would wait for them.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+# The desktop process (explorer.exe /desktop) starts with the first program that asks for the
+# desktop (libgcrypt's gathering of randomness does) and inherits that program's output, which
+# a test then finds held open after its child ended: start it here, with none of ours.
+wine explorer </dev/null >/dev/null 2>&1 &
 trap 'wineserver -k || true' EXIT
 ctest --test-dir "$build" --output-on-failure -j1 --timeout 600 "$@"
 if [ $# -eq 0 ]; then
