@@ -50,15 +50,8 @@ std::string legacyZip(const std::vector<LegacyEntry>& entries, const std::string
     }
     const std::uint64_t directoryAt = zip.size();
     zip += central;
-    zip += "PK\5\6";
-    put16(zip, 0);
-    put16(zip, 0);
-    put16(zip, entries.size());
-    put16(zip, entries.size());
-    put32(zip, central.size());
-    put32(zip, directoryAt);
-    put16(zip, comment.size());
-    return zip + comment;
+    appendEndRecord(zip, entries.size(), central.size(), directoryAt, comment);
+    return zip;
 }
 
 }  // namespace testing_support

@@ -229,14 +229,7 @@ std::string methodZip(const std::vector<MethodEntry>& entries)
     }
     const std::uint64_t directoryAt = zip.size();
     zip += central;
-    zip += "PK\5\6";
-    put16(zip, 0);
-    put16(zip, 0);
-    put16(zip, entries.size());
-    put16(zip, entries.size());
-    put32(zip, central.size());
-    put32(zip, directoryAt);
-    put16(zip, 0);
+    appendEndRecord(zip, entries.size(), central.size(), directoryAt);
     return zip;
 }
 

@@ -40,6 +40,20 @@ void patch32(std::string& out, std::size_t at, std::uint32_t value)
     out.replace(at, 4, bytes);
 }
 
+void appendEndRecord(std::string& zip, std::size_t entries, std::uint64_t size,
+                     std::uint64_t directoryAt, const std::string& comment)
+{
+    zip += "PK\5\6";
+    put16(zip, 0);
+    put16(zip, 0);
+    put16(zip, entries);
+    put16(zip, entries);
+    put32(zip, size);
+    put32(zip, directoryAt);
+    put16(zip, comment.size());
+    zip += comment;
+}
+
 std::string zip64Extra(std::uint64_t uncompressed, std::uint64_t compressed, std::uint64_t offset)
 {
     std::string extra;

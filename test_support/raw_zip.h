@@ -17,6 +17,10 @@ void put16(std::string& out, std::uint64_t value);
 void put32(std::string& out, std::uint64_t value);
 void put64(std::string& out, std::uint64_t value);
 void patch32(std::string& out, std::size_t at, std::uint32_t value);
+// Appends an end record for a central directory of entries records, size bytes long at
+// directoryAt, with comment.
+void appendEndRecord(std::string& zip, std::size_t entries, std::uint64_t size,
+                     std::uint64_t directoryAt, const std::string& comment = "");
 // A zip64 extra field holding all three values.
 std::string zip64Extra(std::uint64_t uncompressed, std::uint64_t compressed, std::uint64_t offset);
 
@@ -99,14 +103,7 @@ public:
         std::string zip = bytes;
         const std::uint64_t directoryAt = zip.size() - prefix;
         zip += central_;
-        zip += "PK\5\6";
-        put16(zip, 0);
-        put16(zip, 0);
-        put16(zip, entries_);
-        put16(zip, entries_);
-        put32(zip, central_.size());
-        put32(zip, directoryAt);
-        put16(zip, 0);
+        appendEndRecord(zip, entries_, central_.size(), directoryAt);
         return zip;
     }
 
