@@ -152,6 +152,17 @@ TEST_F(Streaming, DamagedInputLeavesTheOutputAsItWasAndNoTemporary)
                   std::string::npos)
             << damage.what << ": " << result.err;
         expectOutputUntouched(damage.what);
+
+        // Standard output, a pipe here, gets none of the pieces that came before the fault.
+        const ToolResult piped = run({"read", "bad.m", "--key-file", "key"});
+        EXPECT_EQ(piped.status, 1) << damage.what;
+        EXPECT_EQ(piped.out.size(), 0u) << damage.what;
+        EXPECT_NE(piped.err.find(std::string("zorrtcrypto: ") + damage.reason), std::string::npos)
+            << damage.what << ": " << piped.err;
+        EXPECT_NE(piped.err.find("zorrt: cannot decode 'bad.m'; nothing was written to standard "
+                                 "output\n"),
+                  std::string::npos)
+            << damage.what << ": " << piped.err;
     }
 }
 
@@ -227,6 +238,65 @@ TEST_F(Streaming, MemoryStaysSmallAtAnySize)
     const std::string zeros(size, '\0');
     EXPECT_TRUE(readFile(path("decoded.txt")) == zeros);
     EXPECT_TRUE(readFile(path("copied.txt")) == zeros);
+    EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
+}
+
+// Without -o, with '-o -', to a pipe and to the null device: a plain file goes out as it is
+// read and an encoded one once verified whole, both in small memory at any size.
+TEST_F(Streaming, ReadToStandardOutputAPipeOrADeviceStaysSmall)
+{
+#ifdef TOOL_UNDER_SANITIZERS
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    if (!posixShellAvailable())
+        GTEST_SKIP() << "the address space is limited with the shell's ulimit, which Windows lacks";
+    // 96 MiB of address space cannot hold even one copy of the 128 MiB files; the patterned
+    // ones show a piece lost, doubled or out of order.
+    const std::string patterned = contentsOf(3 * kPiece + 4099);
+    const std::string zeros(128u << 20, '\0');
+    writeFile(path("patterned.txt"), patterned);
+    encodeFile("patterned.m", patterned);
+    writeFile(path("huge.txt"), "");
+    std::filesystem::resize_file(path("huge.txt"), zeros.size());
+    ASSERT_EQ(run({"encode", "huge.txt", "-o", "huge.m", "--key-file", "key"}).status, 0);
+    const struct {
+        const char* input;
+        const std::string& clear;
+    } inputs[] = {{"patterned.txt", patterned},
+                  {"patterned.m", patterned},
+                  {"huge.txt", zeros},
+                  {"huge.m", zeros}};
+    const std::string limit = "ulimit -v 98304 && ";
+    const std::string read = "\"$0\" read \"$1\" --key-file key";
+    const struct {
+        const char* target;
+        std::string script;
+        const char* received;  // the file that gets the bytes; "" for the captured output
+    } targets[] = {
+        {"standard output", limit + "exec " + read, ""},
+        {"-o -", limit + "exec " + read + " -o -", ""},
+        {"a pipe", "{ " + limit + read + "; echo $? > status.txt; } | cat > piped.out",
+         "piped.out"},
+        {"the null device", limit + "exec " + read + " -o /dev/null", nullptr},
+    };
+    for (const auto& input : inputs) {
+        for (const auto& target : targets) {
+            const std::string shown = std::string(input.input) + " to " + target.target;
+            std::filesystem::remove(path("status.txt"));
+            const ToolResult result =
+                runProgram("/bin/sh", {"-c", target.script, ZORRT_TOOL_PATH, input.input});
+            EXPECT_EQ(result.status, 0) << shown << ": " << result.err;
+            EXPECT_EQ(result.err, "") << shown;
+            if (target.received == nullptr)
+                continue;
+            if (std::string(target.received).empty()) {
+                EXPECT_TRUE(result.out == input.clear) << shown;
+                continue;
+            }
+            EXPECT_EQ(readFile(path("status.txt")), "0\n") << shown;
+            EXPECT_TRUE(readFile(path(target.received)) == input.clear) << shown;
+        }
+    }
     EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
 }
 

@@ -108,6 +108,12 @@ DirectEnd decodeToDirect(ZorContext& context, std::FILE* input, const std::strin
         return DirectEnd::Failed;
     if (clearBytes == 0)
         return DirectEnd::Empty;
+    // A FIFO waits here for its reader, however long: the file is held against the verified
+    // one only once the output is ready.
+    if (!output.open()) {
+        console.error(output.error());
+        return DirectEnd::Failed;
+    }
     if (!platform::identityOf(input, afterCheck) || afterCheck != verified) {
         console.error("cannot decode " + shown + ": it changed while it was checked; " +
                       nothingWritten(output));
