@@ -3,6 +3,7 @@
 // temporary behind, and memory stays small however large the file.
 #include "child_process.h"
 #include "tool_runner.h"
+#include "zip_fixture.h"
 
 #include <zorrt.h>
 #include <zorrtcrypto.h>
@@ -298,6 +299,52 @@ TEST_F(Streaming, ReadToStandardOutputAPipeOrADeviceStaysSmall)
         }
     }
     EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
+}
+
+// extract -O hands each entry out as it is decoded, in small memory at any size; the CRC is
+// checked at the entry's end, so what went out before stays out, as with unzip -p.
+TEST_F(Streaming, ExtractToStandardOutputStreamsEachEntry)
+{
+#ifdef TOOL_UNDER_SANITIZERS
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    if (!posixShellAvailable())
+        GTEST_SKIP() << "the address space is limited with the shell's ulimit, which Windows lacks";
+    const std::size_t size = 128u << 20;
+    const std::string piece(kPiece, 'z');
+    for (const char* options : {"zip:compression=store", ""}) {
+        SCOPED_TRACE(*options == '\0' ? "deflated" : options);
+        {
+            zortest::ZipWriter zip(path("large.zip"), options);
+            zip.startFile("large.bin", size);
+            for (std::size_t written = 0; written < size; written += piece.size())
+                zip.write(piece.data(), piece.size());
+            zip.close();
+        }
+        const ToolResult result =
+            runLimited("ulimit -v 98304", {"extract", "large.zip", "-O", "large.bin"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out.size(), size);
+        EXPECT_EQ(result.out.find_first_not_of('z'), std::string::npos);
+    }
+
+    const std::string clear = contentsOf(3 * kPiece);
+    zortest::writeZip(path("damaged.zip"), {zortest::file("data.bin", clear)},
+                      "zip:compression=store");
+    std::string bytes = readFile(path("damaged.zip"));
+    const std::size_t at = bytes.find(clear.substr(2 * kPiece, 64));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    writeFile(path("damaged.zip"), bytes);
+    const ToolResult damaged = run({"extract", "damaged.zip", "data.bin", "-O"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.err,
+              "zorarchiver: damaged.zip: entry 'data.bin' is damaged or truncated: "
+              "its CRC does not match its data\n");
+    std::string expected = clear;
+    expected[2 * kPiece] = static_cast<char>(expected[2 * kPiece] ^ 0x01);
+    EXPECT_TRUE(damaged.out == expected) << damaged.out.size() << " bytes written";
 }
 
 }  // namespace

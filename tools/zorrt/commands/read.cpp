@@ -34,9 +34,14 @@ const std::string kHelp =
     "all of it is verified. " +
     std::string(help_text::readDirectOutputs()) +
     "An empty file counts as a failed\n"
-    "read. On a terminal, work that takes longer than half a second shows a progress line\n"
-    "on standard error: the copy of standard input, the reading of FILE (without -o, the\n"
-    "library's read, timed only) and the writing of OUT.\n"
+    "read.\n"
+    "Standard output, a pipe or a device gets the contents piece by piece too: a plain file\n"
+    "as it is read; an encoded one only after a first pass has verified all of it, decoded\n"
+    "again as it goes out. When that check fails, it receives nothing at all and the\n"
+    "status is 1; a file that changes between the passes is refused the same way.\n"
+    "On a terminal, work that takes longer than half a second shows a progress line on\n"
+    "standard error: the copy of standard input, the reading of FILE (to standard output,\n"
+    "a pipe or a device, the check of an encoded FILE only) and the writing of OUT.\n"
     "\n"
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
     "stored unless --type names one (m, p or auth: decoded).\n";
