@@ -1,4 +1,6 @@
 #include "plan.h"
+
+#include "core_budget.h"
 #include "cores.h"
 
 #include "message_sink.h"
@@ -292,6 +294,8 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
         worker->writer = worker->own.get();
         workers.push_back(std::move(worker));
     }
+    // What the writers leave of the cores is what their parallel decoders may take.
+    const CoreLease writing = CoreLease::hold(static_cast<unsigned>(workers.size()));
     if (workers.size() == 1)
         writeInOrder(plan, first, archivePath);
     else
