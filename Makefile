@@ -98,7 +98,7 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZORRT_SANITIZE=ON -DZORRT_BUILD_FUZZERS=ON -DZORRT_BUILD_TESTS=OFF \
 	  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_decode fuzz_extract fuzz_messages
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_decode fuzz_extract fuzz_messages fuzz_inflate
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # One format for every C++ file (.clang-format); check-format changes nothing and fails on a
