@@ -4,6 +4,7 @@
 #include "deflate_header.h"
 #include "huffman_code.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zorarchiver {
@@ -19,6 +20,9 @@ const unsigned kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13
 const unsigned char kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                           6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 const unsigned kLongestMatch = 258;
+// Room kept free past the output: one match and the literals decoded before it is checked.
+const std::size_t kRoom = kLongestMatch + 8;
+const std::size_t kCheckEvery = 32 << 10;
 const unsigned kEndOfBlock = 256;
 // Code 284 with all its extra bits set also says 258; decoders differ on it, so it is refused.
 const unsigned kAmbiguousLength = 257 + 27;
@@ -50,34 +54,49 @@ enum class BodyEnd { Done, Damaged, Full, Overran };
 bool isStandIn(unsigned char) { return false; }
 bool isStandIn(std::uint16_t symbol) { return symbol >= 256; }
 
-// The symbols of one block into out; lastMarkerEnd follows the marked symbols' stand-ins.
+// The symbols of one block into out; lastMarkerEnd follows the marked symbols' stand-ins. The
+// bounds (output room, cap, input) are checked every so often, not at every symbol: reading past
+// the input gives zeros, which the checks and the block's end catch.
 template <typename T>
 BodyEnd decodeBody(DeflateBits& bits, const HuffmanCode& literals, const HuffmanCode& distances,
                    GrowingBuffer<T>& out, std::size_t limit, std::size_t& lastMarkerEnd)
 {
     const std::uint64_t inputBits = std::uint64_t(bits.size()) * 8;
     std::size_t size = out.size();
+    std::size_t checkAt = size;
+    T* o = out.data();
     for (;;) {
-        if (size >= limit) {
+        if (size >= checkAt) {
             out.resize(size);
-            return BodyEnd::Full;
+            if (size >= limit)
+                return BodyEnd::Full;
+            if (bits.position() > inputBits)
+                return BodyEnd::Overran;
+            if (size + kRoom > out.capacity())
+                out.reserve(std::max(size * 2, size + kRoom));
+            o = out.data();
+            checkAt = std::min(std::min(limit, out.capacity() - kRoom), size + kCheckEvery);
         }
-        if (size + kLongestMatch > out.capacity()) {
-            out.resize(size);
-            out.reserve(size + kLongestMatch + 1);
-        }
-        if (bits.position() > inputBits) {
-            out.resize(size);
-            return BodyEnd::Overran;
-        }
-        T* const o = out.data();
         bits.refill();
-        const HuffmanCode::Symbol symbol = literals.decode(bits.bits());
-        bits.skip(symbol.length);
+        HuffmanCode::Symbol symbol = literals.decode(bits.bits());
         if (symbol.value < 256) {
+            // A refill holds 56 bits: room for three literals of 15.
+            bits.skip(symbol.length);
             o[size++] = static_cast<T>(symbol.value);
-            continue;
+            symbol = literals.decode(bits.bits());
+            if (symbol.value < 256) {
+                bits.skip(symbol.length);
+                o[size++] = static_cast<T>(symbol.value);
+                symbol = literals.decode(bits.bits());
+                if (symbol.value < 256) {
+                    bits.skip(symbol.length);
+                    o[size++] = static_cast<T>(symbol.value);
+                    continue;
+                }
+            }
+            bits.refill();
         }
+        bits.skip(symbol.length);
         if (symbol.value == kEndOfBlock)
             break;
         const unsigned code = symbol.value - 257;
@@ -197,7 +216,8 @@ private:
             lastMarkerEnd_ = kDeflateWindow;
         } else {
             result_.plain.resize(request_.windowSize);
-            std::memcpy(result_.plain.data(), request_.window, request_.windowSize);
+            if (request_.windowSize != 0)  // the stream's start has none
+                std::memcpy(result_.plain.data(), request_.window, request_.windowSize);
             result_.plainHistory = request_.windowSize;
         }
         keptMarked_ = result_.marked.size();
