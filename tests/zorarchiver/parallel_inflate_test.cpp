@@ -283,6 +283,19 @@ TEST_F(ParallelInflateTest, EveryFallbackGivesTheSequentialBytesAndError)
          [](Bytes& span, std::uint64_t&, const Bytes&) { span.insert(span.end(), 3000, 0x42); }},
         {"bomb declared small", 8192, 64 << 20, 0,
          [](Bytes&, std::uint64_t& declared, const Bytes& input) { declared = input.size() / 3; }},
+        // What the sequential decoder reports past the declared size depends on how far it
+        // read ahead: damage there, within its input, is what it says.
+        {"bomb with damage past its size", 8192, 64 << 20, 0,
+         [](Bytes& span, std::uint64_t& declared, const Bytes& input) {
+             Compression sync;
+             sync.flushEvery = 50000;
+             span = deflated(input, sync);
+             static const unsigned char flush[] = {0, 0, 0xff, 0xff};
+             auto at = std::search(span.begin() + span.size() / 2, span.end(), flush, flush + 4);
+             ASSERT_NE(at, span.end());
+             at[4] = static_cast<unsigned char>(at[4] | 7);
+             declared = input.size() / 2 - 1000;
+         }},
         {"declared larger", 8192, 64 << 20, kChunksTaken,
          [](Bytes&, std::uint64_t& declared, const Bytes& input) { declared = input.size() + 10; }},
         {"not deflate at all", 8192, 64 << 20, 0,

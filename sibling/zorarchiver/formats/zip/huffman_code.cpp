@@ -62,12 +62,12 @@ bool HuffmanCode::build(const std::uint8_t* lengths, unsigned count, unsigned pr
                 table_[at] = entry;
             continue;
         }
-        std::uint32_t& link = table_[code & primaryMask_];
-        if ((link & kLink) == 0) {
-            link = kLink | linkBits << 16 | static_cast<std::uint32_t>(table_.size());
+        const std::uint32_t prefix = code & primaryMask_;
+        if ((table_[prefix] & kLink) == 0) {
+            table_[prefix] = kLink | linkBits << 16 | static_cast<std::uint32_t>(table_.size());
             table_.resize(table_.size() + (std::size_t(1) << linkBits), 0);
         }
-        const std::uint32_t base = link & 0xffff;
+        const std::uint32_t base = table_[prefix] & 0xffff;
         for (std::uint32_t at = code >> primaryBits_; at < (1u << linkBits);
              at += 1u << (length - primaryBits_))
             table_[base + at] = entry;

@@ -14,6 +14,7 @@ ParallelInflate::ParallelInflate(const ReadAt& readAt, std::uint64_t spanAt, std
     : readAt_(readAt),
       spanAt_(spanAt),
       spanSize_(spanSize),
+      declaredSize_(declaredSize),
       tunables_(tunables),
       // One byte past the declared size is enough to show that the data is longer.
       outputCap_(
@@ -163,6 +164,10 @@ void ParallelInflate::advance()
     if (!takeWorkersStretch(index))
         decodeOwnStretch(index);
     const Stretch& stretch = current_;
+    // Near the declared size the sequential decoder alone says how the data ends: what it
+    // reports past that size depends on how far it has read.
+    if (made_ + resolved_.size() + stretch.plainSize() > declaredSize_)
+        return finishAt(confirmedBit_);
     queueOutput(stretch);
     switch (stretch.end) {
     case Stretch::End::Boundary: confirmedBit_ = stretch.endBit; return;

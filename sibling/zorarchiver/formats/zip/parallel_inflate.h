@@ -89,6 +89,7 @@ private:
     const ReadAt readAt_;
     const std::uint64_t spanAt_;
     const std::uint64_t spanSize_;
+    const std::uint64_t declaredSize_;
     const InflateTunables tunables_;
     const std::size_t outputCap_;
     const std::size_t inFlight_;

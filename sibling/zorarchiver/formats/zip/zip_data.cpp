@@ -198,8 +198,10 @@ ZipData::Block ZipData::fail(const std::string& reason)
 bool ZipData::fillInput()
 {
     const std::uint64_t at = payloadAt_ + read_;
-    std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(payloadSize_ - read_, kInputBlock));
+    // Whole blocks from the payload's start, also after the parallel decoder handed over: the
+    // sequential decoder then sees the input as it would have from the start.
+    std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(payloadSize_ - read_, kInputBlock - read_ % kInputBlock));
     if (want == 0)
         return false;
     next_ = bytes_.view(at, want, want);
