@@ -31,8 +31,8 @@ CoreLease CoreLease::take(unsigned wanted)
     unsigned now = held.load();
     for (;;) {
         // The calling thread runs whether or not it holds a lease.
-        const unsigned used = std::max(now, 1u);
-        const unsigned granted = used < budget ? std::min(wanted, budget - used) : 0;
+        const unsigned free = now + 1 < budget ? budget - now - 1 : 0;
+        const unsigned granted = std::min(wanted, free);
         if (granted == 0)
             return CoreLease();
         if (held.compare_exchange_weak(now, now + granted))

@@ -12,9 +12,10 @@ unsigned coreBudget();
 class CoreLease {
 public:
     CoreLease() = default;
-    // count cores, whether or not the budget has them: threads that already run.
+    // count cores, whether or not the budget has them: threads that run beside the one that
+    // holds the lease.
     static CoreLease hold(unsigned count);
-    // Up to wanted cores beside the calling thread's own, perhaps none.
+    // Up to wanted cores beside the calling thread's own, which is always counted: perhaps none.
     static CoreLease take(unsigned wanted);
     ~CoreLease();
     CoreLease(CoreLease&& other) noexcept : count_(other.count_) { other.count_ = 0; }
