@@ -20,8 +20,9 @@ const unsigned kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13
 const unsigned char kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                           6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 const unsigned kLongestMatch = 258;
-// Room kept free past the output: one match and the literals decoded before it is checked.
-const std::size_t kRoom = kLongestMatch + 8;
+// Room kept free past the output: one match, what its copy may write past it, and the literals
+// decoded before the room is checked again.
+const std::size_t kRoom = kLongestMatch + 16;
 const std::size_t kCheckEvery = 32 << 10;
 const unsigned kEndOfBlock = 256;
 // Code 284 with all its extra bits set also says 258; decoders differ on it, so it is refused.
@@ -53,6 +54,22 @@ enum class BodyEnd { Done, Damaged, Full, Overran };
 
 bool isStandIn(unsigned char) { return false; }
 bool isStandIn(std::uint16_t symbol) { return symbol >= 256; }
+
+// A match's copy, which may write up to 8 symbols past its end (the room kept free).
+template <typename T>
+void copyMatch(T* to, std::size_t distance, unsigned length)
+{
+    const T* from = to - distance;
+    if (distance * sizeof(T) >= 8) {
+        // Each 8-byte piece reads only what was written before it.
+        for (unsigned i = 0; i < length * sizeof(T); i += 8)
+            std::memcpy(reinterpret_cast<char*>(to) + i, reinterpret_cast<const char*>(from) + i,
+                        8);
+    } else {
+        for (unsigned i = 0; i < length; ++i)
+            to[i] = from[i];
+    }
+}
 
 // The symbols of one block into out; lastMarkerEnd follows the marked symbols' stand-ins. The
 // bounds (output room, cap, input) are checked every so often, not at every symbol: reading past
@@ -122,17 +139,13 @@ BodyEnd decodeBody(DeflateBits& bits, const HuffmanCode& literals, const Huffman
             out.resize(size);
             return BodyEnd::Damaged;
         }
-        T* const to = o + size;
-        const T* const from = to - distance;
-        if (sizeof(T) == 1 && distance >= length) {
-            std::memcpy(to, from, length);
-        } else {
-            for (unsigned i = 0; i < length; ++i) {
-                to[i] = from[i];
-                if (isStandIn(from[i]))
+        copyMatch(o + size, distance, length);
+        if (sizeof(T) > 1)
+            for (unsigned i = length; i-- > 0;)
+                if (isStandIn(o[size + i])) {
                     lastMarkerEnd = size + i + 1;
-            }
-        }
+                    break;
+                }
         size += length;
     }
     out.resize(size);

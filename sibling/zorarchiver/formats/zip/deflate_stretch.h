@@ -20,6 +20,23 @@ const std::size_t kDeflateWindow = 32 << 10;
 template <typename T>
 class GrowingBuffer {
 public:
+    GrowingBuffer() = default;
+    GrowingBuffer(GrowingBuffer&& other) noexcept
+        : data_(std::move(other.data_)), size_(other.size_), capacity_(other.capacity_)
+    {
+        other.size_ = 0;
+        other.capacity_ = 0;
+    }
+    GrowingBuffer& operator=(GrowingBuffer&& other) noexcept
+    {
+        data_ = std::move(other.data_);
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        other.size_ = 0;
+        other.capacity_ = 0;
+        return *this;
+    }
+
     T* data() { return data_.get(); }
     const T* data() const { return data_.get(); }
     std::size_t size() const { return size_; }

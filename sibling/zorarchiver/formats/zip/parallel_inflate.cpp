@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -61,11 +62,22 @@ void ParallelInflate::work()
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] {
-            return cancelled_ ||
+            return cancelled_ || !toResolve_.empty() ||
                    (nextToStart_ < chunks_.size() && nextToStart_ < consumerAt_ + inFlight_);
         });
         if (cancelled_)
             return;
+        // The consumer waits for these in order: they come first.
+        if (!toResolve_.empty()) {
+            Confirmed& item = *toResolve_.front();
+            toResolve_.pop_front();
+            lock.unlock();
+            resolve(item, item.windowBefore.data(), item.windowBefore.size());
+            lock.lock();
+            item.ready = true;
+            changed_.notify_all();
+            continue;
+        }
         const std::size_t index = nextToStart_++;
         Chunk& chunk = chunks_[index];
         if (chunk.state != Chunk::State::Waiting)
@@ -87,6 +99,23 @@ void ParallelInflate::work()
     }
 }
 
+// Output buffers go round: fresh memory costs a page fault a page, about as much as the
+// decoding that fills it. Both with mutex_ held.
+void ParallelInflate::recycle(Stretch& stretch)
+{
+    if (spare_.size() < inFlight_ + workers_.size())
+        spare_.push_back(std::move(stretch));
+    stretch = Stretch();
+}
+
+void ParallelInflate::reuse(Stretch& stretch)
+{
+    if (spare_.empty())
+        return;
+    stretch = std::move(spare_.back());
+    spare_.pop_back();
+}
+
 bool ParallelInflate::readSpan(std::uint64_t at, std::size_t size,
                                std::vector<unsigned char>& into) const
 {
@@ -100,6 +129,10 @@ bool ParallelInflate::readSpan(std::uint64_t at, std::size_t size,
 void ParallelInflate::decodeChunk(std::size_t index, Chunk& chunk)
 {
     chunk.found = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reuse(chunk.stretch);
+    }
     const std::uint64_t base = chunkBit(index) / 8;
     std::vector<unsigned char> input;
     StretchRequest request;
@@ -144,9 +177,21 @@ void ParallelInflate::decodeChunk(std::size_t index, Chunk& chunk)
 ParallelInflate::Step ParallelInflate::next(const unsigned char*& data, std::size_t& size)
 {
     while (nextPiece_ == pieces_.size()) {
-        if (finished_)
+        pieces_.clear();
+        nextPiece_ = 0;
+        if (handing_) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            recycle(handing_->stretch);
+            handing_.reset();
+        }
+        if (!outgoing_.empty() && frontReady())
+            handOutFront();
+        else if (!finished_ && outgoing_.size() < inFlight_)
+            confirmNext();
+        else if (outgoing_.empty())
             return Step::Resume;
-        advance();
+        else
+            waitForFront();
     }
     data = pieces_[nextPiece_].data;
     size = pieces_[nextPiece_].size;
@@ -154,21 +199,70 @@ ParallelInflate::Step ParallelInflate::next(const unsigned char*& data, std::siz
     return Step::Data;
 }
 
+bool ParallelInflate::frontReady()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outgoing_.front()->ready;
+}
+
+// A front no worker has taken yet is resolved here.
+void ParallelInflate::waitForFront()
+{
+    Confirmed& front = *outgoing_.front();
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto queued = std::find(toResolve_.begin(), toResolve_.end(), &front);
+    if (queued != toResolve_.end()) {
+        toResolve_.erase(queued);
+        lock.unlock();
+        resolve(front, front.windowBefore.data(), front.windowBefore.size());
+        lock.lock();
+        front.ready = true;
+        return;
+    }
+    changed_.wait(lock, [&] { return front.ready; });
+}
+
+void ParallelInflate::handOutFront()
+{
+    handing_ = std::move(outgoing_.front());
+    outgoing_.pop_front();
+    const Confirmed& item = *handing_;
+    if (item.resolved.size() != 0)
+        pieces_.push_back(Piece{item.resolved.data(), item.resolved.size()});
+    if (item.stretch.plainSize() != 0)
+        pieces_.push_back(
+            Piece{item.stretch.plain.data() + item.stretch.plainHistory, item.stretch.plainSize()});
+}
+
 // One more stretch from the confirmed boundary: a worker's when it starts there, else the
 // consumer's own.
-void ParallelInflate::advance()
+void ParallelInflate::confirmNext()
 {
-    pieces_.clear();
-    nextPiece_ = 0;
+    std::unique_ptr<Confirmed> item(new Confirmed);
     const std::size_t index = chunkOf(confirmedBit_);
-    if (!takeWorkersStretch(index))
-        decodeOwnStretch(index);
-    const Stretch& stretch = current_;
+    if (!takeWorkersStretch(index, *item)) {
+        item.reset(new Confirmed);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            reuse(item->stretch);
+        }
+        decodeOwnStretch(index, item->stretch);
+        item->ready = true;  // its window was known: no stand-ins
+    }
+    const Stretch& stretch = item->stretch;
+    const std::uint64_t size = stretch.markedSize() + stretch.plainSize();
     // Near the declared size the sequential decoder alone says how the data ends: what it
     // reports past that size depends on how far it has read.
-    if (made_ + resolved_.size() + stretch.plainSize() > declaredSize_)
+    if (made_ + size > declaredSize_)
         return finishAt(confirmedBit_);
-    queueOutput(stretch);
+    made_ += size;
+    moveWindowPast(*item);
+    if (!item->ready) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        toResolve_.push_back(item.get());
+        changed_.notify_all();
+    }
+    outgoing_.push_back(std::move(item));
     switch (stretch.end) {
     case Stretch::End::Boundary: confirmedBit_ = stretch.endBit; return;
     case Stretch::End::OverCap:
@@ -187,14 +281,14 @@ void ParallelInflate::advance()
     finishAt(stretch.blocks != 0 ? stretch.endBit : confirmedBit_);
 }
 
-bool ParallelInflate::takeWorkersStretch(std::size_t index)
+bool ParallelInflate::takeWorkersStretch(std::size_t index, Confirmed& item)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     consumerAt_ = index;
     for (std::size_t i = 0; i < index; ++i)
         if (chunks_[i].state == Chunk::State::Done) {
             chunks_[i].state = Chunk::State::Taken;
-            chunks_[i].stretch = Stretch();  // its memory goes back now
+            recycle(chunks_[i].stretch);
         }
     changed_.notify_all();
     Chunk& chunk = chunks_[index];
@@ -209,21 +303,24 @@ bool ParallelInflate::takeWorkersStretch(std::size_t index)
         return false;
     chunk.state = Chunk::State::Taken;
     lock.unlock();
-    if (!chunk.found || chunk.startBit != confirmedBit_ || !resolveMarked(chunk.stretch))
+    if (!chunk.found || chunk.startBit != confirmedBit_)
         return false;
-    std::swap(current_, chunk.stretch);
-    chunk.stretch = Stretch();
+    std::swap(item.stretch, chunk.stretch);
+    if (!acceptMarked(item)) {
+        std::swap(item.stretch, chunk.stretch);
+        return false;
+    }
     ++counts_.chunksUsed;
+    counts_.markedBytes += item.stretch.markedSize();
     return true;
 }
 
 // The stretch from the confirmed boundary with the window known, to the next chunk's start.
-void ParallelInflate::decodeOwnStretch(std::size_t index)
+void ParallelInflate::decodeOwnStretch(std::size_t index, Stretch& stretch)
 {
     ++counts_.stretchesOwn;
     const std::uint64_t base = confirmedBit_ / 8;
     const std::uint64_t stop = chunkBit(index + 1);
-    resolved_.clear();
     StretchRequest request;
     request.startBit = confirmedBit_ - base * 8;
     request.stopBit = stop - base * 8;
@@ -234,69 +331,79 @@ void ParallelInflate::decodeOwnStretch(std::size_t index)
     for (std::uint64_t want = stop / 8 - base + tunables_.readAhead;; want *= 2) {
         const std::uint64_t end = std::min<std::uint64_t>(spanSize_, base + want);
         if (!readSpan(base, static_cast<std::size_t>(end - base), input_)) {
-            current_.marked.clear();
-            current_.plain.clear();
-            current_.blocks = 0;
-            current_.end = Stretch::End::Damaged;
-            current_.endBit = confirmedBit_;
+            stretch.marked.clear();
+            stretch.plain.clear();
+            stretch.blocks = 0;
+            stretch.end = Stretch::End::Damaged;
+            stretch.endBit = confirmedBit_;
             return;
         }
         request.data = input_.data();
         request.size = input_.size();
-        decodeStretch(request, current_);
-        current_.endBit += base * 8;
-        if (current_.blocks != 0 || current_.end != Stretch::End::OutOfInput || end == spanSize_)
+        decodeStretch(request, stretch);
+        stretch.endBit += base * 8;
+        if (stretch.blocks != 0 || stretch.end != Stretch::End::OutOfInput || end == spanSize_)
             return;
     }
 }
 
-// A worker's stand-ins made bytes with the window before its start; false where one reaches
-// before the stream's start.
-bool ParallelInflate::resolveMarked(const Stretch& stretch)
+// A worker's stretch with stand-ins is resolved by a worker later, with a copy of the window
+// before it; but within a window's reach of the stream's start a stand-in may point before it,
+// and that is checked here, on the whole.
+bool ParallelInflate::acceptMarked(Confirmed& item)
 {
-    resolved_.clear();
-    const std::size_t count = stretch.markedSize();
-    if (count == 0)
+    if (item.stretch.markedSize() == 0) {
+        item.ready = true;
         return true;
-    const std::size_t unknown = kDeflateWindow - window_.size();
-    resolved_.resize(count);
-    const std::uint16_t* from = stretch.marked.data() + kDeflateWindow;
-    unsigned char* to = resolved_.data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint16_t symbol = from[i];
-        if (symbol < 256) {
-            to[i] = static_cast<unsigned char>(symbol);
-            continue;
-        }
-        const std::size_t at = symbol - 256;
-        if (at < unknown)
-            return false;
-        to[i] = window_[at - unknown];
     }
+    if (window_.size() == kDeflateWindow) {
+        item.windowBefore = window_;
+        return true;
+    }
+    const std::size_t unknown = kDeflateWindow - window_.size();
+    const std::uint16_t* symbols = item.stretch.marked.data() + kDeflateWindow;
+    for (std::size_t i = 0; i < item.stretch.markedSize(); ++i)
+        if (symbols[i] >= 256 && symbols[i] - 256u < unknown)
+            return false;
+    resolve(item, window_.data(), window_.size());
+    item.ready = true;
     return true;
 }
 
-void ParallelInflate::queueOutput(const Stretch& stretch)
+void ParallelInflate::resolve(Confirmed& item, const unsigned char* window, std::size_t windowSize)
 {
-    if (resolved_.size() != 0)
-        pieces_.push_back(Piece{resolved_.data(), resolved_.size()});
-    if (stretch.plainSize() != 0)
-        pieces_.push_back(Piece{stretch.plain.data() + stretch.plainHistory, stretch.plainSize()});
-    for (const Piece& piece : pieces_) {
-        remember(piece.data, piece.size);
-        made_ += piece.size;
+    const std::size_t count = item.stretch.markedSize();
+    const std::size_t unknown = kDeflateWindow - windowSize;  // stand-ins below it are refused
+    item.resolved.resize(count);
+    const std::uint16_t* from = item.stretch.marked.data() + kDeflateWindow;
+    unsigned char* to = item.resolved.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t symbol = from[i];
+        to[i] = symbol < 256 ? static_cast<unsigned char>(symbol) : window[symbol - 256 - unknown];
     }
 }
 
-void ParallelInflate::remember(const unsigned char* data, std::size_t size)
+// The window after item, from the one before it: only the stand-ins of its last 32 KiB are
+// resolved here.
+void ParallelInflate::moveWindowPast(const Confirmed& item)
 {
-    if (size >= kDeflateWindow) {
-        window_.assign(data + size - kDeflateWindow, data + size);
+    const Stretch& stretch = item.stretch;
+    const std::size_t plain = stretch.plainSize();
+    const unsigned char* plainBytes = stretch.plain.data() + stretch.plainHistory;
+    if (plain >= kDeflateWindow) {
+        window_.assign(plainBytes + plain - kDeflateWindow, plainBytes + plain);
         return;
     }
-    window_.insert(window_.end(), data, data + size);
-    if (window_.size() > kDeflateWindow)
-        window_.erase(window_.begin(), window_.end() - kDeflateWindow);
+    const std::size_t marked = std::min(stretch.markedSize(), kDeflateWindow - plain);
+    const std::size_t kept = std::min(window_.size(), kDeflateWindow - plain - marked);
+    std::vector<unsigned char> next(window_.end() - kept, window_.end());
+    const std::uint16_t* symbols = stretch.marked.data() + stretch.marked.size() - marked;
+    const std::size_t unknown = kDeflateWindow - window_.size();
+    for (std::size_t i = 0; i < marked; ++i)
+        next.push_back(symbols[i] < 256 ? static_cast<unsigned char>(symbols[i])
+                                        : window_[symbols[i] - 256 - unknown]);
+    next.insert(next.end(), plainBytes, plainBytes + plain);
+    window_.swap(next);
 }
 
 void ParallelInflate::finishAt(std::uint64_t bit)
@@ -306,7 +413,7 @@ void ParallelInflate::finishAt(std::uint64_t bit)
     resume_ = ResumePoint();
     resume_.byte = bit / 8;
     resume_.window = window_.data();
-    resume_.windowSize = window_.size();
+    resume_.windowSize = window_.size();  // all confirmed output is handed out before this
     if (bit % 8 == 0)
         return;
     unsigned char byte = 0;

@@ -2,9 +2,10 @@
 // finds a block start in its chunk by trial and decodes from there without the window before it
 // (deflate_stretch.h). The consumer takes a chunk's output only when it starts exactly where the
 // output before it ended, which makes it exact by induction; any other stretch it decodes itself
-// with the window it knows. What it will not vouch for (a final block, damage, a stream cut
-// short) it leaves to the sequential decoder at the last boundary it reached: resumePoint() says
-// where, with the window, so every error is the sequential decoder's own.
+// with the window it knows. The consumer only works out each window from the one before; the
+// workers turn the stand-ins of whole chunks into bytes. What it will not vouch for (a final block,
+// damage, a stream cut short) it leaves to the sequential decoder at the last boundary it reached:
+// resumePoint() says where, with the window, so every error is the sequential decoder's own.
 #ifndef ZORARCHIVER_PARALLEL_INFLATE_H
 #define ZORARCHIVER_PARALLEL_INFLATE_H
 
@@ -15,6 +16,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -59,9 +62,10 @@ public:
 
     // What the decode took from where, for tests and measurements.
     struct Counts {
-        unsigned chunksUsed = 0;      // workers' stretches taken
-        unsigned stretchesOwn = 0;    // stretches the consumer decoded itself
-        std::uint64_t resumedAt = 0;  // the bit handed to the sequential decoder
+        unsigned chunksUsed = 0;        // workers' stretches taken
+        unsigned stretchesOwn = 0;      // stretches the consumer decoded itself
+        std::uint64_t resumedAt = 0;    // the bit handed to the sequential decoder
+        std::uint64_t markedBytes = 0;  // made with stand-ins, resolved by the consumer
     };
     const Counts& counts() const { return counts_; }
 
@@ -73,15 +77,28 @@ private:
         Stretch stretch;
     };
 
+    // A confirmed stretch on its way out, its stand-ins made bytes with the window before it.
+    struct Confirmed {
+        Stretch stretch;
+        std::vector<unsigned char> windowBefore;
+        GrowingBuffer<unsigned char> resolved;
+        bool ready = false;  // resolved, or nothing to resolve
+    };
+
     void work();
+    void recycle(Stretch& stretch);
+    void reuse(Stretch& stretch);
+    static void resolve(Confirmed& item, const unsigned char* window, std::size_t windowSize);
     void decodeChunk(std::size_t index, Chunk& chunk);
     bool readSpan(std::uint64_t at, std::size_t size, std::vector<unsigned char>& into) const;
-    void advance();
-    bool takeWorkersStretch(std::size_t index);
-    void decodeOwnStretch(std::size_t index);
-    bool resolveMarked(const Stretch& stretch);
-    void queueOutput(const Stretch& stretch);
-    void remember(const unsigned char* data, std::size_t size);
+    void confirmNext();
+    bool takeWorkersStretch(std::size_t index, Confirmed& item);
+    void decodeOwnStretch(std::size_t index, Stretch& stretch);
+    bool acceptMarked(Confirmed& item);
+    void moveWindowPast(const Confirmed& item);
+    bool frontReady();
+    void waitForFront();
+    void handOutFront();
     void finishAt(std::uint64_t bit);
     std::uint64_t chunkBit(std::size_t index) const;
     std::size_t chunkOf(std::uint64_t bit) const;
@@ -101,20 +118,22 @@ private:
     std::size_t consumerAt_ = 0;  // chunks before it are no longer needed
     std::atomic<bool> cancelled_{false};
     std::vector<std::thread> workers_;
+    std::deque<Confirmed*> toResolve_;
+    std::vector<Stretch> spare_;
 
     // The consumer's side.
     std::uint64_t confirmedBit_ = 0;
     std::uint64_t made_ = 0;
     bool finished_ = false;
-    Stretch current_;  // the stretch whose output is being handed out
-    GrowingBuffer<unsigned char> resolved_;
+    std::deque<std::unique_ptr<Confirmed>> outgoing_;
+    std::unique_ptr<Confirmed> handing_;  // the stretch whose output is being handed out
     struct Piece {
         const unsigned char* data;
         std::size_t size;
     };
     std::vector<Piece> pieces_;
     std::size_t nextPiece_ = 0;
-    std::vector<unsigned char> window_;  // the last bytes made, at most kDeflateWindow
+    std::vector<unsigned char> window_;  // the last bytes confirmed, at most kDeflateWindow
     std::vector<unsigned char> input_;   // the consumer's own stretch's bytes
     ResumePoint resume_;
     Counts counts_;

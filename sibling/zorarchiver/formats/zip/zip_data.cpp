@@ -24,6 +24,8 @@ const std::size_t kOutputBlock = 1 << 20;
 // whole mebibytes (see docs/speed.md).
 const std::size_t kStoredPiece = 64 << 10;
 
+// A chunk smaller than this costs more in finding its start than its decoding saves.
+const std::uint64_t kSmallestChunk = 256 << 10;
 // The parallel decoder's output is handed out in pieces no larger than this.
 const std::size_t kParallelPiece = 4 << 20;
 
@@ -169,10 +171,15 @@ void ZipData::startParallel()
         !decoder_->resume(nullptr, 0, 0, 0))
         return;
     parallelCores_ = CoreLease::take(parallelUse_.mostWorkers);
-    if (parallelCores_.count() == 0)
+    const unsigned workers = parallelCores_.count();
+    if (workers == 0 || workers < parallelUse_.leastWorkers) {
+        parallelCores_ = CoreLease();
         return;
+    }
     InflateTunables tunables = parallelUse_.tunables;
-    tunables.threads = parallelCores_.count();
+    tunables.threads = workers;
+    tunables.chunkSize = static_cast<std::size_t>(std::min<std::uint64_t>(
+        tunables.chunkSize, std::max<std::uint64_t>(kSmallestChunk, payloadSize_ / (2 * workers))));
     parallel_.reset(
         new ParallelInflate(bytes_.readAt(), payloadAt_, payloadSize_, record_->size, tunables));
     parallelUsed_ = true;

@@ -26,10 +26,13 @@ class Password;
 // The decryption a record calls for; null when none can be made.
 typedef std::function<std::unique_ptr<EntryDecryption>(const ZipRecord&)> MakeDecryption;
 
-// When a deflated entry is decoded on several threads: from fromSize compressed bytes, with at
-// most mostWorkers workers (as many as the core budget leaves), cut as tunables say.
+// When a deflated entry is decoded on several threads: from fromSize compressed bytes, with
+// between leastWorkers and mostWorkers workers (as many as the core budget leaves), cut as
+// tunables say but into no fewer than two chunks a worker. A worker decodes at about a third of
+// the sequential decoder's speed, so fewer workers or smaller entries do not pay.
 struct ParallelUse {
-    std::uint64_t fromSize = 8 << 20;
+    std::uint64_t fromSize = 4 << 20;
+    unsigned leastWorkers = 4;
     unsigned mostWorkers = 15;
     InflateTunables tunables;
 };
