@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sequential.fromSize = UINT64_MAX;
     ParallelUse parallel;
     parallel.fromSize = 0;
+    parallel.leastWorkers = 1;
     parallel.mostWorkers = 2;
     parallel.tunables.chunkSize = chunk;
     parallel.tunables.readAhead = chunk;

@@ -140,6 +140,7 @@ ParallelUse parallel(std::size_t chunk, std::size_t cap = 64 << 20)
 {
     ParallelUse use;
     use.fromSize = 0;
+    use.leastWorkers = 1;
     use.mostWorkers = 3;
     use.tunables.chunkSize = chunk;
     use.tunables.readAhead = chunk;
