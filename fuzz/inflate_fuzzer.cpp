@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ParallelUse parallel;
     parallel.fromSize = 0;
     parallel.leastWorkers = 1;
+    parallel.mostRatio = UINT64_MAX;
     parallel.mostWorkers = 2;
     parallel.tunables.chunkSize = chunk;
     parallel.tunables.readAhead = chunk;

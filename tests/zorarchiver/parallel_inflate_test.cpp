@@ -141,6 +141,7 @@ ParallelUse parallel(std::size_t chunk, std::size_t cap = 64 << 20)
     ParallelUse use;
     use.fromSize = 0;
     use.leastWorkers = 1;
+    use.mostRatio = UINT64_MAX;
     use.mostWorkers = 3;
     use.tunables.chunkSize = chunk;
     use.tunables.readAhead = chunk;
@@ -304,9 +305,7 @@ TEST_F(ParallelInflateTest, EveryFallbackGivesTheSequentialBytesAndError)
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
-        // Zeros make long matches, so the output cap is reached in a few blocks.
-        const Bytes input =
-            std::string(c.name) == "output cap" ? Bytes(3 << 20, 0) : text(1 << 20, 11);
+        const Bytes input = text(1 << 20, 11);
         Bytes span = deflated(input, Compression());
         std::uint64_t declared = input.size();
         c.make(span, declared, input);
@@ -333,6 +332,40 @@ TEST_F(ParallelInflateTest, EveryFallbackGivesTheSequentialBytesAndError)
         if (c.expect & kEarlyHandover) {
             EXPECT_LT(got.counts.resumedAt, std::uint64_t(span.size()) * 8 * 3 / 4);
         }
+    }
+}
+
+// The threads are used where they pay and where the budget leaves enough of them.
+TEST_F(ParallelInflateTest, ChoosesParallelOnlyWhereItPays)
+{
+    struct Case {
+        const char* name;
+        const char* threads;  // ZORARCHIVER_THREADS
+        std::uint64_t fromSize;
+        std::uint64_t mostRatio;
+        unsigned leastWorkers;
+        bool parallel;
+    };
+    const Case cases[] = {
+        {"large enough", "4", 0, UINT64_MAX, 1, true},
+        {"too small", "4", 1 << 30, UINT64_MAX, 1, false},
+        {"compressed too well", "4", 0, 1, 1, false},
+        {"too few workers left", "4", 0, UINT64_MAX, 4, false},
+        {"one thread", "1", 0, UINT64_MAX, 1, false},
+    };
+    const Bytes input = text(1 << 20, 17);
+    const Bytes span = deflated(input, Compression());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::setEnvironment("ZORARCHIVER_THREADS", c.threads);
+        ParallelUse use = parallel(16 << 10);
+        use.fromSize = c.fromSize;
+        use.mostRatio = c.mostRatio;
+        use.leastWorkers = c.leastWorkers;
+        const Outcome got = decode(span, input.size(), crcOf(input), use);
+        EXPECT_EQ(got.parallel, c.parallel);
+        EXPECT_TRUE(got.ended) << got.error;
+        EXPECT_TRUE(got.bytes == input);
     }
 }
 

@@ -59,6 +59,7 @@ std::size_t ParallelInflate::chunkOf(std::uint64_t bit) const
 
 void ParallelInflate::work()
 {
+    std::vector<unsigned char> input;  // kept from chunk to chunk, as its pages are
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] {
@@ -89,7 +90,7 @@ void ParallelInflate::work()
         chunk.state = Chunk::State::Running;
         lock.unlock();
         try {
-            decodeChunk(index, chunk);
+            decodeChunk(index, chunk, input);
         } catch (const std::bad_alloc&) {
             chunk.found = false;  // the consumer decodes it
         }
@@ -126,7 +127,8 @@ bool ParallelInflate::readSpan(std::uint64_t at, std::size_t size,
 // A start found by trial, taken when its first block decodes; the first chunk starts at bit 0,
 // with the empty window of a stream's start. A first block longer than the bytes read is read
 // again with more.
-void ParallelInflate::decodeChunk(std::size_t index, Chunk& chunk)
+void ParallelInflate::decodeChunk(std::size_t index, Chunk& chunk,
+                                  std::vector<unsigned char>& input)
 {
     chunk.found = false;
     {
@@ -134,7 +136,6 @@ void ParallelInflate::decodeChunk(std::size_t index, Chunk& chunk)
         reuse(chunk.stretch);
     }
     const std::uint64_t base = chunkBit(index) / 8;
-    std::vector<unsigned char> input;
     StretchRequest request;
     request.stopBit = chunkBit(index + 1) - base * 8;
     request.windowKnown = index == 0;

@@ -89,7 +89,7 @@ private:
     void recycle(Stretch& stretch);
     void reuse(Stretch& stretch);
     static void resolve(Confirmed& item, const unsigned char* window, std::size_t windowSize);
-    void decodeChunk(std::size_t index, Chunk& chunk);
+    void decodeChunk(std::size_t index, Chunk& chunk, std::vector<unsigned char>& input);
     bool readSpan(std::uint64_t at, std::size_t size, std::vector<unsigned char>& into) const;
     void confirmNext();
     bool takeWorkersStretch(std::size_t index, Confirmed& item);

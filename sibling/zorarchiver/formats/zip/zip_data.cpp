@@ -168,6 +168,7 @@ void ZipData::startParallel()
 {
     if (record_->method != zip::kMethodDeflated || decryption_ ||
         payloadSize_ < parallelUse_.fromSize || parallelUse_.mostWorkers == 0 ||
+        record_->size / parallelUse_.mostRatio > payloadSize_ ||
         !decoder_->resume(nullptr, 0, 0, 0))
         return;
     parallelCores_ = CoreLease::take(parallelUse_.mostWorkers);

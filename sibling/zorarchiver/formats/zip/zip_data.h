@@ -29,9 +29,12 @@ typedef std::function<std::unique_ptr<EntryDecryption>(const ZipRecord&)> MakeDe
 // When a deflated entry is decoded on several threads: from fromSize compressed bytes, with
 // between leastWorkers and mostWorkers workers (as many as the core budget leaves), cut as
 // tunables say but into no fewer than two chunks a worker. A worker decodes at about a third of
-// the sequential decoder's speed, so fewer workers or smaller entries do not pay.
+// the sequential decoder's speed, so fewer workers or smaller entries do not pay; nor do entries
+// that declare more than mostRatio times their compressed size, whose long matches the
+// sequential decoder copies fast and the workers' stand-ins slowly.
 struct ParallelUse {
     std::uint64_t fromSize = 4 << 20;
+    std::uint64_t mostRatio = 6;
     unsigned leastWorkers = 4;
     unsigned mostWorkers = 15;
     InflateTunables tunables;
