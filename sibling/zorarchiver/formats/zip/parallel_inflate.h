@@ -65,7 +65,7 @@ public:
         unsigned chunksUsed = 0;        // workers' stretches taken
         unsigned stretchesOwn = 0;      // stretches the consumer decoded itself
         std::uint64_t resumedAt = 0;    // the bit handed to the sequential decoder
-        std::uint64_t markedBytes = 0;  // made with stand-ins, resolved by the consumer
+        std::uint64_t markedBytes = 0;  // made with stand-ins, resolved once the window is known
     };
     const Counts& counts() const { return counts_; }
 
