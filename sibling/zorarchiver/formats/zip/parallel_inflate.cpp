@@ -9,6 +9,16 @@
 #include <system_error>
 
 namespace zorarchiver {
+namespace {
+
+// Confirmed stretches waiting for their stand-ins to be resolved: enough that the workers
+// resolve some while the first is handed out, few for the memory they hold.
+const std::size_t kMostOutgoing = 4;
+// Output buffers kept for reuse: as many as go round between a stretch handed out and the next
+// one started.
+const std::size_t kMostSpare = 4;
+
+}  // namespace
 
 ParallelInflate::ParallelInflate(const ReadAt& readAt, std::uint64_t spanAt, std::uint64_t spanSize,
                                  std::uint64_t declaredSize, const InflateTunables& tunables)
@@ -104,7 +114,7 @@ void ParallelInflate::work()
 // decoding that fills it. Both with mutex_ held.
 void ParallelInflate::recycle(Stretch& stretch)
 {
-    if (spare_.size() < inFlight_ + workers_.size())
+    if (spare_.size() < kMostSpare)
         spare_.push_back(std::move(stretch));
     stretch = Stretch();
 }
@@ -187,7 +197,7 @@ ParallelInflate::Step ParallelInflate::next(const unsigned char*& data, std::siz
         }
         if (!outgoing_.empty() && frontReady())
             handOutFront();
-        else if (!finished_ && outgoing_.size() < inFlight_)
+        else if (!finished_ && outgoing_.size() < kMostOutgoing)
             confirmNext();
         else if (outgoing_.empty())
             return Step::Resume;

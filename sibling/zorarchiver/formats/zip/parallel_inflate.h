@@ -25,9 +25,9 @@
 namespace zorarchiver {
 
 struct InflateTunables {
-    std::size_t chunkSize = 4 << 20;   // compressed bytes per chunk
+    std::size_t chunkSize = 2 << 20;   // compressed bytes per chunk
     std::size_t readAhead = 1 << 20;   // bytes past its chunk a stretch may read to its boundary
-    std::size_t outputCap = 64 << 20;  // the most bytes one stretch makes
+    std::size_t outputCap = 24 << 20;  // the most bytes one stretch makes
     unsigned threads = 1;              // workers beside the consuming thread
     unsigned chunksInFlight = 0;       // chunks decoded ahead of the consumer; 0: workers + 2
 };
