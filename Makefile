@@ -75,9 +75,9 @@ tsan: deps
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j$(JOBS) -R '$(TSAN_TESTS)'
 
 # The library against its least work, then the tool against bsdtar, unzip, 7z, age, cat and a
-# plain libgcrypt encoder (GNU time reads the peak memory). BENCH_LARGE_MIB sizes the one-entry
-# archives and the file encoded and read.
-BENCH_PACKAGES = libarchive-tools unzip p7zip-full age time
+# plain libgcrypt encoder (GNU time reads the peak memory; python3 writes the archive of a
+# million entries). BENCH_LARGE_MIB sizes the one-entry archives and the file encoded and read.
+BENCH_PACKAGES = libarchive-tools unzip p7zip-full age time python3
 BENCH_ROUNDS ?= 5
 BENCH_LARGE_MIB ?= 1024
 

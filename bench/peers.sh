@@ -9,7 +9,8 @@
 # --only runs the workloads whose name holds WORD; --inputs keeps the inputs in DIR and uses
 # them again on the next run; --large-mib sets the size of the one-entry archives and of the
 # file encoded and read (default 1024); --tree the folder zipped as the real tree (default
-# /usr/include). Needs bsdtar (libarchive-tools), unzip, 7z (p7zip-full), age and GNU time.
+# /usr/include). Needs bsdtar (libarchive-tools), unzip, 7z (p7zip-full), age, python3 and GNU
+# time.
 set -euo pipefail
 
 build=${1:?usage: bench/peers.sh BUILD [--rounds N] [--threads N] [--only WORD] [--inputs DIR] [--large-mib N] [--tree DIR]}
@@ -37,7 +38,7 @@ gcm_peer=$build/bench/zorrt_gcm_peer
 for program in "$zorrt" "$gcm_peer"; do
   [ -x "$program" ] || { echo "peers.sh: $program is missing; build $build first" >&2; exit 1; }
 done
-for program in bsdtar unzip 7z age age-keygen /usr/bin/time; do
+for program in bsdtar unzip 7z age age-keygen python3 /usr/bin/time; do
   command -v "$program" >/dev/null ||
     { echo "peers.sh: $program is missing (make bench installs it)" >&2; exit 1; }
 done
@@ -108,6 +109,19 @@ make_inputs() {
 }
 [ "$(cat "$work/ready" 2>/dev/null)" = "$large_mib $tree_source" ] || make_inputs
 
+# A million empty entries, stored, a thousand to a folder: what a plan and a listing hold per
+# entry, apart from any data. Made apart from the others, so a kept --inputs folder gains it.
+if [ ! -f "$work/empty.zip" ]; then
+  echo "making $work/empty.zip" >&2
+  python3 - "$work/empty.zip.part" <<'MAKE_EMPTY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as archive:
+    for i in range(1000000):
+        archive.writestr("d%d/f%d.txt" % (i // 1000, i), b"")
+MAKE_EMPTY
+  mv "$work/empty.zip.part" "$work/empty.zip"
+fi
+
 deep=$work/1/2/3/4/5/6/7/8/9/10/11/12/13
 mkdir -p "$deep" "$work/shallow"
 out=$work/shallow/out
@@ -115,8 +129,10 @@ size="$large_mib MiB"
 tree_name=$(basename "$tree_source")
 help_runs=100
 
-# Each workload: name | goal | output (a folder ends in /) | zorrt's command | then pairs of a
-# peer's name and command. The goal holds for the first peer; the others are for comparison.
+# Each workload: name | goal | output | zorrt's command | then pairs of a peer's name and command.
+# The goal holds for the first peer (none where it is empty); the others are for comparison. An
+# output that ends in / is a folder, made empty; OUT<FILE is a copy of FILE before each run, for
+# a command that replaces an existing output; any other output is removed first.
 extract_peers() {  # ARCHIVE [PEERS...]: the extraction peers of ARCHIVE into $out
   local archive=$1 entry=""
   shift
@@ -130,6 +146,14 @@ extract_peers() {  # ARCHIVE [PEERS...]: the extraction peers of ARCHIVE into $o
   echo "$entry"
 }
 ours_extract="$zorrt extract"
+one_thread="ZORARCHIVER_THREADS=1"
+four_threads="ZORARCHIVER_THREADS=4"
+# Runs a command into a pipe that cat reads, so the command's writing to a pipe is what is timed.
+to_pipe() {
+  set -o pipefail
+  "$@" | cat >/dev/null
+}
+export -f to_pipe
 workloads=(
   "extract $tree_name tree|0.30|$out/|$ours_extract $work/tree.zip -C $out && sync -f $work/shallow$(extract_peers "$work/tree.zip" bsdtar unzip 7z)"
   "extract 100,000 small files|0.30|$out/|$ours_extract $work/many.zip -C $out && sync -f $work/shallow$(extract_peers "$work/many.zip" bsdtar)"
@@ -143,7 +167,13 @@ workloads=(
   "encode $size|1.00|$work/out.m|$zorrt encode $work/plain.qol -o $work/out.m --force|age -e|age -e -i $work/agekey -o $work/out.m $work/plain.qol && sync $work/out.m|libgcrypt|$gcm_peer encode $work/key $work/plain.qol $work/out.m"
   "read x.m -o OUT, $size|1.00|$work/out.bin|$zorrt read $work/encoded.m -o $work/out.bin|age -d|age -d -i $work/agekey -o $work/out.bin $work/encoded.age && sync $work/out.bin|libgcrypt|$gcm_peer decode $work/key $work/encoded.m $work/out.bin"
   "read plain -o OUT, $size|1.10|$work/out.bin|$zorrt read $work/plain.qol -o $work/out.bin|cat, sync|cat $work/plain.qol >$work/out.bin && sync $work/out.bin"
-  "--help, $help_runs runs|1.20|$work/none|for i in \$(seq $help_runs); do $zorrt --help; done|bsdtar|for i in \$(seq $help_runs); do bsdtar --help; done"
+  "encode $size over OUT|1.00|$work/out.m<$work/encoded.m|$zorrt encode $work/plain.qol -o $work/out.m --force|age -e|age -e -i $work/agekey -o $work/out.m $work/plain.qol && sync $work/out.m"
+  "read x.m > pipe, $size||$work/none|to_pipe $zorrt read $work/encoded.m|age -d|to_pipe age -d -i $work/agekey $work/encoded.age"
+  "read plain > pipe, $size||$work/none|to_pipe $zorrt read $work/plain.qol|cat|to_pipe cat $work/plain.qol"
+  "list 1,000,000 empty||$work/none|$zorrt list $work/empty.zip|bsdtar -t|bsdtar -tf $work/empty.zip"
+  "extract 1,000,000 empty, 1 thread||$out/|$one_thread $ours_extract $work/empty.zip -C $out && sync -f $work/shallow|bsdtar|bsdtar -xf $work/empty.zip -C $out && sync -f $work/shallow"
+  "extract 1,000,000 empty, 4 threads||$out/|$four_threads $ours_extract $work/empty.zip -C $out && sync -f $work/shallow|bsdtar|bsdtar -xf $work/empty.zip -C $out && sync -f $work/shallow"
+  "--help, $help_runs runs|0.85|$work/none|for i in \$(seq $help_runs); do $zorrt --help; done|bsdtar|for i in \$(seq $help_runs); do bsdtar --help; done"
 )
 
 now() { date +%s%N; }
@@ -152,7 +182,11 @@ now() { date +%s%N; }
 # Its output is made first and removed after, untimed.
 timed() {
   local command=$1 output=$2
-  case $output in */) mkdir -p "$output" ;; *) rm -f "$output" ;; esac
+  case $output in
+    */) mkdir -p "$output" ;;
+    *'<'*) cp "${output#*<}" "${output%%<*}"; output=${output%%<*} ;;
+    *) rm -f "$output" ;;
+  esac
   sync
   local start end
   start=$(now)
@@ -189,7 +223,7 @@ done
 
 echo
 echo "Medians of $rounds interleaved rounds on $(nproc) cores${threads:+, ZORARCHIVER_THREADS=$threads}; spread: the lowest and highest ratio of one round; peak: the largest process's resident memory."
-printf '  %-30s %-10s %10s %10s %7s %13s %9s %9s  %s\n' workload peer zorrt peer ratio spread "peak ours" "peak peer" goal
+printf '  %-34s %-10s %10s %10s %7s %13s %9s %9s  %s\n' workload peer zorrt peer ratio spread "peak ours" "peak peer" goal
 for entry in "${workloads[@]}"; do
   IFS='|' read -r -a fields <<<"$entry"
   name=${fields[0]} goal=${fields[1]}
@@ -208,8 +242,8 @@ for entry in "${workloads[@]}"; do
     awk -v n="$([ "$side" -eq 1 ] && echo "$name")" -v p="$peer" -v a="$ours" -v b="$theirs" \
         -v s="$spread" -v pa="$our_peak" -v pb="$their_peak" -v g="$goal" -v first="$side" 'BEGIN {
       r = a / b
-      verdict = first == 1 ? sprintf("<= %.2fx %s", g, (r <= g ? "met" : "MISSED")) : ""
-      printf "  %-30s %-10s %7.1f ms %7.1f ms %6.2fx %13s %5.0f MiB %5.0f MiB  %s\n", n, p,
+      verdict = first == 1 && g != "" ? sprintf("<= %.2fx %s", g, (r <= g ? "met" : "MISSED")) : ""
+      printf "  %-34s %-10s %7.1f ms %7.1f ms %6.2fx %13s %5.0f MiB %5.0f MiB  %s\n", n, p,
              a / 1000, b / 1000, r, s, pa / 1024, pb / 1024, verdict
     }'
   done

@@ -15,6 +15,13 @@ set(ZORRT_TOOL_PACKAGE zorrt)
 # linked with a run path to their folder needs nothing more.
 if(ZORRT_RELOCATABLE_INSTALL)
   set_target_properties(zorrt vq zorrtcrypto zorarchiver PROPERTIES INSTALL_RPATH "$ORIGIN")
+  # The build lays them out as installed (CMakeLists.txt), so the install's run paths serve the
+  # build as they are. An installed copy needs no edit then: for one, CMake ends the build's run
+  # path with an empty entry, which the loader reads as the current folder.
+  set_target_properties(zorrt vq zorrtcrypto zorarchiver PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  if(TARGET zorrt_tool)
+    set_target_properties(zorrt_tool PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+  endif()
 endif()
 
 install(FILES include/zorrt.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)

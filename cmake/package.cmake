@@ -26,9 +26,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXE
 # libraries are found in the build, and each package that links them depends on the runtime
 # package of the same version (the component dependencies below).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-    "${CMAKE_BINARY_DIR}/src" "${CMAKE_BINARY_DIR}/sibling/libvq"
-    "${CMAKE_BINARY_DIR}/sibling/zorrtcrypto" "${CMAKE_BINARY_DIR}/sibling/zorarchiver")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${PROJECT_BINARY_DIR}/lib")
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)

@@ -3,6 +3,7 @@
 #include "tool_runner.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -10,11 +11,56 @@
 
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace tool_test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// How many of the file's pages the page cache holds.
+std::size_t cachedPages(const std::filesystem::path& file)
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(descriptor, 0) << file;
+    const std::size_t size = std::filesystem::file_size(file);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
+    ::close(descriptor);
+    EXPECT_NE(mapped, MAP_FAILED) << file;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    EXPECT_EQ(::mincore(mapped, size, resident.data()), 0) << file;
+    ::munmap(mapped, size);
+    std::size_t cached = 0;
+    for (const unsigned char pageState : resident)
+        cached += pageState & 1;
+    return cached;
+}
+
+// Writes the file and reads it back, so that its pages are cached and clean.
+void writeCached(const std::filesystem::path& file, const std::string& contents)
+{
+    writeFile(file, contents);
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0) << file;
+    EXPECT_EQ(::fdatasync(descriptor), 0);
+    std::vector<char> buffer(1 << 16);
+    while (::read(descriptor, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(descriptor);
+}
+
+// Whether this file system drops a clean file's pages when asked (tmpfs keeps them).
+bool dropsCleanPages(const std::filesystem::path& file)
+{
+    writeCached(file, std::string(1 << 20, 'p'));
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(descriptor);
+    const bool dropped = cachedPages(file) == 0;
+    std::filesystem::remove(file);
+    return dropped;
+}
 
 class OutputTarget : public ToolTest {
 protected:
@@ -224,6 +270,33 @@ TEST_F(OutputTarget, LinkLoopAndFolderAreRefusedAndLeftAsTheyWere)
     }
     EXPECT_EQ(tree("."), (std::vector<std::string>{".tmp/", "folder/", "loop.a", "loop.b",
                                                    "notes.txt", "to-folder"}));
+}
+
+// A replaced output's cached pages are let go before the new file is written, as a truncating
+// open would let them go, so that the two never share memory; the old file itself is kept whole.
+TEST_F(OutputTarget, ReplacedOutputLeavesTheCacheWhole)
+{
+    if (!dropsCleanPages(path("probe")))
+        GTEST_SKIP() << "this file system keeps the pages of a file whatever it is told";
+    ASSERT_EQ(run({"keygen", "key"}).status, 0);
+    const std::string old = std::string(3 << 20, 'o');
+    const std::vector<std::string> commands[] = {
+        {"encode", "notes.txt", "-o", "out", "--key-file", "key", "--force"},
+        {"read", "notes.txt", "-o", "out"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        writeCached(path("out"), old);
+        ASSERT_GT(cachedPages(path("out")), 0u);
+        // A second name keeps the old file once the output's name is given to the new one.
+        std::filesystem::remove(path("old"));
+        std::filesystem::create_hard_link(path("out"), path("old"));
+        const ToolResult result = run(command);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(cachedPages(path("old")), 0u);
+        EXPECT_TRUE(readFile(path("old")) == old);
+        EXPECT_FALSE(std::filesystem::equivalent(path("out"), path("old")));
+    }
 }
 
 }  // namespace

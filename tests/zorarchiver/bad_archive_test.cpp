@@ -231,14 +231,14 @@ TEST(ZorarchiverBadArchiveTest, OverlongNamesLeaveNothingBehind)
         ASSERT_TRUE(root);
         {
             zorarchiver::NewFile placed;  // dropped unplaced at the end of this block
-            ASSERT_FALSE(root->startFile(overlong, placed));
+            ASSERT_FALSE(root->startFile(overlong, 0644, placed));
             ASSERT_FALSE(placed.write("data", 4, 0));
-            const zorarchiver::WriteFailure late = placed.place(0644, zorarchiver::EntryTimes());
+            const zorarchiver::WriteFailure late = placed.place(zorarchiver::EntryTimes());
             EXPECT_EQ(late.step, zorarchiver::WriteFailure::Step::Place);
             EXPECT_NE(late.system.text.find(reason), std::string::npos) << late.system.text;
         }
         zorarchiver::NewFile inside;
-        const zorarchiver::WriteFailure early = root->startFile(overlong + "/f.txt", inside);
+        const zorarchiver::WriteFailure early = root->startFile(overlong + "/f.txt", 0644, inside);
         EXPECT_EQ(early.step, zorarchiver::WriteFailure::Step::Write);
         EXPECT_NE(early.system.text.find(reason), std::string::npos) << early.system.text;
         EXPECT_EQ(listTree(tmp / "direct"), std::vector<std::string>());

@@ -97,7 +97,7 @@ TEST_P(DestinationNames, EveryOperationRefusesANameThatLeaves)
         SCOPED_TRACE(n.label);
         expectUnsafe(root_->makeFolder(n.name), n.name, "makeFolder");
         zorarchiver::NewFile file;
-        expectUnsafe(root_->startFile(n.name, file), n.name, "startFile");
+        expectUnsafe(root_->startFile(n.name, 0644, file), n.name, "startFile");
         expectUnsafe(root_->makeSymbolicLink(n.name, "target", old), n.name, "makeSymbolicLink");
         expectUnsafe(root_->finishFolder(n.name, 0700, old), n.name, "finishFolder");
         EXPECT_FALSE(root_->holdsOtherThanFolder(n.name));
@@ -133,9 +133,9 @@ TEST_P(DestinationNames, NamesThatOnlyLookLikeDotDotAreWritten)
         {
             // Closed before it is read: Windows keeps others out of a file open to be deleted.
             zorarchiver::NewFile file;
-            ASSERT_FALSE(root_->startFile(name, file));
+            ASSERT_FALSE(root_->startFile(name, 0644, file));
             ASSERT_FALSE(file.write("ok", 2, 0));
-            ASSERT_FALSE(file.place(0644, {}));
+            ASSERT_FALSE(file.place({}));
         }
         EXPECT_EQ(readAll(dest_ / fs::u8path(name)), "ok");
     }
@@ -157,10 +157,10 @@ TEST_P(DestinationNames, APlaceThatMustNotReplaceLeavesANameTakenMeanwhile)
         SCOPED_TRACE(replace ? "replacing" : "keeping");
         {
             zorarchiver::NewFile file;
-            ASSERT_FALSE(root_->startFile("d/taken.txt", file));
+            ASSERT_FALSE(root_->startFile("d/taken.txt", 0644, file));
             ASSERT_FALSE(file.write("new", 3, 0));
             writeAll(dest_ / "d" / "taken.txt", "old");  // made meanwhile by someone else
-            const WriteFailure failure = file.place(0644, {}, replace);
+            const WriteFailure failure = file.place({}, replace);
             EXPECT_EQ(failure.kind,
                       replace ? WriteFailure::Kind::None : WriteFailure::Kind::NameTaken)
                 << failure.system.text;
@@ -185,7 +185,7 @@ TEST_P(DestinationNames, ALinkOnTheWayIsNamedAndNotFollowed)
     zorarchiver::NewFile file;
     const WriteFailure failures[] = {
         root_->makeFolder("sub/x"),
-        root_->startFile("sub/x", file),
+        root_->startFile("sub/x", 0644, file),
         root_->makeFolder("sub/a/b"),
         root_->finishFolder("sub", 0700, {}),
         root_->finishFolder("sub/a", 0700, {}),

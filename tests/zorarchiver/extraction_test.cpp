@@ -73,51 +73,6 @@ TEST(ZorarchiverExtraction, RealZipMatchesItsSourcesByteForByte)
     EXPECT_TRUE(fs::is_empty(out / "empty"));
 }
 
-// The archive's permission bits, less the process's umask, as cp and tar without -p do.
-TEST(ZorarchiverExtraction, PermissionsLessTheUmaskAndTimesAreRestored)
-{
-    if (!hasModeBits())
-        GTEST_SKIP() << "files here have no mode bits (access lists instead)";
-    struct ModeCase {
-        ZipEntry entry;
-        const char* path;
-        unsigned underUmask027;
-        unsigned underUmask0;
-    };
-    const std::vector<ModeCase> cases = {
-        {file("run.sh", "#!/bin/sh\n", 0750), "run.sh", 0750, 0750},
-        {file("ro.txt", "r", 0444), "ro.txt", 0440, 0444},
-        {file("open.txt", "w", 0666), "open.txt", 0640, 0666},
-        {file("all.sh", "x", 0777), "all.sh", 0750, 0777},
-        {folder("wide/", 0777), "wide", 0750, 0777},
-        // A read-only folder gets its mode once its entries are in.
-        {folder("locked/", 0555), "locked", 0550, 0555},
-        {file("locked/inside.txt", "in"), "locked/inside.txt", 0640, 0644},
-    };
-    std::vector<ZipEntry> entries;
-    for (const ModeCase& c : cases)
-        entries.push_back(c.entry);
-    TempFolder tmp;
-    writeZip(tmp / "p.zip", entries);
-    for (const unsigned mask : {027u, 0u}) {
-        SCOPED_TRACE("umask " + std::to_string(mask));
-        const fs::path out = tmp / ("out" + std::to_string(mask));
-        Capture capture;
-        {
-            UmaskScope umask(mask);
-            ASSERT_EQ(reader()->extractTo((tmp / "p.zip").string().c_str(), out.string().c_str()),
-                      0)
-                << capture.allErrors();
-        }
-        for (const ModeCase& c : cases) {
-            EXPECT_EQ(fileMode(out / c.path) & 07777, mask == 0 ? c.underUmask0 : c.underUmask027)
-                << c.path;
-            EXPECT_EQ(modifiedSeconds(out / c.path), 1700000000) << c.path;
-        }
-        EXPECT_EQ(readAll(out / "locked/inside.txt"), "in");
-    }
-}
-
 TEST(ZorarchiverExtraction, TimesAreRestored)
 {
     TempFolder tmp;

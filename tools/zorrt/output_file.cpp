@@ -116,6 +116,9 @@ StagedOutput::StagedOutput(const std::string& path, ExistingOutput existing) : e
         state_ = State::Direct;
         return;
     }
+    // The old file's cache would otherwise share memory with the new file until the rename.
+    if (kind == platform::FileKind::Regular)
+        platform::releaseCache(target_);
     file_ = std::make_unique<TemporaryFile>(target_ + ".", "");
     if (!file_->isOpen()) {
         error_ = file_->error();

@@ -94,11 +94,11 @@ WriteFailure DestinationRoot::makeFolder(const std::string& name)
     return systemMakeFolder(name);
 }
 
-WriteFailure DestinationRoot::startFile(const std::string& name, NewFile& file)
+WriteFailure DestinationRoot::startFile(const std::string& name, unsigned mode, NewFile& file)
 {
     if (const WriteFailure failure = checkName(name))
         return failure;
-    return systemStartFile(name, file);
+    return systemStartFile(name, mode & 0777, file);
 }
 
 // Where the target leads is the judge's to say; a NUL byte would cut it short for the system.

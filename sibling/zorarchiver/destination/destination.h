@@ -46,8 +46,8 @@ struct DestinationOptions {
     bool unnamedFiles = true;      // O_TMPFILE then linkat, where the file system has it
 };
 
-// A regular file being written. It has no name (or a hidden one) until place() gives it its
-// final name; dropped unplaced, it leaves nothing behind.
+// A regular file being written, made with its final permission bits. It has no name (or a
+// hidden one) until place() gives it its final name; dropped unplaced, it leaves nothing behind.
 class NewFile {
 public:
     NewFile();
@@ -57,10 +57,10 @@ public:
 
     // Writes size bytes at offset.
     WriteFailure write(const void* data, std::size_t size, std::uint64_t offset);
-    // Sets the mode and times, then gives the file its final name. An existing file or link of
-    // that name is replaced in one step; until then it stays as it was. With replace false the
-    // name is given by a call that never replaces, so a name taken meanwhile gives NameTaken.
-    WriteFailure place(unsigned mode, const EntryTimes& times, bool replace = true);
+    // Sets the times, then gives the file its final name. An existing file or link of that name
+    // is replaced in one step; until then it stays as it was. With replace false the name is
+    // given by a call that never replaces, so a name taken meanwhile gives NameTaken.
+    WriteFailure place(const EntryTimes& times, bool replace = true);
 
     struct State;
     // Each system's file defines State, so it deletes it too.
@@ -96,7 +96,10 @@ public:
     // are made (mode 0777 less the umask) on every call. Whatever the judge let through, a name
     // that could reach outside is refused here (Kind::UnsafeName) before any system call.
     WriteFailure makeFolder(const std::string& name);
-    WriteFailure startFile(const std::string& name, NewFile& file);
+    // The file is made with mode's permission bits (0777 at most: never set-user-ID,
+    // set-group-ID or sticky), less the umask as for any new file; it stays writable through
+    // file whatever they are.
+    WriteFailure startFile(const std::string& name, unsigned mode, NewFile& file);
     WriteFailure makeSymbolicLink(const std::string& name, const std::string& target,
                                   const EntryTimes& times);
     // Whether something other than a folder stands at name or on the way to it; a missing name
@@ -117,7 +120,7 @@ private:
     // Each system's file: the public operations above, reached only through them once the name
     // passed the check, so no system path can skip it.
     WriteFailure systemMakeFolder(const std::string& name);
-    WriteFailure systemStartFile(const std::string& name, NewFile& file);
+    WriteFailure systemStartFile(const std::string& name, unsigned mode, NewFile& file);
     WriteFailure systemMakeSymbolicLink(const std::string& name, const std::string& target,
                                         const EntryTimes& times);
     bool systemHoldsOtherThanFolder(const std::string& name);

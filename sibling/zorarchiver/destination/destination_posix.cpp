@@ -386,8 +386,11 @@ WriteFailure DestinationRoot::systemMakeFolder(const std::string& name)
     return WriteFailure();
 }
 
-WriteFailure DestinationRoot::systemStartFile(const std::string& name, NewFile& file)
+// The mode is the open's, so no fchmod follows: the kernel takes the umask off it, and the
+// descriptor, open for writing, stays writable even when the mode itself is read-only.
+WriteFailure DestinationRoot::systemStartFile(const std::string& name, unsigned mode, NewFile& file)
 {
+    const mode_t permissions = static_cast<mode_t>(mode);
     NewFile::StatePointer state(new NewFile::State);
     state->root = state_.get();
     if (const WriteFailure failure = state_->parentOf(name, state->folder))
@@ -396,7 +399,7 @@ WriteFailure DestinationRoot::systemStartFile(const std::string& name, NewFile& 
     const int at = state->folderFd();
 #ifdef O_TMPFILE
     if (state_->unnamedFiles) {
-        state->file.reset(::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        state->file.reset(::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions));
         if (!state->file.valid()) {
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
                 return lastFailure();
@@ -412,7 +415,7 @@ WriteFailure DestinationRoot::systemStartFile(const std::string& name, NewFile& 
         const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
         state->file.reset(withFreshHiddenName(
             hidden,
-            [&](const std::string& name) { return ::openat(at, name.c_str(), flags, 0600); },
+            [&](const std::string& name) { return ::openat(at, name.c_str(), flags, permissions); },
             [](int fd) { return fd < 0 && errno == EEXIST; }));
         if (!state->file.valid())
             return lastFailure();
@@ -562,12 +565,11 @@ WriteFailure takenNameFailure()
     return failure;
 }
 
-WriteFailure NewFile::place(unsigned mode, const EntryTimes& times, bool replace)
+WriteFailure NewFile::place(const EntryTimes& times, bool replace)
 {
     State& s = *state_;
     s.finishWriteback();
-    if (::fchmod(s.file.get(), static_cast<mode_t>(mode)) != 0 ||
-        !setTimes(s.file.get(), nullptr, times, 0))
+    if (!setTimes(s.file.get(), nullptr, times, 0))
         return lastFailure();
     const int at = s.folderFd();
     if (!s.hidden) {

@@ -558,7 +558,8 @@ WriteFailure DestinationRoot::systemMakeFolder(const std::string& name)
     return state_->noteMade(made.get(), name);
 }
 
-WriteFailure DestinationRoot::systemStartFile(const std::string& name, NewFile& file)
+// The mode is not applied: see finishFolder.
+WriteFailure DestinationRoot::systemStartFile(const std::string& name, unsigned, NewFile& file)
 {
     NewFile::StatePointer state(new NewFile::State);
     state->root = state_.get();
@@ -641,8 +642,7 @@ WriteFailure NewFile::write(const void* data, std::size_t size, std::uint64_t of
     return WriteFailure();
 }
 
-// The mode is not applied: see finishFolder.
-WriteFailure NewFile::place(unsigned, const EntryTimes& times, bool replace)
+WriteFailure NewFile::place(const EntryTimes& times, bool replace)
 {
     State& s = *state_;
     if (!setTimes(s.file.get(), times))

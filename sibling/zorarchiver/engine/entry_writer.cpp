@@ -112,18 +112,18 @@ EntryWriter::Outcome EntryWriter::writeFile(std::size_t index, const Entry& entr
         return copyData(data, nullptr, bytes);
     if (keptOld(entry, name))
         return Outcome::Kept;
+    // Never set-user-ID, set-group-ID or sticky; the user's umask applies as for any new file.
     NewFile file;
-    if (const WriteFailure failure = root_->startFile(name, file)) {
+    if (const WriteFailure failure =
+            root_->startFile(name, entry.permissions & 0777 & ~root_->umask(), file)) {
         reportWriteFailure(entry.name, failure);
         return Outcome::Failed;
     }
     const Outcome outcome = copyData(data, &file, bytes);
     if (outcome != Outcome::Done)
         return outcome;
-    // Never set-user-ID, set-group-ID or sticky; the user's umask applies as for any new file.
     // With -k the name is given only where nothing took it meanwhile.
-    if (const WriteFailure failure =
-            file.place(entry.permissions & 0777 & ~root_->umask(), entry.times, !keepOld_)) {
+    if (const WriteFailure failure = file.place(entry.times, !keepOld_)) {
         if (failure.kind != WriteFailure::Kind::NameTaken) {
             reportWriteFailure(entry.name, failure);
             return Outcome::Failed;

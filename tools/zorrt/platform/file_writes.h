@@ -48,6 +48,12 @@ zorcommon::SystemError writeAll(int descriptor, const void* data, std::size_t si
 // flush at the end finds less left to write. Only advice: nothing on Windows.
 void startWriteback(int descriptor, std::uint64_t offset, std::uint64_t size);
 
+// Asks the system to drop what it caches of the existing file path, about to be replaced: the
+// memory is free before the new file is written instead of being reclaimed while it is, as a
+// truncating open would free it. The file itself stays as it is (its unwritten pages are started
+// to disk). Only advice: nothing on Windows.
+void releaseCache(const std::string& path);
+
 enum class CopyFailure { None, Unsupported, Read, Write };
 // Copies stream from its position to its end to descriptor inside the kernel; copied hears of
 // each piece. Unsupported, with nothing moved, where the system cannot copy between the two (a

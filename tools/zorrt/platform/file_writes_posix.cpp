@@ -156,6 +156,14 @@ void startWriteback(int descriptor, std::uint64_t offset, std::uint64_t size)
                       SYNC_FILE_RANGE_WRITE);
 }
 
+void releaseCache(const std::string& path)
+{
+    const zorcommon::UniqueDescriptor file(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (file.valid())
+        ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_DONTNEED);
+}
+
 zorcommon::Failure<CopyFailure> copyInKernel(std::FILE* stream, int descriptor,
                                              const std::function<void(std::size_t bytes)>& copied)
 {

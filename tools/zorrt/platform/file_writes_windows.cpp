@@ -134,6 +134,8 @@ zorcommon::SystemError writeAll(int descriptor, const void* data, std::size_t si
 
 void startWriteback(int, std::uint64_t, std::uint64_t) {}
 
+void releaseCache(const std::string&) {}
+
 zorcommon::Failure<CopyFailure> copyInKernel(std::FILE*, int,
                                              const std::function<void(std::size_t bytes)>&)
 {
