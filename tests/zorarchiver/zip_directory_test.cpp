@@ -264,9 +264,9 @@ TEST(ZipDirectory, DataDescriptorEndsTheSpanExactly)
         zip.addCentral("b", b, 4, crc32Of("next", 0, 4));
         const Layout layout = directoryOf(zip.finish());
         EXPECT_EQ(layout.refusal.empty(), !c.refused) << c.label;
-        ASSERT_EQ(layout.records.size(), 2u) << c.label;
-        EXPECT_EQ(layout.records[0].damage.empty(), !c.damaged) << c.label;
-        EXPECT_TRUE(layout.records[1].damage.empty()) << c.label;
+        ASSERT_EQ(layout.size(), 2u) << c.label;
+        EXPECT_EQ(layout.record(0).damage.empty(), !c.damaged) << c.label;
+        EXPECT_TRUE(layout.record(1).damage.empty()) << c.label;
     }
 }
 
@@ -538,9 +538,9 @@ TEST(ZipDirectory, NameHoldingANulByteIsDamage)
         zip.addCentral(name, a, 4, crc32Of("data", 0, 4), 0, extra);
         zip.file("ok", "fine");
         const Layout layout = directoryOf(zip.finish());
-        ASSERT_EQ(layout.records.size(), 2u);
-        EXPECT_EQ(layout.records[0].damage.kind(), ZipDamage::NameHoldsNul) << name.size();
-        EXPECT_TRUE(layout.records[1].damage.empty());
+        ASSERT_EQ(layout.size(), 2u);
+        EXPECT_EQ(layout.record(0).damage.kind(), ZipDamage::NameHoldsNul) << name.size();
+        EXPECT_TRUE(layout.record(1).damage.empty());
     }
 }
 
@@ -581,8 +581,8 @@ TEST(ZipDirectory, ExtraFieldTimesAreReadAsThePeersReadThem)
         zip.bytes += "data";
         zip.addCentral("a", a, 4, crc32Of("data", 0, 4), 0, c.extra);
         const Layout layout = directoryOf(zip.finish());
-        ASSERT_EQ(layout.records.size(), 1u) << c.label;
-        const zorarchiver::ZipRecord& record = layout.records[0];
+        ASSERT_EQ(layout.size(), 1u) << c.label;
+        const zorarchiver::ZipRecord record = layout.record(0);
         EXPECT_TRUE(record.hasModified) << c.label;
         EXPECT_EQ(record.modified, c.seconds) << c.label;
         EXPECT_EQ(record.modifiedNanoseconds, c.nanoseconds) << c.label;
@@ -617,9 +617,9 @@ TEST(ZipDirectory, OddButHarmlessRecordsAreRead)
         const Layout layout = directoryOf(zip);
         EXPECT_EQ(layout.unreadable, "") << label;
         EXPECT_EQ(layout.refusal, "") << label;
-        ASSERT_EQ(layout.records.size(), 2u) << label;
-        EXPECT_TRUE(layout.records[0].damage.empty()) << label;
-        EXPECT_TRUE(layout.records[1].damage.empty()) << label;
+        ASSERT_EQ(layout.size(), 2u) << label;
+        EXPECT_TRUE(layout.record(0).damage.empty()) << label;
+        EXPECT_TRUE(layout.record(1).damage.empty()) << label;
     }
 }
 
@@ -633,9 +633,9 @@ TEST(ZipDirectory, DescriptorMatchingNoFormIsTheEntrysDamage)
     zip[descriptor + 8] = 9;  // its compressed size
     const Layout layout = directoryOf(zip);
     EXPECT_EQ(layout.refusal, "");
-    ASSERT_EQ(layout.records.size(), 2u);
-    EXPECT_EQ(layout.records[0].damage.kind(), ZipDamage::DescriptorDisagrees);
-    EXPECT_TRUE(layout.records[1].damage.empty());
+    ASSERT_EQ(layout.size(), 2u);
+    EXPECT_EQ(layout.record(0).damage.kind(), ZipDamage::DescriptorDisagrees);
+    EXPECT_TRUE(layout.record(1).damage.empty());
 }
 
 TEST(ZipDirectory, LocalWalkReadsThroughTheWindow)
@@ -649,8 +649,9 @@ TEST(ZipDirectory, LocalWalkReadsThroughTheWindow)
     Reads reads;
     const Layout layout = directoryOf(zip, &reads);
     EXPECT_FALSE(layout.complete);
-    EXPECT_EQ(layout.records.size(), 20000u);
-    EXPECT_EQ(layout.records.back().damage.kind(), ZipDamage::TypeUnknownWithoutDirectory);
+    EXPECT_EQ(layout.size(), 20000u);
+    EXPECT_EQ(layout.record(layout.size() - 1).damage.kind(),
+              ZipDamage::TypeUnknownWithoutDirectory);
     EXPECT_LT(reads.calls, 200u);
     EXPECT_EQ(reads.outOfRange, 0u);
 }
