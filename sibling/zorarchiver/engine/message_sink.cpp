@@ -98,15 +98,17 @@ bool HeldSink::take(std::vector<HeldMessage>& into)
     return !into.empty() || !done_;
 }
 
-void deliver(const std::string& archive, const std::vector<Verdict>& verdicts,
-             const std::vector<HeldMessage>& messages)
+void deliver(const std::string& archivePath, const ArchiveEntries& archive,
+             const Verdicts& verdicts, const std::vector<HeldMessage>& messages)
 {
     for (const HeldMessage& message : messages) {
         if (!message.error.empty())
-            channels().error(archive, message.error);
+            channels().error(archivePath, message.error);
         else
             reportEntry(message.index, message.bytes,
-                        entryLine(message.type, verdicts[message.index], message.tested));
+                        entryLine(message.type,
+                                  verdicts.at(static_cast<std::size_t>(message.index), archive),
+                                  message.tested));
     }
 }
 

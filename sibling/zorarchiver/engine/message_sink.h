@@ -75,10 +75,10 @@ private:
     bool done_ = false;
 };
 
-// Delivers held messages about archive to the handlers, in their order; verdicts are the
-// plan's, for the lines of written entries.
-void deliver(const std::string& archive, const std::vector<Verdict>& verdicts,
-             const std::vector<HeldMessage>& messages);
+// Delivers held messages about archive (at archivePath) to the handlers, in their order;
+// verdicts are the plan's, for the lines of written entries.
+void deliver(const std::string& archivePath, const ArchiveEntries& archive,
+             const Verdicts& verdicts, const std::vector<HeldMessage>& messages);
 
 }  // namespace zorarchiver
 

@@ -88,8 +88,7 @@ struct Share {
 
 std::uint64_t costOf(const ArchiveEntries& archive, const Plan& plan, std::size_t index)
 {
-    const Verdict& verdict = plan.verdicts[index];
-    if (verdict.kind != Verdict::Kind::Accept)
+    if (plan.verdicts.kind(index) != Verdict::Kind::Accept)
         return 0;
     return archive.storedBytes(index) + kEntryCost;
 }
@@ -119,16 +118,16 @@ std::vector<Share> shareOut(const ArchiveEntries& archive, const Plan& plan, uns
 
 // Whether a folder entry would replace something in the destination: written in archive order,
 // the files before it then meet what it replaces, so only one ordered pass gives that result.
-bool replacesSomething(const Plan& plan, DestinationRoot& root)
+bool replacesSomething(const ArchiveEntries& archive, const Plan& plan, DestinationRoot& root)
 {
     for (const std::size_t index : plan.folders)
-        if (root.holdsOtherThanFolder(plan.verdicts[index].name))
+        if (root.holdsOtherThanFolder(plan.verdicts.at(index, archive).name))
             return true;
     return false;
 }
 
 // A test (root null) writes nothing, so any order of the entries reads alike.
-unsigned threadsOf(const Plan& plan, DestinationRoot* root)
+unsigned threadsOf(const ArchiveEntries& archive, const Plan& plan, DestinationRoot* root)
 {
     const unsigned requested = requestedThreads();
     if (requested == 1 || (root != nullptr && !plan.independent) || plan.dataEntries < 2)
@@ -136,16 +135,17 @@ unsigned threadsOf(const Plan& plan, DestinationRoot* root)
     const unsigned threads = requested != 0
                                  ? requested
                                  : threadsFor(plan.dataEntries, plan.storedBytes, availableCores());
-    if (threads <= 1 || (root != nullptr && replacesSomething(plan, *root)))
+    if (threads <= 1 || (root != nullptr && replacesSomething(archive, plan, *root)))
         return 1;
     return static_cast<unsigned>(std::min<std::uint64_t>(threads, plan.dataEntries));
 }
 
-void writeInOrder(const Plan& plan, EntryWriter& writer, const std::string& archive)
+void writeInOrder(const ArchiveEntries& archive, const Plan& plan, EntryWriter& writer,
+                  const std::string& archivePath)
 {
-    DirectSink sink(archive);
+    DirectSink sink(archivePath);
     for (std::size_t i = 0; i < plan.verdicts.size(); ++i)
-        writer.write(i, plan.verdicts[i], sink);
+        writer.write(i, plan.verdicts.at(i, archive), sink);
 }
 
 struct Worker {
@@ -156,11 +156,12 @@ struct Worker {
     std::uint64_t stopped = 0;  // 1 when an exception ended the share
 };
 
-void runShare(const Plan& plan, Share share, Worker& worker, std::atomic<bool>& stop)
+void runShare(const ArchiveEntries& archive, const Plan& plan, Share share, Worker& worker,
+              std::atomic<bool>& stop)
 {
     try {
         for (std::size_t i = share.begin; i < share.end && !stop; ++i)
-            worker.writer->write(i, plan.verdicts[i], worker.sink);
+            worker.writer->write(i, plan.verdicts.at(i, archive), worker.sink);
     } catch (const std::exception& e) {
         stop = true;
         worker.stopped = 1;
@@ -174,14 +175,15 @@ void runShare(const Plan& plan, Share share, Worker& worker, std::atomic<bool>& 
 
 // Every share on a thread of its own; the calling thread hands their messages to the handlers,
 // share after share, as they come.
-void writeOnThreads(const Plan& plan, const std::vector<Share>& shares,
-                    std::vector<std::unique_ptr<Worker>>& workers, const std::string& archivePath)
+void writeOnThreads(const ArchiveEntries& archive, const Plan& plan,
+                    const std::vector<Share>& shares, std::vector<std::unique_ptr<Worker>>& workers,
+                    const std::string& archivePath)
 {
     std::atomic<bool> stop(false);
     std::vector<std::thread> running;
     running.reserve(shares.size());
     for (std::size_t i = 0; i < shares.size(); ++i) {
-        const auto work = [&, i] { runShare(plan, shares[i], *workers[i], stop); };
+        const auto work = [&, i] { runShare(archive, plan, shares[i], *workers[i], stop); };
         try {
             running.emplace_back(work);
         } catch (const std::exception&) {
@@ -191,7 +193,7 @@ void writeOnThreads(const Plan& plan, const std::vector<Share>& shares,
     std::vector<HeldMessage> batch;
     for (std::size_t i = 0; i < shares.size(); ++i)
         while (workers[i]->sink.take(batch))
-            deliver(archivePath, plan.verdicts, batch);
+            deliver(archivePath, archive, plan.verdicts, batch);
     for (std::thread& thread : running)
         thread.join();
 }
@@ -234,31 +236,29 @@ Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password*
             const PlanVisitor& visit)
 {
     Plan plan;
-    plan.verdicts.reserve(archive.count());
     std::unique_ptr<EntryData> data = archive.data();
     EntryJudge judge(password);
     OrderFreedom order;
     for (std::size_t i = 0; i < archive.count(); ++i) {
         Entry entry = archive.entry(i, *data);
         if (!selection.chooses(entry.name)) {
-            plan.verdicts.push_back(skipped());
+            plan.verdicts.add(skipped(), entry.name);
             continue;
         }
         std::optional<std::string> name = selection.nameOf(entry.name);
-        if (!name) {
-            plan.verdicts.push_back(skipped());
-        } else {
+        Verdict verdict = skipped();
+        if (name) {
             std::swap(entry.name, *name);
-            plan.verdicts.push_back(judge.judge(entry));
+            verdict = judge.judge(entry);
             std::swap(entry.name, *name);
         }
-        const Verdict& verdict = plan.verdicts.back();
         if (visit)
             visit(i, entry, verdict);
-        if (!name)
-            continue;
-        order.note(entry, verdict);
-        if (verdict.kind != Verdict::Kind::Accept)
+        if (name)
+            order.note(entry, verdict);
+        const Verdict::Kind kind = verdict.kind;
+        plan.verdicts.add(std::move(verdict), entry.name);
+        if (!name || kind != Verdict::Kind::Accept)
             continue;
         ++plan.acceptedEntries;
         plan.declaredBytes += entry.size;
@@ -277,7 +277,7 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
                   const std::string& archivePath, WriteTotals& totals,
                   std::vector<FolderToFinish>& folders)
 {
-    const unsigned threads = threadsOf(plan, first.writes() ? &first.root() : nullptr);
+    const unsigned threads = threadsOf(archive, plan, first.writes() ? &first.root() : nullptr);
     std::vector<std::unique_ptr<Worker>> workers;
     workers.emplace_back(new Worker);
     workers[0]->writer = &first;
@@ -293,10 +293,11 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
         workers.push_back(std::move(worker));
     }
     if (workers.size() == 1)
-        writeInOrder(plan, first, archivePath);
+        writeInOrder(archive, plan, first, archivePath);
     else
-        writeOnThreads(plan, shareOut(archive, plan, static_cast<unsigned>(workers.size())),
-                       workers, archivePath);
+        writeOnThreads(archive, plan,
+                       shareOut(archive, plan, static_cast<unsigned>(workers.size())), workers,
+                       archivePath);
     for (const std::unique_ptr<Worker>& worker : workers) {
         totals += worker->writer->totals();
         totals.errors += worker->stopped;
