@@ -5,6 +5,8 @@
 
 #include <printable_name.h>
 
+#include <iterator>
+
 namespace zorarchiver {
 namespace {
 
@@ -52,7 +54,7 @@ void DirectSink::entryDone(std::size_t index, EntryType type, const Verdict& ver
 void HeldSink::error(const std::string& reason)
 {
     HeldMessage message;
-    message.error = reason;
+    message.error.reset(new std::string(reason));
     hold(std::move(message));
     flush();  // at once: it may be the last line before a long wait
 }
@@ -82,7 +84,8 @@ void HeldSink::flush(bool last)
         if (handed_.empty())
             handed_.swap(batch_);
         else
-            handed_.insert(handed_.end(), batch_.begin(), batch_.end());
+            handed_.insert(handed_.end(), std::make_move_iterator(batch_.begin()),
+                           std::make_move_iterator(batch_.end()));
         done_ = done_ || last;
     }
     batch_.clear();
@@ -102,8 +105,8 @@ void deliver(const std::string& archivePath, const ArchiveEntries& archive,
              const Verdicts& verdicts, const std::vector<HeldMessage>& messages)
 {
     for (const HeldMessage& message : messages) {
-        if (!message.error.empty())
-            channels().error(archivePath, message.error);
+        if (message.error)
+            channels().error(archivePath, *message.error);
         else
             reportEntry(message.index, message.bytes,
                         entryLine(message.type,

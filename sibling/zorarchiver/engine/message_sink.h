@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,7 +46,7 @@ private:
 // One held message: an error's text, or a written entry by its index alone (its line is made
 // when it is delivered), so that what waits for delivery stays small.
 struct HeldMessage {
-    std::string error;  // empty for a written entry
+    std::unique_ptr<std::string> error;  // null for a written entry
     std::uint64_t index = 0;
     std::uint64_t bytes = 0;
     EntryType type = EntryType::File;
