@@ -2,7 +2,6 @@
 #include "cores.h"
 
 #include "message_sink.h"
-#include "name_tree.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,7 +9,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <thread>
 
 namespace zorarchiver {
@@ -37,8 +35,10 @@ Verdict skipped()
 }
 
 // Whether judged entries, noted in archive order, can be written in any order with the same
-// result: the one rule of the plan, and of independentEntries. Every name and folder is a node
-// of one tree, so a name of many components costs its own bytes, not each of its folders'.
+// result: the one rule of the plan, and of independentEntries. Every name, and every folder it
+// passes through, is the hash of its path in one table, so a name of many components costs a
+// slot per component and a million names a few bytes each. Two paths of one hash can only make
+// the entries look bound to their order: they are then written in it, which is always right.
 class OrderFreedom {
 public:
     void note(const Entry& entry, const Verdict& verdict)
@@ -48,37 +48,72 @@ public:
             independent_ = false;
         if (!independent_ || verdict.kind != Verdict::Kind::Accept)
             return;  // refused whatever the order
-        NameTree::Node node = NameTree::kRoot;
-        Components components(verdict.name);
-        std::string_view component;
-        bool last = false;
-        while (components.next(component, last)) {
-            node = tree_.add(node, component);
-            marks_.resize(tree_.nodes(), 0);
-            if (!last)
-                mark(node, kFolder);
+        std::uint64_t hash = kOffsetBasis;
+        for (const char c : verdict.name) {
+            if (c == '/')
+                mark(hash, kFolder);  // the folder the name passes through
+            hash = (hash ^ static_cast<unsigned char>(c)) * kPrime;
         }
-        mark(node, isFolder(entry) ? kFolder : kFile);
+        mark(hash, isFolder(entry) ? kFolder : kFile);
     }
 
     bool independent() const { return independent_; }
 
 private:
-    static constexpr unsigned char kFile = 1;
-    static constexpr unsigned char kFolder = 2;
+    static constexpr std::uint64_t kFile = 1;
+    static constexpr std::uint64_t kFolder = 2;
+    static constexpr std::uint64_t kMarks = 3;
+    // FNV-1a, whose state after a prefix of a name is the hash of that prefix.
+    static constexpr std::uint64_t kOffsetBasis = 0xcbf29ce484222325ull;
+    static constexpr std::uint64_t kPrime = 0x100000001b3ull;
+
+    // The slot of a path, with its marks in the two low bits; 0 is a free slot.
+    static std::uint64_t keyOf(std::uint64_t hash)
+    {
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        const std::uint64_t key = hash & ~kMarks;
+        return key != 0 ? key : kMarks + 1;
+    }
 
     // A file given twice, or a file where another entry needs a folder: their order decides.
-    void mark(NameTree::Node node, unsigned char as)
+    void mark(std::uint64_t hash, std::uint64_t as)
     {
-        const unsigned char before = marks_[node];
+        if ((used_ + 1) * 4 > slots_.size() * 3)
+            grow();
+        std::uint64_t& slot = slots_[slotOf(keyOf(hash))];
+        if (slot == 0) {
+            slot = keyOf(hash);
+            ++used_;
+        }
+        const std::uint64_t before = slot & kMarks;
         if ((as == kFile && before != 0) || (as == kFolder && (before & kFile) != 0))
             independent_ = false;
-        marks_[node] = static_cast<unsigned char>(before | as);
+        slot |= as;
+    }
+
+    std::size_t slotOf(std::uint64_t key) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = static_cast<std::size_t>(key >> 2) & mask;
+        while (slots_[at] != 0 && (slots_[at] & ~kMarks) != key)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    void grow()
+    {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(slots_.size() * 2, 64), 0);
+        old.swap(slots_);
+        for (const std::uint64_t slot : old)
+            if (slot != 0)
+                slots_[slotOf(slot & ~kMarks)] = slot;
     }
 
     bool independent_ = true;
-    NameTree tree_;
-    std::vector<unsigned char> marks_;  // by node: kFile, kFolder
+    std::vector<std::uint64_t> slots_;
+    std::size_t used_ = 0;
 };
 
 struct Share {
@@ -190,7 +225,7 @@ void writeOnThreads(const ArchiveEntries& archive, const Plan& plan,
             work();  // no thread to be had (no resources, no memory): this share here
         }
     }
-    std::vector<HeldMessage> batch;
+    std::vector<HeldBatch> batch;
     for (std::size_t i = 0; i < shares.size(); ++i)
         while (workers[i]->sink.take(batch))
             deliver(archivePath, archive, plan.verdicts, batch);

@@ -33,6 +33,11 @@ CentralRecords readCentralDirectory(const ArchiveBytes& bytes, const DirectoryPl
         central.unreadable = ZipDamage::DirectoryUnreadable;
         return central;
     }
+    // As many as the end record declares, if that many fit: a million records are not
+    // copied over as their vectors grow.
+    const std::uint64_t fit = held.size() / zip::kCentralRecordSize;
+    central.at.reserve(static_cast<std::size_t>(std::min(place.entries, fit)));
+    central.headerAt.reserve(central.at.capacity());
     const unsigned char* p = reinterpret_cast<const unsigned char*>(held.data());
     for (std::size_t at = 0; at < held.size();) {
         CentralRecord record;
@@ -85,6 +90,7 @@ void checkRecords(const ArchiveBytes& bytes, const DirectoryPlace& place,
                   const CentralRecords& central, ZipDirectory& directory)
 {
     const std::vector<std::uint64_t>& headerAt = central.headerAt;
+    directory.reserve(headerAt.size());
     std::vector<std::uint32_t> byOffset(headerAt.size());
     for (std::uint32_t i = 0; i < byOffset.size(); ++i)
         byOffset[i] = i;
@@ -176,8 +182,11 @@ ZipRecord ZipDirectory::recordAt(std::uint64_t centralAt) const
 void ZipDirectory::addCentral(std::uint64_t centralAt, const ZipRecord& checked, bool localTimes)
 {
     Slot slot;
-    slot.at = centralAt;
-    slot.dataAt = checked.dataAt;
+    slot.at = centralAt & kAtMask;
+    // The local header lies before its data, its name and extra field 64 KiB at most each.
+    slot.dataOffset = checked.dataAt >= checked.headerAt
+                          ? static_cast<std::uint32_t>(checked.dataAt - checked.headerAt)
+                          : kNoData;
     slot.dosTime = checked.dosTime;
     slot.dosDate = checked.dosDate;
     slot.damage = checked.damage;
@@ -191,7 +200,7 @@ void ZipDirectory::addCentral(std::uint64_t centralAt, const ZipRecord& checked,
         times.accessed = checked.accessed;
         times.accessedNanoseconds = checked.accessedNanoseconds;
         localTimes_.push_back(times);
-        slot.localTimes = true;
+        slot.localTimes = 1;
     }
     slots_.push_back(std::move(slot));
 }
@@ -199,8 +208,8 @@ void ZipDirectory::addCentral(std::uint64_t centralAt, const ZipRecord& checked,
 void ZipDirectory::addWhole(ZipRecord record)
 {
     Slot slot;
-    slot.at = whole_.size();
-    slot.whole = true;
+    slot.at = whole_.size() & kAtMask;
+    slot.whole = 1;
     slot.damage = std::move(record.damage);
     whole_.push_back(std::move(record));
     slots_.push_back(std::move(slot));
@@ -213,7 +222,7 @@ ZipRecord ZipDirectory::record(std::size_t index) const
     record.damage = slot.damage;
     if (slot.whole)
         return record;
-    record.dataAt = slot.dataAt;
+    record.dataAt = slot.dataOffset != kNoData ? record.headerAt + slot.dataOffset : 0;
     record.dosTime = slot.dosTime;
     record.dosDate = slot.dosDate;
     if (slot.localTimes) {

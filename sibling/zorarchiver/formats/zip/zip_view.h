@@ -89,6 +89,7 @@ public:
     // A record read from the held bytes at centralAt, once checked against its local header;
     // localTimes: that header gave times its central record does not hold.
     void addCentral(std::uint64_t centralAt, const ZipRecord& checked, bool localTimes);
+    void reserve(std::size_t records) { slots_.reserve(records); }
     // A record that no central record describes (what a walk of the local headers found).
     void addWhole(ZipRecord record);
 
@@ -112,14 +113,18 @@ private:
         long accessedNanoseconds = 0;
     };
     struct Slot {
-        std::uint64_t at = 0;  // into centralBytes_, or into whole_
-        std::uint64_t dataAt = 0;
+        std::uint64_t at : 62;         // into centralBytes_, or into whole_
+        std::uint64_t whole : 1;       // at is into whole_
+        std::uint64_t localTimes : 1;  // localTimes_ holds the entry's
+        std::uint32_t dataOffset = 0;  // from the local header; kNoData when it was not read
         std::uint16_t dosTime = 0;
         std::uint16_t dosDate = 0;
-        bool whole = false;
-        bool localTimes = false;  // localTimes_ holds the entry's
         RecordDamage damage;
+
+        Slot() : at(0), whole(0), localTimes(0) {}
     };
+    static constexpr std::uint32_t kNoData = ~std::uint32_t{0};
+    static constexpr std::uint64_t kAtMask = (std::uint64_t{1} << 62) - 1;
 
     std::string centralBytes_;
     std::uint64_t correction_ = 0;
