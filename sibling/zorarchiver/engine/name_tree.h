@@ -1,6 +1,6 @@
-// Checked names held as a tree of their components, each folder once: what the judge and the
-// plan note about names and the folders they pass through takes memory linear in the names'
-// bytes, however many components a name has.
+// Checked names held as a tree of their components, each folder once: what the judge notes
+// about names and the folders they pass through takes memory linear in the names' bytes,
+// however many components a name has.
 #ifndef ZORARCHIVER_NAME_TREE_H
 #define ZORARCHIVER_NAME_TREE_H
 
