@@ -124,7 +124,7 @@ void checkRecords(const ArchiveBytes& bytes, const DirectoryPlace& place,
                    directory.damage(directory.size() - 1).empty()) {
             directory.setDamage(directory.size() - 1, ZipDamage::DescriptorRunsIntoNext);
         }
-        directory.addCentral(centralAt, record, !(record.times() == centralTimes));
+        directory.addCentral(centralAt, record, record.times() != centralTimes);
         previousEnd = span.end;
         previousHeader = record.headerAt;
         if (directory.size() == 1 || span.dataEnd > widestEnd) {
