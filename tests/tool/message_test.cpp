@@ -127,14 +127,12 @@ TEST_F(Messages, RunningOutOfMemoryIsSaidPlainly)
     if (!posixShellAvailable())
         GTEST_SKIP() << "the address space is limited with the shell's ulimit, which Windows lacks";
     // A sparse gigabyte: no disk is used, but reading it needs the memory. Only the library's
-    // whole-file read holds it (to standard output, or without a key); read -o and encode
+    // whole-file read holds it (an encoded file without a key); the tool's own reads and encode
     // stream in small memory instead (streaming_test.cpp).
-    for (const char* name : {"huge.txt", "huge.m"}) {
-        writeFile(path(name), "");
-        std::filesystem::resize_file(path(name), 1u << 30);
-    }
+    writeFile(path("huge.m"), "");
+    std::filesystem::resize_file(path("huge.m"), 1u << 30);
     const std::vector<std::string> commands[] = {
-        {"read", "huge.txt"},
+        {"read", "huge.m"},
         {"read", "huge.m", "-o", "out.txt"},
     };
     for (const auto& command : commands) {

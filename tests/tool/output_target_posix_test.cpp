@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <future>
+#include <thread>
 
 namespace tool_test {
 namespace {
@@ -75,6 +76,52 @@ TEST_F(OutputTarget, FifoIsWrittenToAndStaysAFifo)
     EXPECT_EQ(reader.get(), kNotes);
     EXPECT_TRUE(S_ISFIFO(statusOf(path("out.fifo")).st_mode));
     EXPECT_EQ(tree("."), (std::vector<std::string>{".tmp/", "notes.txt", "out.fifo"}));
+}
+
+// True when some process has path open (its /proc links lead there).
+bool someProcessHasOpen(const std::filesystem::path& path)
+{
+    std::error_code ignored;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", ignored)) {
+        std::error_code unreadable;
+        for (const auto& link :
+             std::filesystem::directory_iterator(process.path() / "fd", unreadable)) {
+            std::error_code gone;
+            if (std::filesystem::read_symlink(link.path(), gone) == path)
+                return true;
+        }
+    }
+    return false;
+}
+
+// An encoded file is verified whole before a FIFO gets its first byte, and read again as it
+// goes out: a file that changed in between is refused, and the reader gets nothing at all.
+TEST_F(OutputTarget, EncodedFileChangedBeforeItGoesOutIsRefused)
+{
+    const std::string clear(3u << 20, 'c');
+    encodeFile("data.m", clear);
+    const std::string encoded = readFile(path("data.m"));
+    ASSERT_EQ(mkfifo(path("out.fifo").c_str(), 0600), 0);
+    RunningTool tool =
+        start({"read", path("data.m").string(), "--key-file", "key", "-o", "out.fifo"});
+    // The tool holds data.m open from its first pass to the end; after the first pass it waits
+    // for the FIFO's reader.
+    ASSERT_TRUE(waitUntil([this] { return someProcessHasOpen(path("data.m")); }, 20s));
+    std::this_thread::sleep_for(500ms);
+    writeFile(path("data.m"), encoded);  // the same bytes, but written again
+    auto reader = std::async(std::launch::async, [this] { return readFile(path("out.fifo")); });
+    ToolResult result;
+    const bool ended = tool.waitFor(20s, result);
+    close(open(path("out.fifo").c_str(), O_WRONLY | O_NONBLOCK));
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("zorrt: cannot decode '" + path("data.m").string() +
+                              "': it changed while it was checked; nothing was written to "
+                              "'out.fifo'\n"),
+              std::string::npos)
+        << result.err;
+    ASSERT_EQ(reader.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(reader.get(), "");
 }
 
 TEST_F(OutputTarget, DeviceIsWrittenToAndNeverReplaced)

@@ -66,12 +66,17 @@ TEST_F(Read, WrongOrMissingKeyFailsWithTheReasonAndTheEmptyMessage)
         "Failed to read any information from file: 'data.m.' File may be empty, corrupt, or "
         "invalid.\n";
 
+    // With a key the file is checked piece by piece before its first byte goes out, so the
+    // refusal is the tool's own: the library's whole read would hold the file in memory.
     const ToolResult wrongKey = run({"read", "data.m", "--key-file", "other.key"});
     EXPECT_EQ(wrongKey.status, 1);
     EXPECT_EQ(wrongKey.out, "");
     EXPECT_NE(wrongKey.err.find("zorrtcrypto: "), std::string::npos) << wrongKey.err;
     EXPECT_NE(wrongKey.err.find("wrong key"), std::string::npos) << wrongKey.err;
-    EXPECT_NE(wrongKey.err.find(empty), std::string::npos) << wrongKey.err;
+    EXPECT_NE(wrongKey.err.find("zorrt: cannot decode 'data.m'; nothing was written to standard "
+                                "output\n"),
+              std::string::npos)
+        << wrongKey.err;
 
     const ToolResult noKey = run({"read", "data.m"});
     EXPECT_EQ(noKey.status, 1);

@@ -3,6 +3,7 @@
 // temporary behind, and memory stays small however large the file.
 #include "child_process.h"
 #include "tool_runner.h"
+#include "zip_fixture.h"
 
 #include <zorrt.h>
 #include <zorrtcrypto.h>
@@ -152,6 +153,17 @@ TEST_F(Streaming, DamagedInputLeavesTheOutputAsItWasAndNoTemporary)
                   std::string::npos)
             << damage.what << ": " << result.err;
         expectOutputUntouched(damage.what);
+
+        // Standard output, a pipe here, gets none of the pieces that came before the fault.
+        const ToolResult piped = run({"read", "bad.m", "--key-file", "key"});
+        EXPECT_EQ(piped.status, 1) << damage.what;
+        EXPECT_EQ(piped.out.size(), 0u) << damage.what;
+        EXPECT_NE(piped.err.find(std::string("zorrtcrypto: ") + damage.reason), std::string::npos)
+            << damage.what << ": " << piped.err;
+        EXPECT_NE(piped.err.find("zorrt: cannot decode 'bad.m'; nothing was written to standard "
+                                 "output\n"),
+                  std::string::npos)
+            << damage.what << ": " << piped.err;
     }
 }
 
@@ -228,6 +240,111 @@ TEST_F(Streaming, MemoryStaysSmallAtAnySize)
     EXPECT_TRUE(readFile(path("decoded.txt")) == zeros);
     EXPECT_TRUE(readFile(path("copied.txt")) == zeros);
     EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
+}
+
+// Without -o, with '-o -', to a pipe and to the null device: a plain file goes out as it is
+// read and an encoded one once verified whole, both in small memory at any size.
+TEST_F(Streaming, ReadToStandardOutputAPipeOrADeviceStaysSmall)
+{
+#ifdef TOOL_UNDER_SANITIZERS
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    if (!posixShellAvailable())
+        GTEST_SKIP() << "the address space is limited with the shell's ulimit, which Windows lacks";
+    // 96 MiB of address space cannot hold even one copy of the 128 MiB files; the patterned
+    // ones show a piece lost, doubled or out of order.
+    const std::string patterned = contentsOf(3 * kPiece + 4099);
+    const std::string zeros(128u << 20, '\0');
+    writeFile(path("patterned.txt"), patterned);
+    encodeFile("patterned.m", patterned);
+    writeFile(path("huge.txt"), "");
+    std::filesystem::resize_file(path("huge.txt"), zeros.size());
+    ASSERT_EQ(run({"encode", "huge.txt", "-o", "huge.m", "--key-file", "key"}).status, 0);
+    const struct {
+        const char* input;
+        const std::string& clear;
+    } inputs[] = {{"patterned.txt", patterned},
+                  {"patterned.m", patterned},
+                  {"huge.txt", zeros},
+                  {"huge.m", zeros}};
+    const std::string limit = "ulimit -v 98304 && ";
+    const std::string read = "\"$0\" read \"$1\" --key-file key";
+    const struct {
+        const char* target;
+        std::string script;
+        const char* received;  // the file that gets the bytes; "" for the captured output
+    } targets[] = {
+        {"standard output", limit + "exec " + read, ""},
+        {"-o -", limit + "exec " + read + " -o -", ""},
+        {"a pipe", "{ " + limit + read + "; echo $? > status.txt; } | cat > piped.out",
+         "piped.out"},
+        {"the null device", limit + "exec " + read + " -o /dev/null", nullptr},
+    };
+    for (const auto& input : inputs) {
+        for (const auto& target : targets) {
+            const std::string shown = std::string(input.input) + " to " + target.target;
+            std::filesystem::remove(path("status.txt"));
+            const ToolResult result =
+                runProgram("/bin/sh", {"-c", target.script, ZORRT_TOOL_PATH, input.input});
+            EXPECT_EQ(result.status, 0) << shown << ": " << result.err;
+            EXPECT_EQ(result.err, "") << shown;
+            if (target.received == nullptr)
+                continue;
+            if (std::string(target.received).empty()) {
+                EXPECT_TRUE(result.out == input.clear) << shown;
+                continue;
+            }
+            EXPECT_EQ(readFile(path("status.txt")), "0\n") << shown;
+            EXPECT_TRUE(readFile(path(target.received)) == input.clear) << shown;
+        }
+    }
+    EXPECT_EQ(leftoverTemporaryFiles(), std::vector<std::string>{});
+}
+
+// extract -O hands each entry out as it is decoded, in small memory at any size; the CRC is
+// checked at the entry's end, so what went out before stays out, as with unzip -p.
+TEST_F(Streaming, ExtractToStandardOutputStreamsEachEntry)
+{
+#ifdef TOOL_UNDER_SANITIZERS
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#endif
+    if (!posixShellAvailable())
+        GTEST_SKIP() << "the address space is limited with the shell's ulimit, which Windows lacks";
+    const std::size_t size = 128u << 20;
+    const std::string piece(kPiece, 'z');
+    for (const char* options : {"zip:compression=store", ""}) {
+        SCOPED_TRACE(*options == '\0' ? "deflated" : options);
+        {
+            zortest::ZipWriter zip(path("large.zip"), options);
+            zip.startFile("large.bin", size);
+            for (std::size_t written = 0; written < size; written += piece.size())
+                zip.write(piece.data(), piece.size());
+            zip.close();
+        }
+        const ToolResult result =
+            runLimited("ulimit -v 98304", {"extract", "large.zip", "-O", "large.bin"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out.size(), size);
+        EXPECT_EQ(result.out.find_first_not_of('z'), std::string::npos);
+    }
+
+    const std::string clear = contentsOf(3 * kPiece);
+    zortest::writeZip(path("damaged.zip"), {zortest::file("data.bin", clear)},
+                      "zip:compression=store");
+    std::string bytes = readFile(path("damaged.zip"));
+    const std::size_t at = bytes.find(clear.substr(2 * kPiece, 64));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+    writeFile(path("damaged.zip"), bytes);
+    const ToolResult damaged = run({"extract", "damaged.zip", "data.bin", "-O"});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_EQ(damaged.err,
+              "zorarchiver: damaged.zip: entry 'data.bin' is damaged or truncated: "
+              "its CRC does not match its data\n");
+    std::string expected = clear;
+    expected[2 * kPiece] = static_cast<char>(expected[2 * kPiece] ^ 0x01);
+    EXPECT_TRUE(damaged.out == expected) << damaged.out.size() << " bytes written";
 }
 
 }  // namespace

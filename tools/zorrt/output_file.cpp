@@ -164,4 +164,6 @@ bool pathExists(const std::string& path)
 
 bool isOwnStream(const std::string& path) { return ownDescriptorOf(path) >= 0; }
 
+int ownStreamDescriptor(const std::string& path) { return ownDescriptorOf(path); }
+
 }  // namespace zorrt_tool

@@ -1,7 +1,7 @@
 #include "streamed_coding.h"
 
+#include "byte_sink.h"
 #include "console.h"
-#include "output_file.h"
 #include "shown_name.h"
 
 #include <cstring>
@@ -34,7 +34,7 @@ CodingEnd readFailed(const char* inputName, Console& console)
     return CodingEnd::ReadFailed;
 }
 
-CodingEnd writeFailed(const StagedOutput& output, Console& console)
+CodingEnd writeFailed(const ByteSink& output, Console& console)
 {
     console.error(output.error());
     return CodingEnd::WriteFailed;
@@ -43,7 +43,7 @@ CodingEnd writeFailed(const StagedOutput& output, Console& console)
 }  // namespace
 
 CodingEnd encodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
-                         StagedOutput& output, const PieceCallback& read, Console& console)
+                         ByteSink& output, const PieceCallback& read, Console& console)
 {
     unsigned char header[ZORRTCRYPTO_STREAM_HEADER_SIZE];
     StreamPointer stream(zorrtcryptoStartEncoding(context, header));
@@ -72,7 +72,7 @@ CodingEnd encodeStreamed(ZorContext& context, std::FILE* input, const char* inpu
 }
 
 CodingEnd decodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
-                         StagedOutput& output, const PieceCallback& read, std::uint64_t& clearBytes,
+                         ByteSink& output, const PieceCallback& read, std::uint64_t& clearBytes,
                          Console& console)
 {
     clearBytes = 0;

@@ -1,5 +1,5 @@
 // Encoding and decoding of a whole file in one pass of fixed-size pieces, so that memory stays
-// the same at any file size: input to a staged output, which the caller commits.
+// the same at any file size: input to a sink, such as a staged output that the caller commits.
 #ifndef ZORRT_TOOL_STREAMED_CODING_H
 #define ZORRT_TOOL_STREAMED_CODING_H
 
@@ -12,7 +12,7 @@
 namespace zorrt_tool {
 
 class Console;
-class StagedOutput;
+class ByteSink;
 
 using PieceCallback = std::function<void(std::size_t bytes)>;
 
@@ -22,12 +22,14 @@ enum class CodingEnd { Done, Refused, ReadFailed, WriteFailed };
 
 // Writes the encoded file of input (read to its end) to output.
 CodingEnd encodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
-                         StagedOutput& output, const PieceCallback& read, Console& console);
+                         ByteSink& output, const PieceCallback& read, Console& console);
 
 // Writes the clear bytes of the encoded file input to output, and their count to clearBytes.
-// Done only when the tag verified every one of them: only then may output be committed.
+// Done only when the tag verified every one of them: only then may output be committed. The
+// bytes reach output before the tag is checked, so a sink that releases them at once must only
+// get bytes verified by an earlier pass.
 CodingEnd decodeStreamed(ZorContext& context, std::FILE* input, const char* inputName,
-                         StagedOutput& output, const PieceCallback& read, std::uint64_t& clearBytes,
+                         ByteSink& output, const PieceCallback& read, std::uint64_t& clearBytes,
                          Console& console);
 
 }  // namespace zorrt_tool

@@ -34,6 +34,8 @@ const std::string kHelp =
     "Every rule judges the name left after --strip-components.\n"
     "With -O, every file entry that the PATTERNs choose goes to standard output in archive\n"
     "order, each checked to its CRC, and nothing to disk; folders and links are passed over.\n"
+    "An entry goes out as it is decoded, so bytes already written stay written when its CRC\n"
+    "or its data then fails; the error and status 1 say so.\n"
     "A lone NAME without *, ? or [ names one file entry, as stored or as 'zorrt list' shows\n"
     "it; a folder or a link so named is an error.\n"
     "\n"

@@ -3,6 +3,8 @@
 
 #include "../console.h"
 #include "../crypto_context.h"
+#include "../direct_output.h"
+#include "../direct_read.h"
 #include "../output_file.h"
 #include "../platform/file_status.h"
 #include "../platform/help_text.h"
@@ -32,9 +34,14 @@ const std::string kHelp =
     "all of it is verified. " +
     std::string(help_text::readDirectOutputs()) +
     "An empty file counts as a failed\n"
-    "read. On a terminal, work that takes longer than half a second shows a progress line\n"
-    "on standard error: the copy of standard input, the reading of FILE (without -o, the\n"
-    "library's read, timed only) and the writing of OUT.\n"
+    "read.\n"
+    "Standard output, a pipe or a device gets the contents piece by piece too: a plain file\n"
+    "as it is read; an encoded one only after a first pass has verified all of it, decoded\n"
+    "again as it goes out. When that check fails, it receives nothing at all and the\n"
+    "status is 1; a file that changes between the passes is refused the same way.\n"
+    "On a terminal, work that takes longer than half a second shows a progress line on\n"
+    "standard error: the copy of standard input, the reading of FILE (to standard output,\n"
+    "a pipe or a device, the check of an encoded FILE only) and the writing of OUT.\n"
     "\n"
     "FILE '-' reads standard input. Its kind cannot be told from a name, so it is read as\n"
     "stored unless --type names one (m, p or auth: decoded).\n";
@@ -53,29 +60,42 @@ bool writeContents(const ZorByteArray& contents, Console& console)
 
 enum class Streamed { Done, Failed, NotTried };
 
-// Reads the regular file path into output piece by piece, decoding it with context when given:
-// memory stays small at any size, and output changes only once every byte is in place (and,
-// decoded, verified). NotTried, with nothing changed and nothing said, when the library's
-// read must do the work or report why it cannot: an input that cannot be opened, no regular
-// file, an empty file or result, an output that is written to directly (a FIFO, a device).
-Streamed readStreamed(const std::string& path, const std::string& shown, ZorContext* context,
-                      const std::string& output, ProgressLine& progress, Console& console)
+Streamed streamedEnd(DirectEnd end)
 {
-    std::uint64_t size = 0;
-    if (!platform::fileSize(path, size) || size == 0)
-        return Streamed::NotTried;
-    zorcommon::SystemError unopened;  // the whole read that follows says why
-    std::unique_ptr<std::FILE, platform::FileCloser> file(platform::openForReading(path, unopened));
-    if (!file)
-        return Streamed::NotTried;
-    StagedOutput staged(output, ExistingOutput::Replace);
-    if (staged.state() == StagedOutput::State::Direct)
-        return Streamed::NotTried;
-    if (staged.state() == StagedOutput::State::Failed) {
-        console.error(staged.error());
-        return Streamed::Failed;
+    switch (end) {
+    case DirectEnd::Done: return Streamed::Done;
+    case DirectEnd::Failed: return Streamed::Failed;
+    case DirectEnd::Empty: break;
     }
+    return Streamed::NotTried;
+}
 
+// To an output that gets the bytes as they come: nothing of an encoded file before all of it
+// is verified. The progress line stops before the first byte goes out, which may be to the
+// terminal it is drawn on.
+Streamed readToDirect(std::FILE* file, const std::string& shown, ZorContext* context,
+                      DirectOutput& output, std::uint64_t size, ProgressLine& progress,
+                      Console& console)
+{
+    if (context == nullptr) {
+        progress.finish();
+        return streamedEnd(copyToDirect(file, shown, output, {}, console));
+    }
+    progress.startPhase("checking " + shown, size, true);
+    const auto checked = [&progress](std::size_t piece) {
+        if (piece != 0)
+            progress.addBytes(piece);
+    };
+    const DirectEnd end = decodeToDirect(*context, file, shown, output, checked, console);
+    progress.finish();
+    return streamedEnd(end);
+}
+
+// Into a staged OUT: output changes only once every byte is in place (and, decoded, verified).
+Streamed readToStaged(std::FILE* file, const std::string& shown, ZorContext* context,
+                      const std::string& output, StagedOutput& staged, std::uint64_t size,
+                      ProgressLine& progress, Console& console)
+{
     progress.startPhase("reading " + shown, size, true);
     std::uint64_t bytes = 0;
     const auto read = [&](std::size_t piece) {
@@ -85,13 +105,13 @@ Streamed readStreamed(const std::string& path, const std::string& shown, ZorCont
     };
     if (context != nullptr) {
         const CodingEnd end =
-            decodeStreamed(*context, file.get(), shown.c_str(), staged, read, bytes, console);
+            decodeStreamed(*context, file, shown.c_str(), staged, read, bytes, console);
         if (end == CodingEnd::Refused)
             console.error("cannot decode " + shown + "; " + quotedName(output) +
                           " is left as it was");
         if (end != CodingEnd::Done)
             return Streamed::Failed;
-    } else if (!staged.copyFrom(file.get(), read)) {
+    } else if (!staged.copyFrom(file, read)) {
         console.error(staged.error());
         return Streamed::Failed;
     }
@@ -102,6 +122,36 @@ Streamed readStreamed(const std::string& path, const std::string& shown, ZorCont
         return Streamed::Done;
     console.error(staged.error());
     return Streamed::Failed;
+}
+
+// Reads the regular file path into output ("" for standard output) piece by piece, decoding it
+// with context when given: memory stays small at any size. NotTried, with nothing changed and
+// nothing said, when the library's read must do the work or report why it cannot: an input
+// that cannot be opened, no regular file, an empty file or result.
+Streamed readStreamed(const std::string& path, const std::string& shown, ZorContext* context,
+                      const std::string& output, ProgressLine& progress, Console& console)
+{
+    std::uint64_t size = 0;
+    if (!platform::fileSize(path, size) || size == 0)
+        return Streamed::NotTried;
+    zorcommon::SystemError unopened;  // the whole read that follows says why
+    std::unique_ptr<std::FILE, platform::FileCloser> file(platform::openForReading(path, unopened));
+    if (!file)
+        return Streamed::NotTried;
+    if (output.empty()) {
+        DirectOutput direct("", "");
+        return readToDirect(file.get(), shown, context, direct, size, progress, console);
+    }
+    StagedOutput staged(output, ExistingOutput::Replace);
+    if (staged.state() == StagedOutput::State::Direct) {
+        DirectOutput direct(output, staged.target());
+        return readToDirect(file.get(), shown, context, direct, size, progress, console);
+    }
+    if (staged.state() == StagedOutput::State::Failed) {
+        console.error(staged.error());
+        return Streamed::Failed;
+    }
+    return readToStaged(file.get(), shown, context, output, staged, size, progress, console);
 }
 
 // OUT, or "" for standard output: without -o and with '-o -'.
@@ -135,16 +185,14 @@ int run(const ParsedArguments& arguments, Setup& setup, Console& console)
 
     const std::string shown = input ? std::string("standard input") : quotedName(path);
     const std::string output = outputOf(arguments);
-    if (!output.empty()) {
-        // Only a key and the default mode decode piece by piece; the library's read reports
-        // the other cases in its own words.
-        const bool encoded = isDecodedKind(path);
-        if (!encoded || (mode == 0 && !keyFilePath(arguments).empty())) {
-            const Streamed streamed =
-                readStreamed(path, shown, encoded ? &context : nullptr, output, progress, console);
-            if (streamed != Streamed::NotTried)
-                return streamed == Streamed::Done ? kSuccess : kFailure;
-        }
+    // Only a key and the default mode decode piece by piece; the library's read reports the
+    // other cases in its own words.
+    const bool encoded = isDecodedKind(path);
+    if (!encoded || (mode == 0 && !keyFilePath(arguments).empty())) {
+        const Streamed streamed =
+            readStreamed(path, shown, encoded ? &context : nullptr, output, progress, console);
+        if (streamed != Streamed::NotTried)
+            return streamed == Streamed::Done ? kSuccess : kFailure;
     }
 
     std::uint64_t size = 0;

@@ -36,6 +36,27 @@ Exposure exposureOf(const std::string& path);
 // Opens the file path for reading bytes as they are; null with error set.
 std::FILE* openForReading(const std::string& path, zorcommon::SystemError& error);
 
+// What tells a regular file's version apart: which file it is, its size and the times of its
+// last change. Equal identities of an open file mean its bytes were not written in between.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // in the system's own units
+    std::int64_t changed = 0;
+
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && number == other.number && size == other.size &&
+               modified == other.modified && changed == other.changed;
+    }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+// The identity of the open file; false when it cannot be told. Where the system stamps changes
+// only to a coarse clock tick, this first waits until a change made from now on would show.
+bool identityOf(std::FILE* file, FileIdentity& identity);
+
 // For a std::unique_ptr that owns what openForReading opened.
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }

@@ -2,6 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
 namespace zorrt_tool::platform {
 
 FileKind fileKind(const std::string& path)
@@ -66,6 +71,48 @@ std::FILE* openForReading(const std::string& path, zorcommon::SystemError& error
     if (file == nullptr)
         error = zorcommon::lastErrnoError();
     return file;
+}
+
+namespace {
+
+std::int64_t nanoseconds(const timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+bool readIdentity(int descriptor, FileIdentity& identity)
+{
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0)
+        return false;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.number = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::uint64_t>(status.st_size);
+    identity.modified = nanoseconds(status.st_mtim);
+    identity.changed = nanoseconds(status.st_ctim);
+    return true;
+}
+
+}  // namespace
+
+bool identityOf(std::FILE* file, FileIdentity& identity)
+{
+    const int descriptor = ::fileno(file);
+    if (descriptor < 0 || !readIdentity(descriptor, identity))
+        return false;
+    // The kernel stamps a write with its coarse clock, which ticks every few milliseconds: a
+    // write within the tick of the last one would leave the times as they are. Past that tick,
+    // every write moves them.
+    constexpr std::int64_t kTick = 20 * 1000 * 1000;
+    timespec now;
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return false;
+    const std::int64_t wait =
+        std::max(identity.modified, identity.changed) + kTick - nanoseconds(now);
+    if (wait <= 0)
+        return true;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(wait, kTick)));
+    return readIdentity(descriptor, identity);
 }
 
 }  // namespace zorrt_tool::platform

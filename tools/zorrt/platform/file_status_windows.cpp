@@ -155,4 +155,23 @@ std::FILE* openForReading(const std::string& path, zorcommon::SystemError& error
     return stream;
 }
 
+bool identityOf(std::FILE* file, FileIdentity& identity)
+{
+    // NTFS keeps its times to 100 ns, so no tick needs waiting for.
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+    BY_HANDLE_FILE_INFORMATION information;
+    FILE_BASIC_INFO times;
+    if (handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(handle, &information) ||
+        !::GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
+        return false;
+    identity.device = information.dwVolumeSerialNumber;
+    identity.number =
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity.size =
+        (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    identity.modified = times.LastWriteTime.QuadPart;
+    identity.changed = times.ChangeTime.QuadPart;
+    return true;
+}
+
 }  // namespace zorrt_tool::platform

@@ -22,6 +22,16 @@ enum class DirectWrite { Written, IsRegular, Failed };
 DirectWrite writeToExisting(const std::string& path, const unsigned char* data, std::size_t size,
                             zorcommon::SystemError& error);
 
+// Opens the existing non-regular file path for writing as writeToExisting does, for output
+// that is written piece by piece: a descriptor (closeFile closes it), or -1 with outcome
+// IsRegular (nothing is open) or Failed (error set).
+int openExisting(const std::string& path, DirectWrite& outcome, zorcommon::SystemError& error);
+
+// When descriptor is a pipe or FIFO with less room than bytes, asks for that much: a reader
+// then wakes once per piece rather than at every few pages, which takes a third of the time.
+// Only advice: where the system has no such setting, or refuses it, nothing changes.
+void enlargePipe(int descriptor, std::size_t bytes);
+
 // The process's own descriptor that path names (/dev/stdout, /dev/stderr, /dev/fd/N,
 // /proc/self/fd/N), when it is open; -1 otherwise and on Windows, which has no such names.
 // Opening such a name again would truncate the file a shell redirected to, and a pipe's

@@ -43,19 +43,47 @@ bool renameNoReplace(const std::string& from, const std::string& target)
 
 }  // namespace
 
-DirectWrite writeToExisting(const std::string& path, const unsigned char* data, std::size_t size,
-                            zorcommon::SystemError& error)
+int openExisting(const std::string& path, DirectWrite& outcome, zorcommon::SystemError& error)
 {
     // Without O_NONBLOCK, opening a FIFO waits for its reader, as a shell does.
     zorcommon::UniqueDescriptor file(
         ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     struct stat status;
+    outcome = DirectWrite::Failed;
     if (!file.valid() || ::fstat(file.get(), &status) != 0) {
         error = zorcommon::lastErrnoError();
-        return DirectWrite::Failed;
+        return -1;
     }
-    if (S_ISREG(status.st_mode))
-        return DirectWrite::IsRegular;
+    if (S_ISREG(status.st_mode)) {
+        outcome = DirectWrite::IsRegular;
+        return -1;
+    }
+    outcome = DirectWrite::Written;
+    return file.release();
+}
+
+void enlargePipe(int descriptor, std::size_t bytes)
+{
+#ifdef F_SETPIPE_SZ
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode))
+        return;
+    const int room = ::fcntl(descriptor, F_GETPIPE_SZ);
+    if (room >= 0 && static_cast<std::size_t>(room) < bytes)
+        ::fcntl(descriptor, F_SETPIPE_SZ, static_cast<int>(bytes));
+#else
+    (void)descriptor;
+    (void)bytes;
+#endif
+}
+
+DirectWrite writeToExisting(const std::string& path, const unsigned char* data, std::size_t size,
+                            zorcommon::SystemError& error)
+{
+    DirectWrite outcome;
+    zorcommon::UniqueDescriptor file(openExisting(path, outcome, error));
+    if (!file.valid())
+        return outcome;
     if ((error = writeAll(file.get(), data, size)))
         return DirectWrite::Failed;
     if (!file.close() && errno != EINTR) {

@@ -66,6 +66,32 @@ DirectWrite writeToExisting(const std::string& path, const unsigned char* data, 
     return DirectWrite::Written;
 }
 
+int openExisting(const std::string& path, DirectWrite& outcome, zorcommon::SystemError& error)
+{
+    zorcommon::UniqueHandle file(
+        ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    outcome = DirectWrite::Failed;
+    if (!file.valid()) {
+        error = zorcommon::lastWin32Error();
+        return -1;
+    }
+    if (::GetFileType(file.get()) == FILE_TYPE_DISK) {
+        outcome = DirectWrite::IsRegular;
+        return -1;
+    }
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file.get()), 0);
+    if (descriptor < 0) {
+        error = zorcommon::lastErrnoError();
+        return -1;
+    }
+    file.release();  // the descriptor owns it now
+    outcome = DirectWrite::Written;
+    return descriptor;
+}
+
+void enlargePipe(int, std::size_t) {}
+
 int createUniqueFile(std::string& name, std::size_t suffixLength, zorcommon::SystemError& error)
 {
     const std::size_t at = name.size() - suffixLength - 6;
