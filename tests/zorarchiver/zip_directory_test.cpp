@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -586,6 +587,58 @@ TEST(ZipDirectory, ExtraFieldTimesAreReadAsThePeersReadThem)
         EXPECT_TRUE(record.hasModified) << c.label;
         EXPECT_EQ(record.modified, c.seconds) << c.label;
         EXPECT_EQ(record.modifiedNanoseconds, c.nanoseconds) << c.label;
+    }
+}
+
+// The local header's times are kept beside the entry, the central record's are read again:
+// each entry keeps its own whatever the order of the central directory.
+TEST(ZipDirectory, EachEntryKeepsTheTimesOfItsLocalHeader)
+{
+    const auto extended = [](std::uint32_t modified, std::uint32_t accessed) {
+        std::string field;
+        put16(field, 0x5455);
+        put16(field, accessed != 0 ? 9 : 5);
+        field += accessed != 0 ? '\3' : '\1';
+        put32(field, modified);
+        if (accessed != 0)
+            put32(field, accessed);
+        return field;
+    };
+    struct Case {
+        const char* name;
+        std::string localExtra;
+        std::string centralExtra;
+        bool hasModified;
+        std::int64_t modified;
+        std::int64_t accessed;  // 0: none
+    };
+    const Case cases[] = {
+        {"local only", extended(1000000000, 1100000000), "", true, 1000000000, 1100000000},
+        {"neither", "", "", false, 0, 0},
+        {"both, the local wins", extended(1200000000, 0), extended(1300000000, 0), true, 1200000000,
+         0},
+        {"central only", "", extended(1400000000, 0), true, 1400000000, 0},
+    };
+    RawZip zip;
+    std::vector<std::uint64_t> at;
+    for (const Case& c : cases) {
+        at.push_back(zip.addLocal({c.name, 1, crc32Of("x", 0, 1), 0, c.localExtra}));
+        zip.bytes += "x";
+    }
+    for (std::size_t i = std::size(cases); i-- > 0;)  // the directory in the other order
+        zip.addCentral(cases[i].name, at[i], 1, crc32Of("x", 0, 1), 0, cases[i].centralExtra);
+    const Layout layout = directoryOf(zip.finish());
+    ASSERT_EQ(layout.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const zorarchiver::ZipRecord record = layout.record(i);
+        EXPECT_EQ(record.name, c.name);
+        EXPECT_TRUE(record.damage.empty()) << c.name;
+        EXPECT_EQ(record.dataAt, at[i] + 30 + record.name.size() + c.localExtra.size()) << c.name;
+        EXPECT_EQ(record.hasModified, c.hasModified) << c.name;
+        EXPECT_EQ(record.modified, c.modified) << c.name;
+        EXPECT_EQ(record.hasAccessed, c.accessed != 0) << c.name;
+        EXPECT_EQ(record.accessed, c.accessed) << c.name;
     }
 }
 
