@@ -60,11 +60,13 @@ sanitize: deps
 
 # The tests of handlers and threads under ThreadSanitizer: every message of the three libraries
 # reaches a handler one call at a time, from any thread, and a handler that calls back in
-# neither races nor deadlocks. Only these tests: the rest of the suite runs under ASan above.
+# neither races nor deadlocks; the parallel deflate decoder's workers and consumer share
+# nothing unguarded. Only these tests: the rest of the suite runs under ASan above.
 TSAN_BUILD ?= build-tsan
 TSAN_TARGETS = handler_slot_test zorrt_unit_tests zorrt_thread_tests zorarchiver_handlers_test \
-               zorarchiver_through_zorrt_test zorrtcrypto_unit_tests zorrtcrypto_integration_tests
-TSAN_TESTS = common\.(HandlerSlot|LibraryChannels)|zorrt\.(Threads|SiblingMessages|Channels)|zorarchiver_handlers|through_zorrt|zorrtcrypto_(ErrorHandler|StatefulHandler)
+               zorarchiver_through_zorrt_test zorrtcrypto_unit_tests zorrtcrypto_integration_tests \
+               zorarchiver_parallel_inflate_test
+TSAN_TESTS = common\.(HandlerSlot|LibraryChannels)|zorrt\.(Threads|SiblingMessages|Channels)|zorarchiver_handlers|through_zorrt|zorrtcrypto_(ErrorHandler|StatefulHandler)|zorarchiver_parallel_inflate
 
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORRT_SANITIZE_THREAD=ON
@@ -98,7 +100,7 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DZORRT_SANITIZE=ON -DZORRT_BUILD_FUZZERS=ON -DZORRT_BUILD_TESTS=OFF \
 	  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_decode fuzz_extract fuzz_messages
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_decode fuzz_extract fuzz_messages fuzz_inflate
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # One format for every C++ file (.clang-format); check-format changes nothing and fails on a

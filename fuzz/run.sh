@@ -9,7 +9,7 @@ build=$1
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(decode extract messages)
+[ ${#targets[@]} -gt 0 ] || targets=(decode extract messages inflate)
 here=$(cd "$(dirname "$0")" && pwd)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zorrt-fuzz.XXXXXX")

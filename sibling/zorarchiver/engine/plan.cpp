@@ -1,4 +1,6 @@
 #include "plan.h"
+
+#include "core_budget.h"
 #include "cores.h"
 
 #include "message_sink.h"
@@ -327,6 +329,9 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
         worker->writer = worker->own.get();
         workers.push_back(std::move(worker));
     }
+    // What the writers leave of the cores is what their parallel decoders may take; the first
+    // writer's core is the calling thread's, which every taker counts.
+    const CoreLease writing = CoreLease::hold(static_cast<unsigned>(workers.size()) - 1);
     if (workers.size() == 1)
         writeInOrder(archive, plan, first, archivePath);
     else

@@ -30,6 +30,18 @@ public:
     // room; with all input taken it asks for more input.
     virtual Result decode(const unsigned char* in, std::size_t inSize, std::size_t& inUsed,
                           unsigned char* out, std::size_t outSize, std::size_t& outMade) = 0;
+    // Starts a new stream in the middle of one: after window (the windowSize bytes made before,
+    // at most 32 KiB), with the bitCount unread bits of a byte partly read (lowest first). False
+    // for a decoder that cannot.
+    virtual bool resume(const unsigned char* window, std::size_t windowSize, unsigned bits,
+                        unsigned bitCount)
+    {
+        (void)window;
+        (void)windowSize;
+        (void)bits;
+        (void)bitCount;
+        return false;
+    }
     // Why the last call said Damaged.
     virtual const char* errorText() const = 0;
 };

@@ -30,6 +30,19 @@ public:
         state_.crc_flag = ISAL_DEFLATE;  // raw deflate: zip has no header around it
     }
 
+    bool resume(const unsigned char* window, std::size_t windowSize, unsigned bits,
+                unsigned bitCount) override
+    {
+        reset(StreamFacts());
+        if (windowSize != 0 &&
+            isal_inflate_set_dict(&state_, const_cast<std::uint8_t*>(window),
+                                  static_cast<std::uint32_t>(windowSize)) != ISAL_DECOMP_OK)
+            return false;
+        state_.read_in = bits;
+        state_.read_in_length = static_cast<std::int32_t>(bitCount);
+        return true;
+    }
+
     Result decode(const unsigned char* in, std::size_t inSize, std::size_t& inUsed,
                   unsigned char* out, std::size_t outSize, std::size_t& outMade) override
     {

@@ -25,6 +25,17 @@ public:
 
     void reset(const StreamFacts&) override { inflateReset(&stream_); }
 
+    bool resume(const unsigned char* window, std::size_t windowSize, unsigned bits,
+                unsigned bitCount) override
+    {
+        inflateReset(&stream_);
+        if (windowSize != 0 &&
+            inflateSetDictionary(&stream_, window, static_cast<uInt>(windowSize)) != Z_OK)
+            return false;
+        return bitCount == 0 ||
+               inflatePrime(&stream_, static_cast<int>(bitCount), static_cast<int>(bits)) == Z_OK;
+    }
+
     Result decode(const unsigned char* in, std::size_t inSize, std::size_t& inUsed,
                   unsigned char* out, std::size_t outSize, std::size_t& outMade) override
     {

@@ -24,6 +24,11 @@ const std::size_t kOutputBlock = 1 << 20;
 // whole mebibytes (see docs/speed.md).
 const std::size_t kStoredPiece = 64 << 10;
 
+// A chunk smaller than this costs more in finding its start than its decoding saves.
+const std::uint64_t kSmallestChunk = 256 << 10;
+// The parallel decoder's output is handed out in pieces no larger than this.
+const std::size_t kParallelPiece = 4 << 20;
+
 const char kUnreadableSpan[] = "the archive cannot be read inside its data";
 
 std::string longerThanDeclared(std::uint64_t size)
@@ -90,6 +95,10 @@ bool ZipData::open(const ZipRecord& record)
     wrongPassword_ = false;
     decryption_.reset();
     decoder_ = nullptr;
+    stopParallel();
+    parallelLeft_ = 0;
+    parallelUsed_ = false;
+    parallelCounts_ = ParallelInflate::Counts();
     error_.clear();
     if (!supportedMethod(record.method)) {
         error_ = unsupportedMethodReason(record.method);
@@ -103,6 +112,7 @@ bool ZipData::open(const ZipRecord& record)
         facts.size = record.size;
         facts.endMarker = (record.flags & zip::kFlagLzmaEndMarker) != 0;
         decoder_->reset(facts);
+        startParallel();
     }
     return true;
 }
@@ -152,8 +162,41 @@ bool ZipData::startDecryption()
     return true;
 }
 
+// Only a large deflated entry pays for the threads, and only when cores are free; the decoder
+// must be able to take over in the middle of the stream.
+void ZipData::startParallel()
+{
+    if (record_->method != zip::kMethodDeflated || decryption_ ||
+        payloadSize_ < parallelUse_.fromSize || parallelUse_.mostWorkers == 0 ||
+        record_->size / parallelUse_.mostRatio > payloadSize_ ||
+        !decoder_->resume(nullptr, 0, 0, 0))
+        return;
+    parallelCores_ = CoreLease::take(parallelUse_.mostWorkers);
+    const unsigned workers = parallelCores_.count();
+    if (workers == 0 || workers < parallelUse_.leastWorkers) {
+        parallelCores_ = CoreLease();
+        return;
+    }
+    InflateTunables tunables = parallelUse_.tunables;
+    tunables.threads = workers;
+    tunables.chunkSize = static_cast<std::size_t>(std::min<std::uint64_t>(
+        tunables.chunkSize, std::max<std::uint64_t>(kSmallestChunk, payloadSize_ / (2 * workers))));
+    parallel_.reset(
+        new ParallelInflate(bytes_.readAt(), payloadAt_, payloadSize_, record_->size, tunables));
+    parallelUsed_ = true;
+}
+
+void ZipData::stopParallel()
+{
+    if (parallel_)
+        parallelCounts_ = parallel_->counts();
+    parallel_.reset();
+    parallelCores_ = CoreLease();
+}
+
 ZipData::Block ZipData::fail(const std::string& reason)
 {
+    stopParallel();  // the workers stop with the entry
     error_ = reason;
     return Block::Failed;
 }
@@ -163,8 +206,10 @@ ZipData::Block ZipData::fail(const std::string& reason)
 bool ZipData::fillInput()
 {
     const std::uint64_t at = payloadAt_ + read_;
-    std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(payloadSize_ - read_, kInputBlock));
+    // Whole blocks from the payload's start, also after the parallel decoder handed over: the
+    // sequential decoder then sees the input as it would have from the start.
+    std::size_t want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(payloadSize_ - read_, kInputBlock - read_ % kInputBlock));
     if (want == 0)
         return false;
     next_ = bytes_.view(at, want, want);
@@ -233,8 +278,38 @@ ZipData::Block ZipData::readStored(const void*& data, std::size_t& size)
     return handOut(piece, length, data, size);
 }
 
+// Pieces as the sequential decoder would hand them out, up to the declared size; then the
+// sequential decoder itself from where the parallel one stopped.
+ZipData::Block ZipData::readParallel(const void*& data, std::size_t& size)
+{
+    if (parallelLeft_ == 0 &&
+        parallel_->next(parallelPiece_, parallelLeft_) == ParallelInflate::Step::Resume) {
+        const ResumePoint at = parallel_->resumePoint();
+        if (!at.readable)
+            return fail(kUnreadableSpan);
+        if (!decoder_->resume(at.window, at.windowSize, at.bits, at.bitCount))
+            return fail("its compressed data cannot be decoded any further");
+        read_ = at.byte;
+        next_ = nullptr;
+        available_ = 0;
+        stopParallel();
+        return readDecoded(data, size);
+    }
+    const std::uint64_t left = record_->size - produced_;
+    if (left == 0)
+        return fail(longerThanDeclared(record_->size));
+    const std::size_t length = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::min(parallelLeft_, kParallelPiece), left));
+    const unsigned char* piece = parallelPiece_;
+    parallelPiece_ += length;
+    parallelLeft_ -= length;
+    return handOut(piece, length, data, size);
+}
+
 ZipData::Block ZipData::readDecoded(const void*& data, std::size_t& size)
 {
+    if (parallel_)
+        return readParallel(data, size);
     if (outputCapacity_ == 0) {  // stored entries never need it
         output_.reset(new unsigned char[kOutputBlock]);
         outputCapacity_ = kOutputBlock;
@@ -266,6 +341,7 @@ ZipData::Block ZipData::readDecoded(const void*& data, std::size_t& size)
         if (!ended_ && used == 0 && available_ != 0)
             return fail("its compressed data cannot be decoded any further");
     }
+    stopParallel();
     return finish();
 }
 

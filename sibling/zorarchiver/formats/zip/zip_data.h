@@ -5,6 +5,8 @@
 #define ZORARCHIVER_ZIP_DATA_H
 
 #include "archive_bytes.h"
+#include "core_budget.h"
+#include "parallel_inflate.h"
 #include "zip_view.h"
 
 #include <cstddef>
@@ -24,6 +26,20 @@ class Password;
 // The decryption a record calls for; null when none can be made.
 typedef std::function<std::unique_ptr<EntryDecryption>(const ZipRecord&)> MakeDecryption;
 
+// When a deflated entry is decoded on several threads: from fromSize compressed bytes, with
+// between leastWorkers and mostWorkers workers (as many as the core budget leaves), cut as
+// tunables say but into no fewer than two chunks a worker. A worker decodes at about a third of
+// the sequential decoder's speed, so fewer workers or smaller entries do not pay; nor do entries
+// that declare more than mostRatio times their compressed size, whose long matches the
+// sequential decoder copies fast and the workers' stand-ins slowly.
+struct ParallelUse {
+    std::uint64_t fromSize = 4 << 20;
+    std::uint64_t mostRatio = 6;
+    unsigned leastWorkers = 4;
+    unsigned mostWorkers = 15;
+    InflateTunables tunables;
+};
+
 class ZipData {
 public:
     // archiveSize bounds the reads. Encrypted entries are read with the password asked of
@@ -40,6 +56,12 @@ public:
     // Whether the last open failed because the password does not open the entry.
     bool wrongPassword() const { return wrongPassword_; }
 
+    // For tests and measurements: when to decode deflated entries on several threads.
+    void useParallel(const ParallelUse& use) { parallelUse_ = use; }
+    // What the parallel decoder of the entry did, once it has handed over or ended.
+    bool decodedInParallel() const { return parallelUsed_; }
+    const ParallelInflate::Counts& parallelCounts() const { return parallelCounts_; }
+
     enum class Block { Data, End, Failed };
     // The next piece of the clear data, valid until the next call; never more than the size
     // the record declares. End comes only once the CRC, the size and an authentication code
@@ -54,6 +76,9 @@ private:
     bool fillInput();
     Block readStored(const void*& data, std::size_t& size);
     Block readDecoded(const void*& data, std::size_t& size);
+    void startParallel();
+    Block readParallel(const void*& data, std::size_t& size);
+    void stopParallel();
     Block handOut(const unsigned char* data, std::size_t size, const void*& out,
                   std::size_t& outSize);
     Block finish();
@@ -83,6 +108,14 @@ private:
     bool ended_ = false;  // the compressed stream has ended
     bool wrongPassword_ = false;
     std::string error_;
+    ParallelUse parallelUse_;
+    CoreLease parallelCores_;
+    std::unique_ptr<ParallelInflate> parallel_;
+    // What the parallel decoder gave that is not handed out yet.
+    const unsigned char* parallelPiece_ = nullptr;
+    std::size_t parallelLeft_ = 0;
+    bool parallelUsed_ = false;
+    ParallelInflate::Counts parallelCounts_;
 };
 
 // Whether the data of entries compressed with method can be read.
