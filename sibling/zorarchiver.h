@@ -138,6 +138,13 @@ ZORARCHIVER_API bool listZipEntries(const char* archive, const ZorArchOptions& o
 ZORARCHIVER_API bool listZipArchive(const char* archive, const ZorArchOptions& options,
                                     ZorArchListing& listing);
 
+// As listZipArchive, giving each entry to visit as it is judged, in archive order, instead of
+// holding them all: a listing of millions of entries costs no more than one. comment is set
+// before the first entry comes; an exception from visit ends the listing and reaches the caller.
+ZORARCHIVER_API bool listZipArchive(const char* archive, const ZorArchOptions& options,
+                                    std::string& comment,
+                                    const boost::function1<void, const ZorArchEntry&>& visit);
+
 // The name of a zip compression method, as listings show it ("deflate" for 8, "method 42").
 ZORARCHIVER_API std::string zorarchiverMethodName(std::uint16_t method);
 

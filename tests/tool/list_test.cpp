@@ -4,6 +4,8 @@
 #include "tool_runner.h"
 #include "zip_fixture.h"
 
+#include <sstream>
+
 namespace tool_test {
 namespace {
 
@@ -70,6 +72,31 @@ TEST_F(List, ShowsTypeSizeTimeAndEscapedNameThenATotal)
                   "file             0  2023-11-14 22:13  q\"uo\\tte" +
                   textMark(refused.quote) + "\n5 entries, 8 bytes" +
                   (refused.link.empty() ? "" : "; 3 refused") + "\n");
+}
+
+// The plain listing is written as the entries come, piece by piece: a long one is still every
+// line in order, and then its total.
+TEST_F(List, ALongListingComesWholeAndInOrder)
+{
+    std::vector<zortest::ZipEntry> entries;
+    const int count = 4000;  // some 200 KiB of lines
+    for (int i = 0; i < count; ++i)
+        entries.push_back(zortest::file("folder/f" + std::to_string(i) + ".txt", "x"));
+    zortest::writeZip(path("long.zip"), entries);
+    const ToolResult result = run({"list", "long.zip"}, "", kUtc);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::istringstream lines(result.out);
+    std::string line;
+    int next = 0;
+    while (std::getline(lines, line) && next < count) {
+        const std::string name = "folder/f" + std::to_string(next) + ".txt";
+        ASSERT_GE(line.size(), name.size());
+        ASSERT_EQ(line.substr(line.size() - name.size()), name) << "line " << next;
+        ++next;
+    }
+    EXPECT_EQ(next, count);
+    EXPECT_EQ(line, std::to_string(count) + " entries, " + std::to_string(count) + " bytes");
+    EXPECT_FALSE(std::getline(lines, line)) << line;
 }
 
 TEST_F(List, JsonCarriesTheSameEntriesForScripts)

@@ -304,8 +304,8 @@ TEST(EntryDecryption, RealWritersEntriesReadWithTheRightPasswordOnly)
         SCOPED_TRACE(fixture.file);
         const std::string zip = testing_support::readAll(folder + fixture.file);
         const ZipDirectory directory = directoryOf(zip);
-        ASSERT_EQ(directory.records.size(), 1u);
-        const ZipRecord& record = directory.records[0];
+        ASSERT_EQ(directory.size(), 1u);
+        const ZipRecord record = directory.record(0);
         ASSERT_TRUE(record.damage.empty()) << zorarchiver::describe(record.damage.problem());
         bool wrong = false;
         EXPECT_TRUE(readThrough(zip, record, "secret", wrong) ==

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace zortest;
 using zorarchiver::EntryType;
 using zorarchiver::Verdict;
@@ -250,8 +252,8 @@ TEST(ZorarchiverJudge, EncryptedEntriesNeedAPasswordOffered)
 std::vector<Verdict::Kind> kindsOf(const zorarchiver::Plan& plan)
 {
     std::vector<Verdict::Kind> kinds;
-    for (const Verdict& verdict : plan.verdicts)
-        kinds.push_back(verdict.kind);
+    for (std::size_t i = 0; i < plan.verdicts.size(); ++i)
+        kinds.push_back(plan.verdicts.kind(i));
     return kinds;
 }
 
@@ -276,8 +278,59 @@ TEST(ZorarchiverPlan, OnlyStrippingSkipsAnEntryUnsaid)
         zorarchiver::Selection selection(options);
         const zorarchiver::Plan plan = zorarchiver::planOf(archive, selection, nullptr);
         EXPECT_EQ(kindsOf(plan), c.kinds);
-        EXPECT_EQ(plan.verdicts[0].reason, "it has no name");
-        EXPECT_EQ(plan.verdicts.back().name, c.strip == 0 ? "top/a.txt" : "a.txt");
+        EXPECT_EQ(plan.verdicts.at(0, archive).reason, "it has no name");
+        EXPECT_EQ(plan.verdicts.at(plan.verdicts.size() - 1, archive).name,
+                  c.strip == 0 ? "top/a.txt" : "a.txt");
+    }
+}
+
+// The plan keeps most verdicts as a stretch of the entry's own name; every verdict must come
+// back whole, whether its name is such a stretch or not.
+TEST(ZorarchiverPlan, VerdictsComeBackAsTheyWereGiven)
+{
+    const auto verdict = [](Verdict::Kind kind, Verdict::Rule rule, const char* name,
+                            const char* target, const char* reason) {
+        Verdict made;
+        made.kind = kind;
+        made.rule = rule;
+        made.name = name;
+        made.target = target;
+        made.reason = reason;
+        return made;
+    };
+    const Verdict::Rule kNone = Verdict::Rule::None;
+    struct Case {
+        const char* entryName;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {"docs/a.txt", verdict(kAccept, kNone, "docs/a.txt", "", "")},
+        {"top/docs/a.txt", verdict(kAccept, kNone, "docs/a.txt", "", "")},  // stripped
+        {"top/docs/", verdict(kAccept, kNone, "docs", "", "")},             // a folder
+        {"a/", verdict(kAccept, kNone, "a", "", "")},
+        {"./a//b", verdict(kAccept, kNone, "a/b", "", "")},  // not a stretch of the name
+        {"a\\b", verdict(kAccept, kNone, "a/b", "", "")},
+        {"b", verdict(kAccept, kNone, "ab", "", "")},  // longer than the entry's name
+        {"l", verdict(kAccept, kNone, "l", "t/x", "")},
+        {"../x", verdict(kRefuse, Verdict::Rule::Name, "", "", "it leaves the destination")},
+        {"s", verdict(kFail, Verdict::Rule::Encrypted, "", "", "is encrypted")},
+        {"skipped/", verdict(kSkip, kNone, "", "", "")},
+        {"", verdict(kSkip, Verdict::Rule::Name, "", "", "")},
+    };
+    zorarchiver::Verdicts verdicts;
+    for (const Case& c : cases)
+        verdicts.add(c.verdict, c.entryName);
+    ASSERT_EQ(verdicts.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.entryName);
+        const Verdict back = verdicts.at(i, c.entryName);
+        EXPECT_EQ(verdicts.kind(i), c.verdict.kind);
+        EXPECT_EQ(back.kind, c.verdict.kind);
+        EXPECT_EQ(back.rule, c.verdict.rule);
+        EXPECT_EQ(back.name, c.verdict.name);
+        EXPECT_EQ(back.target, c.verdict.target);
+        EXPECT_EQ(back.reason, c.verdict.reason);
     }
 }
 

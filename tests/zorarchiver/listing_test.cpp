@@ -72,6 +72,55 @@ TEST(Listing, DescribesEachEntryInArchiveOrder)
     EXPECT_EQ(listTree(tmp.path()), std::vector<std::string>{"plain.zip"});
 }
 
+// The listing handed over entry by entry is the listing held whole, refusals and result alike.
+TEST(Listing, EntriesHandedOverOneByOneAreTheListingHeldWhole)
+{
+    TempFolder tmp;
+    const fs::path zip = tmp / "mixed.zip";
+    writeZip(zip, {folder("sub/"), file("sub/a.txt", "hello"), symbolicLink("sub/l", "a.txt"),
+                   file("secret.txt", "s"), file("b.txt", "bb")});
+    markEncrypted(zip, "secret.txt");
+    struct Case {
+        std::vector<std::string> patterns;
+        bool complete;
+    };
+    const Case cases[] = {{{}, true}, {{"sub/*"}, true}, {{"*.txt", "none"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.patterns.size());
+        ZorArchOptions options;
+        options.patterns = c.patterns;
+        Capture capture;
+        ZorArchListing whole;
+        EXPECT_EQ(listZipArchive(zip.string().c_str(), options, whole), c.complete);
+        std::vector<ZorArchEntry> handed;
+        std::string comment = "stale";
+        EXPECT_EQ(listZipArchive(zip.string().c_str(), options, comment,
+                                 [&handed](const ZorArchEntry& entry) { handed.push_back(entry); }),
+                  c.complete);
+        EXPECT_EQ(comment, whole.comment);
+        ASSERT_EQ(handed.size(), whole.entries.size());
+        ASSERT_FALSE(handed.empty());
+        for (std::size_t i = 0; i < handed.size(); ++i) {
+            const ZorArchEntry& a = handed[i];
+            const ZorArchEntry& b = whole.entries[i];
+            EXPECT_EQ(a.name, b.name);
+            EXPECT_EQ(a.type, b.type) << a.name;
+            EXPECT_EQ(a.size, b.size) << a.name;
+            EXPECT_EQ(a.modified, b.modified) << a.name;
+            EXPECT_EQ(a.linkTarget, b.linkTarget) << a.name;
+            EXPECT_EQ(a.refusal, b.refusal) << a.name;
+            EXPECT_EQ(a.crc, b.crc) << a.name;
+        }
+        const auto secret = std::find_if(handed.begin(), handed.end(), [](const ZorArchEntry& e) {
+            return e.name == "secret.txt";
+        });
+        if (c.patterns.empty()) {
+            ASSERT_NE(secret, handed.end());
+            EXPECT_EQ(secret->refusal, "it is encrypted and no key was given");
+        }
+    }
+}
+
 struct RefusalCase {
     const char* label;
     std::vector<ZipEntry> entries;

@@ -83,7 +83,7 @@ TEST(ZorarchiverPlanMemory, IsLinearInTheNamesBytes)
     for (const zorarchiver::Entry& entry : entries)
         nameBytes += entry.name.size();
     const std::size_t used = bytesToPlan(entries);
-    // The verdicts alone copy every name: less would mean nothing was counted.
+    // Reading the entries alone copies every name: less would mean nothing was counted.
     EXPECT_GT(used, nameBytes);
     // A component costs a node of the tree and a piece of the split name: about fifty times
     // its two bytes. Each folder's own name took some 15,000 times the names.

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -264,9 +265,9 @@ TEST(ZipDirectory, DataDescriptorEndsTheSpanExactly)
         zip.addCentral("b", b, 4, crc32Of("next", 0, 4));
         const Layout layout = directoryOf(zip.finish());
         EXPECT_EQ(layout.refusal.empty(), !c.refused) << c.label;
-        ASSERT_EQ(layout.records.size(), 2u) << c.label;
-        EXPECT_EQ(layout.records[0].damage.empty(), !c.damaged) << c.label;
-        EXPECT_TRUE(layout.records[1].damage.empty()) << c.label;
+        ASSERT_EQ(layout.size(), 2u) << c.label;
+        EXPECT_EQ(layout.record(0).damage.empty(), !c.damaged) << c.label;
+        EXPECT_TRUE(layout.record(1).damage.empty()) << c.label;
     }
 }
 
@@ -538,9 +539,9 @@ TEST(ZipDirectory, NameHoldingANulByteIsDamage)
         zip.addCentral(name, a, 4, crc32Of("data", 0, 4), 0, extra);
         zip.file("ok", "fine");
         const Layout layout = directoryOf(zip.finish());
-        ASSERT_EQ(layout.records.size(), 2u);
-        EXPECT_EQ(layout.records[0].damage.kind(), ZipDamage::NameHoldsNul) << name.size();
-        EXPECT_TRUE(layout.records[1].damage.empty());
+        ASSERT_EQ(layout.size(), 2u);
+        EXPECT_EQ(layout.record(0).damage.kind(), ZipDamage::NameHoldsNul) << name.size();
+        EXPECT_TRUE(layout.record(1).damage.empty());
     }
 }
 
@@ -581,11 +582,63 @@ TEST(ZipDirectory, ExtraFieldTimesAreReadAsThePeersReadThem)
         zip.bytes += "data";
         zip.addCentral("a", a, 4, crc32Of("data", 0, 4), 0, c.extra);
         const Layout layout = directoryOf(zip.finish());
-        ASSERT_EQ(layout.records.size(), 1u) << c.label;
-        const zorarchiver::ZipRecord& record = layout.records[0];
+        ASSERT_EQ(layout.size(), 1u) << c.label;
+        const zorarchiver::ZipRecord record = layout.record(0);
         EXPECT_TRUE(record.hasModified) << c.label;
         EXPECT_EQ(record.modified, c.seconds) << c.label;
         EXPECT_EQ(record.modifiedNanoseconds, c.nanoseconds) << c.label;
+    }
+}
+
+// The local header's times are kept beside the entry, the central record's are read again:
+// each entry keeps its own whatever the order of the central directory.
+TEST(ZipDirectory, EachEntryKeepsTheTimesOfItsLocalHeader)
+{
+    const auto extended = [](std::uint32_t modified, std::uint32_t accessed) {
+        std::string field;
+        put16(field, 0x5455);
+        put16(field, accessed != 0 ? 9 : 5);
+        field += accessed != 0 ? '\3' : '\1';
+        put32(field, modified);
+        if (accessed != 0)
+            put32(field, accessed);
+        return field;
+    };
+    struct Case {
+        const char* name;
+        std::string localExtra;
+        std::string centralExtra;
+        bool hasModified;
+        std::int64_t modified;
+        std::int64_t accessed;  // 0: none
+    };
+    const Case cases[] = {
+        {"local only", extended(1000000000, 1100000000), "", true, 1000000000, 1100000000},
+        {"neither", "", "", false, 0, 0},
+        {"both, the local wins", extended(1200000000, 0), extended(1300000000, 0), true, 1200000000,
+         0},
+        {"central only", "", extended(1400000000, 0), true, 1400000000, 0},
+    };
+    RawZip zip;
+    std::vector<std::uint64_t> at;
+    for (const Case& c : cases) {
+        at.push_back(zip.addLocal({c.name, 1, crc32Of("x", 0, 1), 0, c.localExtra}));
+        zip.bytes += "x";
+    }
+    for (std::size_t i = std::size(cases); i-- > 0;)  // the directory in the other order
+        zip.addCentral(cases[i].name, at[i], 1, crc32Of("x", 0, 1), 0, cases[i].centralExtra);
+    const Layout layout = directoryOf(zip.finish());
+    ASSERT_EQ(layout.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const zorarchiver::ZipRecord record = layout.record(i);
+        EXPECT_EQ(record.name, c.name);
+        EXPECT_TRUE(record.damage.empty()) << c.name;
+        EXPECT_EQ(record.dataAt, at[i] + 30 + record.name.size() + c.localExtra.size()) << c.name;
+        EXPECT_EQ(record.hasModified, c.hasModified) << c.name;
+        EXPECT_EQ(record.modified, c.modified) << c.name;
+        EXPECT_EQ(record.hasAccessed, c.accessed != 0) << c.name;
+        EXPECT_EQ(record.accessed, c.accessed) << c.name;
     }
 }
 
@@ -617,9 +670,9 @@ TEST(ZipDirectory, OddButHarmlessRecordsAreRead)
         const Layout layout = directoryOf(zip);
         EXPECT_EQ(layout.unreadable, "") << label;
         EXPECT_EQ(layout.refusal, "") << label;
-        ASSERT_EQ(layout.records.size(), 2u) << label;
-        EXPECT_TRUE(layout.records[0].damage.empty()) << label;
-        EXPECT_TRUE(layout.records[1].damage.empty()) << label;
+        ASSERT_EQ(layout.size(), 2u) << label;
+        EXPECT_TRUE(layout.record(0).damage.empty()) << label;
+        EXPECT_TRUE(layout.record(1).damage.empty()) << label;
     }
 }
 
@@ -633,9 +686,9 @@ TEST(ZipDirectory, DescriptorMatchingNoFormIsTheEntrysDamage)
     zip[descriptor + 8] = 9;  // its compressed size
     const Layout layout = directoryOf(zip);
     EXPECT_EQ(layout.refusal, "");
-    ASSERT_EQ(layout.records.size(), 2u);
-    EXPECT_EQ(layout.records[0].damage.kind(), ZipDamage::DescriptorDisagrees);
-    EXPECT_TRUE(layout.records[1].damage.empty());
+    ASSERT_EQ(layout.size(), 2u);
+    EXPECT_EQ(layout.record(0).damage.kind(), ZipDamage::DescriptorDisagrees);
+    EXPECT_TRUE(layout.record(1).damage.empty());
 }
 
 TEST(ZipDirectory, LocalWalkReadsThroughTheWindow)
@@ -649,8 +702,9 @@ TEST(ZipDirectory, LocalWalkReadsThroughTheWindow)
     Reads reads;
     const Layout layout = directoryOf(zip, &reads);
     EXPECT_FALSE(layout.complete);
-    EXPECT_EQ(layout.records.size(), 20000u);
-    EXPECT_EQ(layout.records.back().damage.kind(), ZipDamage::TypeUnknownWithoutDirectory);
+    EXPECT_EQ(layout.size(), 20000u);
+    EXPECT_EQ(layout.record(layout.size() - 1).damage.kind(),
+              ZipDamage::TypeUnknownWithoutDirectory);
     EXPECT_LT(reads.calls, 200u);
     EXPECT_EQ(reads.outOfRange, 0u);
 }

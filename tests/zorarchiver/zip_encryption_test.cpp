@@ -64,11 +64,11 @@ Entry entryOf(const Fixture& fixture)
             return true;
         });
     EXPECT_TRUE(directory.problems.empty()) << fixture.file;
-    if (directory.records.size() != 1) {
-        ADD_FAILURE() << fixture.file << ": " << directory.records.size() << " records";
+    if (directory.size() != 1) {
+        ADD_FAILURE() << fixture.file << ": " << directory.size() << " records";
         return {};
     }
-    Entry entry{directory.records[0], ""};
+    Entry entry{directory.record(0), ""};
     EXPECT_TRUE(entry.record.encrypted()) << fixture.file;
     EXPECT_EQ(entry.record.encryption, fixture.encryption) << fixture.file;
     EXPECT_EQ(entry.record.aesStrength, fixture.aesStrength) << fixture.file;

@@ -123,39 +123,56 @@ std::string methodText(const ZorArchEntry& entry)
 
 std::string methodName(std::uint16_t method) { return zorarchiverMethodName(method); }
 
+TextListing::TextListing(bool verbose, std::size_t methodWidth)
+    : verbose_(verbose), methodWidth_(methodWidth)
+{
+}
+
+std::string TextListing::lines(const ZorArchEntry& entry)
+{
+    ++entries_;
+    bytes_ += entry.size;
+    refused_ += entry.refusal.empty() ? 0 : 1;
+    std::string text = padded(typeWord(entry.type), 6, false);
+    text += padded(std::to_string(entry.size), 12, true) + "  ";
+    text += padded(timeText(entry, "%Y-%m-%d %H:%M"), 16, false) + "  ";
+    if (verbose_)
+        text += padded(methodText(entry), methodWidth_, false) +
+                padded(std::to_string(entry.storedSize), 12, true) + "  " + crcText(entry.crc) +
+                "  ";
+    text += zorcommon::printableName(entry.name);
+    if (entry.type == ZorArchEntry::Type::SymbolicLink)
+        text += " -> " + zorcommon::printableName(entry.linkTarget);
+    if (!entry.refusal.empty())
+        text += "  [refused: " + entry.refusal + "]";
+    text += "\n";
+    if (verbose_ && !entry.comment.empty())
+        text += "    comment: " + zorcommon::printableName(entry.comment) + "\n";
+    return text;
+}
+
+std::string TextListing::total(const std::string& comment) const
+{
+    std::string text;
+    if (verbose_ && !comment.empty())
+        text += "comment: " + zorcommon::printableName(comment) + "\n";
+    text += plural(entries_, " entry, ", " entries, ") + plural(bytes_, " byte", " bytes");
+    if (refused_ != 0)
+        text += "; " + std::to_string(refused_) + " refused";
+    return text + "\n";
+}
+
 std::string listingAsText(const ZorArchListing& listing, bool verbose)
 {
-    const std::vector<ZorArchEntry>& entries = listing.entries;
     // An encrypted entry's method is followed by its encryption; the column widens to fit.
     std::size_t methodWidth = 10;
-    for (const ZorArchEntry& entry : entries)
+    for (const ZorArchEntry& entry : listing.entries)
         methodWidth = std::max(methodWidth, methodText(entry).size() + 1);
-    std::string text;
-    for (const ZorArchEntry& entry : entries) {
-        text += padded(typeWord(entry.type), 6, false);
-        text += padded(std::to_string(entry.size), 12, true) + "  ";
-        text += padded(timeText(entry, "%Y-%m-%d %H:%M"), 16, false) + "  ";
-        if (verbose)
-            text += padded(methodText(entry), methodWidth, false) +
-                    padded(std::to_string(entry.storedSize), 12, true) + "  " + crcText(entry.crc) +
-                    "  ";
-        text += zorcommon::printableName(entry.name);
-        if (entry.type == ZorArchEntry::Type::SymbolicLink)
-            text += " -> " + zorcommon::printableName(entry.linkTarget);
-        if (!entry.refusal.empty())
-            text += "  [refused: " + entry.refusal + "]";
-        text += "\n";
-        if (verbose && !entry.comment.empty())
-            text += "    comment: " + zorcommon::printableName(entry.comment) + "\n";
-    }
-    if (verbose && !listing.comment.empty())
-        text += "comment: " + zorcommon::printableName(listing.comment) + "\n";
-    const Totals totals = totalsOf(entries);
-    text +=
-        plural(entries.size(), " entry, ", " entries, ") + plural(totals.bytes, " byte", " bytes");
-    if (totals.refused != 0)
-        text += "; " + std::to_string(totals.refused) + " refused";
-    return text + "\n";
+    TextListing text(verbose, methodWidth);
+    std::string all;
+    for (const ZorArchEntry& entry : listing.entries)
+        all += text.lines(entry);
+    return all + text.total(listing.comment);
 }
 
 std::string jsonString(const std::string& text)

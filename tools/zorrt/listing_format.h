@@ -17,6 +17,24 @@ namespace zorrt_tool {
 // the archive's ("comment: ...") before the total.
 std::string listingAsText(const ZorArchListing& listing, bool verbose = false);
 
+// The text listing made as entries come, for a listing too long to hold whole: each entry's
+// lines, then the total. methodWidth: the method column's, as verbose listings widen it.
+class TextListing {
+public:
+    explicit TextListing(bool verbose = false, std::size_t methodWidth = 10);
+    // The lines of entry, counted in the total.
+    std::string lines(const ZorArchEntry& entry);
+    // The archive's comment when verbose, then "N entries, M bytes" and what was refused.
+    std::string total(const std::string& comment) const;
+
+private:
+    bool verbose_;
+    std::size_t methodWidth_;
+    std::uint64_t entries_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t refused_ = 0;
+};
+
 // {"archive": ..., "complete": ..., "comment": ..., "entries": [...], "total": {...}}. Text
 // that is UTF-8 comes exactly; where it is not, each stray byte shows as the four characters
 // \xNN and a field "NAME_bytes" beside it ("name_bytes", "target_bytes", "comment_bytes"...)

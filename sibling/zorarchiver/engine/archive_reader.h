@@ -8,6 +8,8 @@
 
 #include <zorarchiver.h>
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,9 @@ public:
     // as listZipEntries.
     bool list(const char* archivePath, ZorArchListing& listing,
               const ZorArchOptions& options = {}) const;
+    // The same, each entry given to visit as it is judged, the comment set before the first.
+    bool list(const char* archivePath, const ZorArchOptions& options, std::string& comment,
+              const std::function<void(const ZorArchEntry&)>& visit) const;
 
 protected:
     // The one view of the opened archive (which outlives it) that extraction and listing

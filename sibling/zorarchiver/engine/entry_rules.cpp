@@ -256,6 +256,63 @@ Verdict EntryJudge::judge(const Entry& entry)
     return verdict;
 }
 
+namespace {
+
+// Where name lies in the entry's name as the judge leaves it: its tail once components are
+// stripped, without the '/' that ends a folder's; npos when it is not so.
+std::size_t stretchOf(const std::string& name, const std::string& entryName)
+{
+    for (std::size_t trailing : {0, 1}) {
+        if (entryName.size() < name.size() + trailing)
+            break;
+        const std::size_t start = entryName.size() - trailing - name.size();
+        if (entryName.compare(start, name.size(), name) == 0)
+            return start;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+void Verdicts::add(Verdict verdict, const std::string& entryName)
+{
+    Held held;
+    held.kind = static_cast<std::uint8_t>(verdict.kind);
+    const std::size_t start = stretchOf(verdict.name, entryName);
+    const bool plain = verdict.rule == Verdict::Rule::None && verdict.target.empty() &&
+                       verdict.reason.empty() && start != std::string::npos &&
+                       entryName.size() <= UINT32_MAX;
+    if (plain) {
+        held.start = static_cast<std::uint32_t>(start);
+        held.length = static_cast<std::uint32_t>(verdict.name.size());
+    } else {
+        held.whole = true;
+        held.start = static_cast<std::uint32_t>(whole_.size());
+        whole_.push_back(std::move(verdict));
+    }
+    held_.push_back(held);
+}
+
+Verdict Verdicts::at(std::size_t index, const std::string& entryName) const
+{
+    const Held& held = held_[index];
+    if (held.whole)
+        return whole_[held.start];
+    Verdict verdict;
+    verdict.kind = static_cast<Verdict::Kind>(held.kind);
+    if (held.length != 0)
+        verdict.name = entryName.substr(held.start, held.length);
+    return verdict;
+}
+
+Verdict Verdicts::at(std::size_t index, const ArchiveEntries& archive) const
+{
+    const Held& held = held_[index];
+    if (held.whole || held.length == 0)
+        return at(index, std::string());
+    return at(index, archive.entryWithoutTarget(index).name);
+}
+
 std::string checkLinkTarget(const std::string& linkName, std::string& target)
 {
     const std::string shown = "its link target '" + zorcommon::printableName(target) + "'";

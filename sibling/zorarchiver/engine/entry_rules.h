@@ -2,12 +2,15 @@
 #ifndef ZORARCHIVER_ENTRY_RULES_H
 #define ZORARCHIVER_ENTRY_RULES_H
 
+#include "archive_entries.h"
 #include "entry.h"
 #include "name_tree.h"
 #include "system_names.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zorarchiver {
 
@@ -88,6 +91,34 @@ struct Verdict {
     std::string listed() const { return kind == Kind::Fail ? "it " + reason : reason; }
     // The message of an extraction about entry raw, without the archive's prefix.
     std::string message(const std::string& raw) const;
+};
+
+// The verdicts of every entry of an archive, in its order, held compactly: a verdict that
+// accepts an entry under a stretch of its own name (the name less stripped components or a
+// folder's '/') keeps only where that stretch lies; the rest are kept whole.
+class Verdicts {
+public:
+    // The verdict on the next entry, whose name the archive gives as entryName.
+    void add(Verdict verdict, const std::string& entryName);
+    std::size_t size() const { return held_.size(); }
+    Verdict::Kind kind(std::size_t index) const
+    {
+        return static_cast<Verdict::Kind>(held_[index].kind);
+    }
+    // The verdict on entry index, whose name the archive gives as entryName.
+    Verdict at(std::size_t index, const std::string& entryName) const;
+    // The same, with the name read from archive.
+    Verdict at(std::size_t index, const ArchiveEntries& archive) const;
+
+private:
+    struct Held {
+        std::uint32_t start = 0;   // of the name in the entry's, or the index in whole_
+        std::uint32_t length = 0;  // of the name
+        std::uint8_t kind = 0;     // a Verdict::Kind
+        bool whole = false;
+    };
+    std::vector<Held> held_;
+    std::vector<Verdict> whole_;
 };
 
 // Judges entries in archive order: an earlier entry decides about a later one (a link the

@@ -44,6 +44,16 @@ bool listZipArchive(const char* archive, const ZorArchOptions& options, ZorArchL
     return reader && reader->list(archive, listing, options);
 }
 
+bool listZipArchive(const char* archive, const ZorArchOptions& options, std::string& comment,
+                    const boost::function1<void, const ZorArchEntry&>& visit)
+{
+    const std::unique_ptr<zorarchiver::ArchiveReader> reader = zipReader();
+    return reader && reader->list(archive, options, comment, [&visit](const ZorArchEntry& entry) {
+        if (visit)
+            visit(entry);
+    });
+}
+
 bool listZipEntries(const char* archive, const ZorArchOptions& options,
                     std::vector<ZorArchEntry>& entries)
 {

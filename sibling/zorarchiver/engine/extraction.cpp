@@ -127,10 +127,10 @@ void streamChosen(Extraction& run, const ZorArchOptions& choices, const ArchiveE
     std::unique_ptr<EntryData> data = archive.data();
     bool anyFile = false;
     for (std::size_t i = 0; i < archive.count(); ++i) {
-        const Verdict& verdict = plan.verdicts[i];
-        if (verdict.kind == Verdict::Kind::Skip)
+        if (plan.verdicts.kind(i) == Verdict::Kind::Skip)
             continue;
         const Entry entry = archive.entryWithoutTarget(i);
+        const Verdict verdict = plan.verdicts.at(i, entry.name);
         if (entry.type == EntryType::Folder || entry.type == EntryType::SymbolicLink)
             continue;
         anyFile = true;
@@ -172,7 +172,7 @@ int Extraction::writeOut(const ArchiveEntries& archive, const Password* password
         return 1;
     }
     const Entry entry = archive.entryWithoutTarget(index);
-    const Verdict& verdict = plan.verdicts[index];
+    const Verdict verdict = plan.verdicts.at(index, entry.name);
     const std::string shown = "entry " + quotedName(entry.name);
     if (entry.type == EntryType::Folder) {
         fail(shown + " is a folder, not a file");

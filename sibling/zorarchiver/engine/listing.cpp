@@ -67,7 +67,14 @@ bool ArchiveReader::list(const char* path, ZorArchListing& listing,
 {
     std::vector<ZorArchEntry>& entries = listing.entries;
     entries.clear();
-    listing.comment.clear();
+    return list(path, options, listing.comment,
+                [&entries](const ZorArchEntry& entry) { entries.push_back(entry); });
+}
+
+bool ArchiveReader::list(const char* path, const ZorArchOptions& options, std::string& comment,
+                         const std::function<void(const ZorArchEntry&)>& visit) const
+{
+    comment.clear();
     ArchiveFile file;
     if (path == nullptr) {
         reportFailure("(no archive)", "no archive was given");
@@ -83,7 +90,7 @@ bool ArchiveReader::list(const char* path, ZorArchListing& listing,
     }
     const Password password(options.password);
     const std::unique_ptr<ArchiveEntries> archive = read(file, readChoicesOf(options, password));
-    listing.comment = archive->comment();
+    comment = archive->comment();
     if (!archive->unreadable().empty()) {
         reportFailure(path, archive->unreadableReason());
         return false;
@@ -95,13 +102,12 @@ bool ArchiveReader::list(const char* path, ZorArchListing& listing,
                                          ? std::string()
                                          : "the whole archive is refused: " + archive->refusal();
     Selection selection(options);
-    entries.reserve(archive->count());
     planOf(*archive, selection, &password,
            [&](std::size_t, const Entry& entry, const Verdict& verdict) {
                ZorArchEntry shown = listed(entry, verdict);
                if (!wholeRefusal.empty())
                    shown.refusal = wholeRefusal;
-               entries.push_back(std::move(shown));
+               visit(shown);
            });
     const std::vector<std::string> unmatched = selection.unmatched();
     for (const std::string& pattern : unmatched)

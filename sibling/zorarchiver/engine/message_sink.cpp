@@ -51,27 +51,22 @@ void DirectSink::entryDone(std::size_t index, EntryType type, const Verdict& ver
 
 void HeldSink::error(const std::string& reason)
 {
-    HeldMessage message;
-    message.error = reason;
-    hold(std::move(message));
+    HeldBatch::Message message;
+    message.index = HeldBatch::kError;
+    message.bytes = batch_.errors.size();
+    batch_.errors.push_back(reason);
+    batch_.messages.push_back(message);
     flush();  // at once: it may be the last line before a long wait
 }
 
-void HeldSink::entryDone(std::size_t index, EntryType type, const Verdict&, std::uint64_t bytes,
+void HeldSink::entryDone(std::size_t index, EntryType, const Verdict&, std::uint64_t bytes,
                          bool tested)
 {
-    HeldMessage message;
-    message.index = index;
+    HeldBatch::Message message;
+    message.index = index | (tested ? HeldBatch::kTested : 0);
     message.bytes = bytes;
-    message.type = type;
-    message.tested = tested;
-    hold(std::move(message));
-}
-
-void HeldSink::hold(HeldMessage message)
-{
-    batch_.push_back(std::move(message));
-    if (batch_.size() >= kBatch)
+    batch_.messages.push_back(message);
+    if (batch_.messages.size() >= kBatch)
         flush();
 }
 
@@ -79,17 +74,16 @@ void HeldSink::flush(bool last)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (handed_.empty())
-            handed_.swap(batch_);
-        else
-            handed_.insert(handed_.end(), batch_.begin(), batch_.end());
+        if (!batch_.messages.empty())
+            handed_.push_back(std::move(batch_));
         done_ = done_ || last;
     }
-    batch_.clear();
+    batch_ = HeldBatch();
+    batch_.messages.reserve(kBatch);
     ready_.notify_one();
 }
 
-bool HeldSink::take(std::vector<HeldMessage>& into)
+bool HeldSink::take(std::vector<HeldBatch>& into)
 {
     into.clear();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -98,16 +92,21 @@ bool HeldSink::take(std::vector<HeldMessage>& into)
     return !into.empty() || !done_;
 }
 
-void deliver(const std::string& archive, const std::vector<Verdict>& verdicts,
-             const std::vector<HeldMessage>& messages)
+void deliver(const std::string& archivePath, const ArchiveEntries& archive,
+             const Verdicts& verdicts, const std::vector<HeldBatch>& batches)
 {
-    for (const HeldMessage& message : messages) {
-        if (!message.error.empty())
-            channels().error(archive, message.error);
-        else
-            reportEntry(message.index, message.bytes,
-                        entryLine(message.type, verdicts[message.index], message.tested));
-    }
+    for (const HeldBatch& batch : batches)
+        for (const HeldBatch::Message& message : batch.messages) {
+            if (message.index == HeldBatch::kError) {
+                channels().error(archivePath, batch.errors[message.bytes]);
+                continue;
+            }
+            const std::size_t index = static_cast<std::size_t>(message.index & ~HeldBatch::kTested);
+            const Entry entry = archive.entryWithoutTarget(index);
+            reportEntry(index, message.bytes,
+                        entryLine(entry.type, verdicts.at(index, entry.name),
+                                  (message.index & HeldBatch::kTested) != 0));
+        }
 }
 
 }  // namespace zorarchiver

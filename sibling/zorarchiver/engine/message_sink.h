@@ -42,14 +42,18 @@ private:
     const std::string& archive_;
 };
 
-// One held message: an error's text, or a written entry by its index alone (its line is made
-// when it is delivered), so that what waits for delivery stays small.
-struct HeldMessage {
-    std::string error;  // empty for a written entry
-    std::uint64_t index = 0;
-    std::uint64_t bytes = 0;
-    EntryType type = EntryType::File;
-    bool tested = false;
+// Held messages, a batch at a time: a written entry by its index and bytes alone (its type and
+// line are read again from the archive when it is delivered), an error by its text, so that a
+// share that waits for the ones before it holds 16 bytes an entry.
+struct HeldBatch {
+    struct Message {
+        std::uint64_t index = 0;  // the entry's, with kTested; kError for an error
+        std::uint64_t bytes = 0;  // the written entry's; an error's place in errors
+    };
+    static constexpr std::uint64_t kError = ~std::uint64_t{0};
+    static constexpr std::uint64_t kTested = std::uint64_t{1} << 62;
+    std::vector<Message> messages;
+    std::vector<std::string> errors;
 };
 
 // The messages of one share of the entries, written by one thread and taken by another.
@@ -63,22 +67,20 @@ public:
     // Hands over what is held; with last, nothing more comes.
     void flush(bool last = false);
     // Waits for messages or the end; false once everything was taken.
-    bool take(std::vector<HeldMessage>& into);
+    bool take(std::vector<HeldBatch>& into);
 
 private:
-    void hold(HeldMessage message);
-
-    std::vector<HeldMessage> batch_;  // the writer's own, unlocked
+    HeldBatch batch_;  // the writer's own, unlocked
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::vector<HeldMessage> handed_;
+    std::vector<HeldBatch> handed_;
     bool done_ = false;
 };
 
-// Delivers held messages about archive to the handlers, in their order; verdicts are the
-// plan's, for the lines of written entries.
-void deliver(const std::string& archive, const std::vector<Verdict>& verdicts,
-             const std::vector<HeldMessage>& messages);
+// Delivers held messages about archive (at archivePath) to the handlers, in their order;
+// verdicts are the plan's, for the lines of written entries.
+void deliver(const std::string& archivePath, const ArchiveEntries& archive,
+             const Verdicts& verdicts, const std::vector<HeldBatch>& batches);
 
 }  // namespace zorarchiver
 

@@ -1,6 +1,8 @@
 #include "name_tree.h"
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 namespace zorarchiver {
 
@@ -21,22 +23,60 @@ bool Components::next(std::string_view& component, bool& last)
     return true;
 }
 
-std::size_t NameTree::KeyHash::operator()(const Key& key) const
+std::size_t NameTree::hashOf(Node parent, std::string_view component)
 {
-    const std::size_t h = std::hash<std::string>()(key.component);
-    return h ^ (key.parent + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+    const std::size_t h = std::hash<std::string_view>()(component);
+    return h ^ (parent + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
+
+std::size_t NameTree::slotOf(Node parent, std::string_view component) const
+{
+    const std::size_t mask = children_.size() - 1;
+    for (std::size_t slot = hashOf(parent, component) & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t node = children_[slot];
+        if (node == 0)
+            return slot;
+        const Stored& stored = nodes_[node - 1];
+        if (stored.parent == parent && componentOf(stored) == component)
+            return slot;
+    }
+}
+
+// Kept at most three quarters full, so that a search meets a free slot soon.
+void NameTree::grow()
+{
+    std::vector<std::uint32_t> old;
+    old.swap(children_);
+    children_.assign(std::max<std::size_t>(old.size() * 2, 64), 0);
+    for (const std::uint32_t node : old)
+        if (node != 0) {
+            const Stored& stored = nodes_[node - 1];
+            children_[slotOf(stored.parent, componentOf(stored))] = node;
+        }
 }
 
 NameTree::Node NameTree::add(Node parent, std::string_view component)
 {
-    const Node next = nodes();
-    return children_.emplace(Key{parent, std::string(component)}, next).first->second;
+    if ((nodes_.size() + 1) * 4 > children_.size() * 3)
+        grow();
+    const std::size_t slot = slotOf(parent, component);
+    if (children_[slot] != 0)
+        return children_[slot];
+    if (nodes_.size() >= UINT32_MAX - 1)
+        throw std::length_error("too many names");
+    nodes_.push_back(Stored{components_.size(), static_cast<std::uint32_t>(component.size()),
+                            static_cast<std::uint32_t>(parent)});
+    components_.append(component);
+    children_[slot] = static_cast<std::uint32_t>(nodes_.size());
+    return nodes_.size();
 }
 
 NameTree::Node NameTree::find(Node parent, std::string_view component) const
 {
-    const auto found = children_.find(Key{parent, std::string(component)});
-    return found == children_.end() ? kNone : found->second;
+    if (children_.empty())
+        return kNone;
+    const std::uint32_t node = children_[slotOf(parent, component)];
+    return node == 0 ? kNone : node;
 }
 
 void LinkNames::add(std::string_view name)

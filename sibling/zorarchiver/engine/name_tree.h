@@ -1,13 +1,13 @@
-// Checked names held as a tree of their components, each folder once: what the judge and the
-// plan note about names and the folders they pass through takes memory linear in the names'
-// bytes, however many components a name has.
+// Checked names held as a tree of their components, each folder once: what the judge notes
+// about names and the folders they pass through takes memory linear in the names' bytes,
+// however many components a name has.
 #ifndef ZORARCHIVER_NAME_TREE_H
 #define ZORARCHIVER_NAME_TREE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace zorarchiver {
@@ -39,21 +39,29 @@ public:
     // The node of component under parent; kNone when there is none.
     Node find(Node parent, std::string_view component) const;
     // Nodes are numbered from 1 up, kRoot before them.
-    std::size_t nodes() const { return children_.size() + 1; }
+    std::size_t nodes() const { return nodes_.size() + 1; }
 
 private:
-    struct Key {
-        Node parent;
-        std::string component;
-        bool operator==(const Key& other) const
-        {
-            return parent == other.parent && component == other.component;
-        }
+    // Each node's component lies once in components_; children_ is an open-addressed table of
+    // node numbers (0: free), hashed by parent and component, so a node costs some 30 bytes
+    // beside its component, not a map's node and a string's.
+    struct Stored {
+        std::uint64_t at;  // of the component in components_
+        std::uint32_t length;
+        std::uint32_t parent;
     };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const;
-    };
-    std::unordered_map<Key, Node, KeyHash> children_;
+    static std::size_t hashOf(Node parent, std::string_view component);
+    std::string_view componentOf(const Stored& node) const
+    {
+        return std::string_view(components_).substr(node.at, node.length);
+    }
+    // The slot that holds the child, or the free one where it would go.
+    std::size_t slotOf(Node parent, std::string_view component) const;
+    void grow();
+
+    std::vector<Stored> nodes_;  // node n at n - 1
+    std::string components_;
+    std::vector<std::uint32_t> children_;
 };
 
 // The symbolic links an archive makes so far, by checked name.

@@ -4,7 +4,6 @@
 #include "cores.h"
 
 #include "message_sink.h"
-#include "name_tree.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +11,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <string_view>
 #include <thread>
 
 namespace zorarchiver {
@@ -39,8 +37,10 @@ Verdict skipped()
 }
 
 // Whether judged entries, noted in archive order, can be written in any order with the same
-// result: the one rule of the plan, and of independentEntries. Every name and folder is a node
-// of one tree, so a name of many components costs its own bytes, not each of its folders'.
+// result: the one rule of the plan, and of independentEntries. Every name, and every folder it
+// passes through, is the hash of its path in one table, so a name of many components costs a
+// slot per component and a million names a few bytes each. Two paths of one hash can only make
+// the entries look bound to their order: they are then written in it, which is always right.
 class OrderFreedom {
 public:
     void note(const Entry& entry, const Verdict& verdict)
@@ -50,37 +50,72 @@ public:
             independent_ = false;
         if (!independent_ || verdict.kind != Verdict::Kind::Accept)
             return;  // refused whatever the order
-        NameTree::Node node = NameTree::kRoot;
-        Components components(verdict.name);
-        std::string_view component;
-        bool last = false;
-        while (components.next(component, last)) {
-            node = tree_.add(node, component);
-            marks_.resize(tree_.nodes(), 0);
-            if (!last)
-                mark(node, kFolder);
+        std::uint64_t hash = kOffsetBasis;
+        for (const char c : verdict.name) {
+            if (c == '/')
+                mark(hash, kFolder);  // the folder the name passes through
+            hash = (hash ^ static_cast<unsigned char>(c)) * kPrime;
         }
-        mark(node, isFolder(entry) ? kFolder : kFile);
+        mark(hash, isFolder(entry) ? kFolder : kFile);
     }
 
     bool independent() const { return independent_; }
 
 private:
-    static constexpr unsigned char kFile = 1;
-    static constexpr unsigned char kFolder = 2;
+    static constexpr std::uint64_t kFile = 1;
+    static constexpr std::uint64_t kFolder = 2;
+    static constexpr std::uint64_t kMarks = 3;
+    // FNV-1a, whose state after a prefix of a name is the hash of that prefix.
+    static constexpr std::uint64_t kOffsetBasis = 0xcbf29ce484222325ull;
+    static constexpr std::uint64_t kPrime = 0x100000001b3ull;
+
+    // The slot of a path, with its marks in the two low bits; 0 is a free slot.
+    static std::uint64_t keyOf(std::uint64_t hash)
+    {
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        const std::uint64_t key = hash & ~kMarks;
+        return key != 0 ? key : kMarks + 1;
+    }
 
     // A file given twice, or a file where another entry needs a folder: their order decides.
-    void mark(NameTree::Node node, unsigned char as)
+    void mark(std::uint64_t hash, std::uint64_t as)
     {
-        const unsigned char before = marks_[node];
+        if ((used_ + 1) * 4 > slots_.size() * 3)
+            grow();
+        std::uint64_t& slot = slots_[slotOf(keyOf(hash))];
+        if (slot == 0) {
+            slot = keyOf(hash);
+            ++used_;
+        }
+        const std::uint64_t before = slot & kMarks;
         if ((as == kFile && before != 0) || (as == kFolder && (before & kFile) != 0))
             independent_ = false;
-        marks_[node] = static_cast<unsigned char>(before | as);
+        slot |= as;
+    }
+
+    std::size_t slotOf(std::uint64_t key) const
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = static_cast<std::size_t>(key >> 2) & mask;
+        while (slots_[at] != 0 && (slots_[at] & ~kMarks) != key)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    void grow()
+    {
+        std::vector<std::uint64_t> old(std::max<std::size_t>(slots_.size() * 2, 64), 0);
+        old.swap(slots_);
+        for (const std::uint64_t slot : old)
+            if (slot != 0)
+                slots_[slotOf(slot & ~kMarks)] = slot;
     }
 
     bool independent_ = true;
-    NameTree tree_;
-    std::vector<unsigned char> marks_;  // by node: kFile, kFolder
+    std::vector<std::uint64_t> slots_;
+    std::size_t used_ = 0;
 };
 
 struct Share {
@@ -90,8 +125,7 @@ struct Share {
 
 std::uint64_t costOf(const ArchiveEntries& archive, const Plan& plan, std::size_t index)
 {
-    const Verdict& verdict = plan.verdicts[index];
-    if (verdict.kind != Verdict::Kind::Accept)
+    if (plan.verdicts.kind(index) != Verdict::Kind::Accept)
         return 0;
     return archive.storedBytes(index) + kEntryCost;
 }
@@ -121,16 +155,16 @@ std::vector<Share> shareOut(const ArchiveEntries& archive, const Plan& plan, uns
 
 // Whether a folder entry would replace something in the destination: written in archive order,
 // the files before it then meet what it replaces, so only one ordered pass gives that result.
-bool replacesSomething(const Plan& plan, DestinationRoot& root)
+bool replacesSomething(const ArchiveEntries& archive, const Plan& plan, DestinationRoot& root)
 {
     for (const std::size_t index : plan.folders)
-        if (root.holdsOtherThanFolder(plan.verdicts[index].name))
+        if (root.holdsOtherThanFolder(plan.verdicts.at(index, archive).name))
             return true;
     return false;
 }
 
 // A test (root null) writes nothing, so any order of the entries reads alike.
-unsigned threadsOf(const Plan& plan, DestinationRoot* root)
+unsigned threadsOf(const ArchiveEntries& archive, const Plan& plan, DestinationRoot* root)
 {
     const unsigned requested = requestedThreads();
     if (requested == 1 || (root != nullptr && !plan.independent) || plan.dataEntries < 2)
@@ -138,16 +172,17 @@ unsigned threadsOf(const Plan& plan, DestinationRoot* root)
     const unsigned threads = requested != 0
                                  ? requested
                                  : threadsFor(plan.dataEntries, plan.storedBytes, availableCores());
-    if (threads <= 1 || (root != nullptr && replacesSomething(plan, *root)))
+    if (threads <= 1 || (root != nullptr && replacesSomething(archive, plan, *root)))
         return 1;
     return static_cast<unsigned>(std::min<std::uint64_t>(threads, plan.dataEntries));
 }
 
-void writeInOrder(const Plan& plan, EntryWriter& writer, const std::string& archive)
+void writeInOrder(const ArchiveEntries& archive, const Plan& plan, EntryWriter& writer,
+                  const std::string& archivePath)
 {
-    DirectSink sink(archive);
+    DirectSink sink(archivePath);
     for (std::size_t i = 0; i < plan.verdicts.size(); ++i)
-        writer.write(i, plan.verdicts[i], sink);
+        writer.write(i, plan.verdicts.at(i, archive), sink);
 }
 
 struct Worker {
@@ -158,11 +193,12 @@ struct Worker {
     std::uint64_t stopped = 0;  // 1 when an exception ended the share
 };
 
-void runShare(const Plan& plan, Share share, Worker& worker, std::atomic<bool>& stop)
+void runShare(const ArchiveEntries& archive, const Plan& plan, Share share, Worker& worker,
+              std::atomic<bool>& stop)
 {
     try {
         for (std::size_t i = share.begin; i < share.end && !stop; ++i)
-            worker.writer->write(i, plan.verdicts[i], worker.sink);
+            worker.writer->write(i, plan.verdicts.at(i, archive), worker.sink);
     } catch (const std::exception& e) {
         stop = true;
         worker.stopped = 1;
@@ -176,24 +212,25 @@ void runShare(const Plan& plan, Share share, Worker& worker, std::atomic<bool>& 
 
 // Every share on a thread of its own; the calling thread hands their messages to the handlers,
 // share after share, as they come.
-void writeOnThreads(const Plan& plan, const std::vector<Share>& shares,
-                    std::vector<std::unique_ptr<Worker>>& workers, const std::string& archivePath)
+void writeOnThreads(const ArchiveEntries& archive, const Plan& plan,
+                    const std::vector<Share>& shares, std::vector<std::unique_ptr<Worker>>& workers,
+                    const std::string& archivePath)
 {
     std::atomic<bool> stop(false);
     std::vector<std::thread> running;
     running.reserve(shares.size());
     for (std::size_t i = 0; i < shares.size(); ++i) {
-        const auto work = [&, i] { runShare(plan, shares[i], *workers[i], stop); };
+        const auto work = [&, i] { runShare(archive, plan, shares[i], *workers[i], stop); };
         try {
             running.emplace_back(work);
         } catch (const std::exception&) {
             work();  // no thread to be had (no resources, no memory): this share here
         }
     }
-    std::vector<HeldMessage> batch;
+    std::vector<HeldBatch> batch;
     for (std::size_t i = 0; i < shares.size(); ++i)
         while (workers[i]->sink.take(batch))
-            deliver(archivePath, plan.verdicts, batch);
+            deliver(archivePath, archive, plan.verdicts, batch);
     for (std::thread& thread : running)
         thread.join();
 }
@@ -236,31 +273,29 @@ Plan planOf(const ArchiveEntries& archive, Selection& selection, const Password*
             const PlanVisitor& visit)
 {
     Plan plan;
-    plan.verdicts.reserve(archive.count());
     std::unique_ptr<EntryData> data = archive.data();
     EntryJudge judge(password);
     OrderFreedom order;
     for (std::size_t i = 0; i < archive.count(); ++i) {
         Entry entry = archive.entry(i, *data);
         if (!selection.chooses(entry.name)) {
-            plan.verdicts.push_back(skipped());
+            plan.verdicts.add(skipped(), entry.name);
             continue;
         }
         std::optional<std::string> name = selection.nameOf(entry.name);
-        if (!name) {
-            plan.verdicts.push_back(skipped());
-        } else {
+        Verdict verdict = skipped();
+        if (name) {
             std::swap(entry.name, *name);
-            plan.verdicts.push_back(judge.judge(entry));
+            verdict = judge.judge(entry);
             std::swap(entry.name, *name);
         }
-        const Verdict& verdict = plan.verdicts.back();
         if (visit)
             visit(i, entry, verdict);
-        if (!name)
-            continue;
-        order.note(entry, verdict);
-        if (verdict.kind != Verdict::Kind::Accept)
+        if (name)
+            order.note(entry, verdict);
+        const Verdict::Kind kind = verdict.kind;
+        plan.verdicts.add(std::move(verdict), entry.name);
+        if (!name || kind != Verdict::Kind::Accept)
             continue;
         ++plan.acceptedEntries;
         plan.declaredBytes += entry.size;
@@ -279,7 +314,7 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
                   const std::string& archivePath, WriteTotals& totals,
                   std::vector<FolderToFinish>& folders)
 {
-    const unsigned threads = threadsOf(plan, first.writes() ? &first.root() : nullptr);
+    const unsigned threads = threadsOf(archive, plan, first.writes() ? &first.root() : nullptr);
     std::vector<std::unique_ptr<Worker>> workers;
     workers.emplace_back(new Worker);
     workers[0]->writer = &first;
@@ -298,10 +333,11 @@ void writeEntries(const ArchiveEntries& archive, const Plan& plan, EntryWriter& 
     // writer's core is the calling thread's, which every taker counts.
     const CoreLease writing = CoreLease::hold(static_cast<unsigned>(workers.size()) - 1);
     if (workers.size() == 1)
-        writeInOrder(plan, first, archivePath);
+        writeInOrder(archive, plan, first, archivePath);
     else
-        writeOnThreads(plan, shareOut(archive, plan, static_cast<unsigned>(workers.size())),
-                       workers, archivePath);
+        writeOnThreads(archive, plan,
+                       shareOut(archive, plan, static_cast<unsigned>(workers.size())), workers,
+                       archivePath);
     for (const std::unique_ptr<Worker>& worker : workers) {
         totals += worker->writer->totals();
         totals.errors += worker->stopped;

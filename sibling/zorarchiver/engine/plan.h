@@ -29,7 +29,7 @@ unsigned threadsFor(std::uint64_t dataEntries, std::uint64_t bytes, unsigned cor
 unsigned requestedThreads();
 
 struct Plan {
-    std::vector<Verdict> verdicts;     // one per entry, in archive order
+    Verdicts verdicts;                 // one per entry, in archive order
     bool independent = true;           // entries may be written in any order
     std::uint64_t dataEntries = 0;     // accepted entries that are not folders
     std::uint64_t storedBytes = 0;     // the archive's bytes they take

@@ -51,11 +51,75 @@ bool check(const ParsedArguments& arguments, Console&)
     return true;
 }
 
+// The plain listing, written as the entries come: an archive of millions of entries is never
+// held as text or as entries.
+class StreamedListing {
+public:
+    explicit StreamedListing(Console& console) : console_(console) {}
+
+    void add(const ZorArchEntry& entry)
+    {
+        pending_ += text_.lines(entry);
+        ++entries_;
+        if (pending_.size() >= kPiece)
+            write();
+    }
+
+    // The total after the entries (none when nothing could be listed); false after a message
+    // when standard output took not all of it.
+    bool finish(const std::string& comment, bool complete)
+    {
+        if (complete || entries_ != 0)
+            pending_ += text_.total(comment);
+        write();
+        if (!std::ferror(stdout) && std::fflush(stdout) == 0)
+            return true;
+        console_.error("cannot write to standard output");
+        return false;
+    }
+
+private:
+    static constexpr std::size_t kPiece = 64 << 10;
+
+    void write()
+    {
+        if (pending_.empty())
+            return;
+        console_.flush();
+        platform::writeText(stdout, pending_);
+        pending_.clear();
+    }
+
+    Console& console_;
+    TextListing text_;
+    std::string pending_;
+    std::uint64_t entries_ = 0;
+};
+
+int runStreamed(const std::string& archive, const char* path, const ZorArchOptions& choice,
+                Console& console, bool fromInput)
+{
+    StreamedListing streamed(console);
+    std::string comment;
+    const std::size_t errorsBefore = console.errorsShown();
+    const bool complete = listZipArchive(
+        path, choice, comment, [&streamed](const ZorArchEntry& entry) { streamed.add(entry); });
+    if (!complete && console.errorsShown() == errorsBefore)
+        console.error("cannot list " +
+                      (fromInput ? std::string("standard input") : quotedName(archive)));
+    return streamed.finish(comment, complete) && complete ? kSuccess : kFailure;
+}
+
 int run(const ParsedArguments& arguments, Setup& setup, Console& console)
 {
     const std::string archive = arguments.operands()[0];
     const std::unique_ptr<TemporaryFile>& copy = setup.input;
     const ZorArchOptions& choice = setup.choice;
+    // Verbose lines align the method column to the widest, and JSON is one object: both are
+    // made from the listing whole.
+    if (!arguments.has("verbose") && !arguments.has("json"))
+        return runStreamed(archive, copy ? copy->path().c_str() : archive.c_str(), choice, console,
+                           copy != nullptr);
     ZorArchListing listing;
     const std::size_t errorsBefore = console.errorsShown();
     const bool complete =

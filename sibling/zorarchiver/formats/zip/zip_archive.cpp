@@ -108,7 +108,12 @@ public:
     {
     }
 
-    bool open(std::size_t index) override { return data_.open(directory_.records[index]); }
+    // ZipData reads the record until the next open, so it is held here.
+    bool open(std::size_t index) override
+    {
+        record_ = directory_.record(index);
+        return data_.open(record_);
+    }
 
     Block readBlock(const void*& data, std::size_t& size) override
     {
@@ -124,6 +129,7 @@ public:
 
 private:
     const ZipDirectory& directory_;
+    ZipRecord record_;
     ZipData data_;
 };
 
@@ -182,7 +188,11 @@ ZipArchive::ZipArchive(const ArchiveFile& file, const ReadChoices& choices)
 
 Entry ZipArchive::entryWithoutTarget(std::size_t index) const
 {
-    const ZipRecord& record = directory_.records[index];
+    return entryOf(directory_.record(index));
+}
+
+Entry ZipArchive::entryOf(const ZipRecord& record) const
+{
     Entry entry;
     entry.name = charset_.decoded(record.name, record.utf8Name);
     // The Unicode path field makes the name UTF-8, not the comment: only the flag covers both.
@@ -206,14 +216,14 @@ Entry ZipArchive::entryWithoutTarget(std::size_t index) const
 
 Entry ZipArchive::entry(std::size_t index, EntryData& data) const
 {
-    Entry entry = entryWithoutTarget(index);
+    const ZipRecord record = directory_.record(index);
+    Entry entry = entryOf(record);
     // An encrypted link's target is read once there is a password to read it with; without,
     // the judge says the entry is encrypted.
     const bool readable =
         !entry.encrypted || (choices_.password != nullptr && choices_.password->offered());
     if (entry.type != EntryType::SymbolicLink || !entry.damage.empty() || !readable)
         return entry;
-    const ZipRecord& record = directory_.records[index];
     std::string target;
     std::string reason;
     if (!readLinkTarget(data, index, target, reason))
@@ -227,7 +237,7 @@ Entry ZipArchive::entry(std::size_t index, EntryData& data) const
 
 std::uint64_t ZipArchive::storedBytes(std::size_t index) const
 {
-    return directory_.records[index].compressedSize;
+    return directory_.compressedSize(index);
 }
 
 std::unique_ptr<EntryData> ZipArchive::data() const

@@ -21,7 +21,7 @@ public:
     const std::vector<std::string>& damage() const override { return damage_; }
     bool complete() const override { return directory_.complete; }
     const std::string& comment() const override { return comment_; }
-    std::size_t count() const override { return directory_.records.size(); }
+    std::size_t count() const override { return directory_.size(); }
     Entry entry(std::size_t index, EntryData& data) const override;
     Entry entryWithoutTarget(std::size_t index) const override;
     std::uint64_t storedBytes(std::size_t index) const override;
@@ -29,6 +29,8 @@ public:
     const char* formatName() const override { return "zip"; }
 
 private:
+    Entry entryOf(const ZipRecord& record) const;
+
     ReadAt readAt_;
     std::uint64_t archiveSize_;
     ReadChoices choices_;

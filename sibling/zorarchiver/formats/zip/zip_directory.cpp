@@ -5,6 +5,7 @@
 
 #include "archive_bytes.h"
 #include "zip_end_records.h"
+#include "zip_fields.h"
 #include "zip_layout.h"
 #include "zip_local_walk.h"
 #include "zip_record_checks.h"
@@ -14,44 +15,43 @@
 namespace zorarchiver {
 namespace {
 
+// Where each central record starts in the directory's bytes, and the local header it names.
 struct CentralRecords {
-    std::vector<ZipRecord> records;
+    std::vector<std::uint64_t> at;
+    std::vector<std::uint64_t> headerAt;
     ZipProblem unreadable;
 };
 
-// Read in blocks, so that a directory of millions of records is never held whole beside them.
-CentralRecords readCentralDirectory(const ArchiveBytes& bytes, const DirectoryPlace& place)
+// The directory is read whole once and kept: every record is read again from these bytes.
+CentralRecords readCentralDirectory(const ArchiveBytes& bytes, const DirectoryPlace& place,
+                                    ZipDirectory& directory)
 {
-    const std::size_t kBlock = 4 << 20;
-    const std::size_t kLargestRecord = zip::kCentralRecordSize + 3 * zip::kMaxFieldLength;
     CentralRecords central;
-    const std::uint64_t end = place.start + place.size;
-    std::string block;
-    std::uint64_t blockAt = place.start;
-    for (std::uint64_t at = place.start; at < end;) {
-        const std::uint64_t need = std::min<std::uint64_t>(end - at, kLargestRecord);
-        if (at + need > blockAt + block.size()) {
-            const std::size_t size =
-                static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kBlock));
-            if (!bytes.read(at, block, size)) {
-                central.unreadable = ZipDamage::DirectoryUnreadable;
-                return central;
-            }
-            blockAt = at;
-        }
-        const std::size_t offset = static_cast<std::size_t>(at - blockAt);
+    std::string held;
+    if (place.size > held.max_size() ||
+        !bytes.read(place.start, held, static_cast<std::size_t>(place.size))) {
+        central.unreadable = ZipDamage::DirectoryUnreadable;
+        return central;
+    }
+    // As many as the end record declares, if that many fit: a million records are not
+    // copied over as their vectors grow.
+    const std::uint64_t fit = held.size() / zip::kCentralRecordSize;
+    central.at.reserve(static_cast<std::size_t>(std::min(place.entries, fit)));
+    central.headerAt.reserve(central.at.capacity());
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(held.data());
+    for (std::size_t at = 0; at < held.size();) {
         CentralRecord record;
-        const std::size_t used =
-            readCentralRecord(reinterpret_cast<const unsigned char*>(block.data()) + offset,
-                              block.size() - offset, record);
+        const std::size_t used = readCentralRecord(p + at, held.size() - at, record);
         if (used == 0) {
             central.unreadable =
-                ZipProblem(ZipDamage::DirectoryDamagedAfter, std::uint64_t{central.records.size()});
+                ZipProblem(ZipDamage::DirectoryDamagedAfter, std::uint64_t{central.at.size()});
             return central;
         }
-        central.records.push_back(recordOf(record, place.correction));
+        central.at.push_back(at);
+        central.headerAt.push_back(addSaturated(record.headerOffset, place.correction));
         at += used;
     }
+    directory.holdCentralBytes(std::move(held), place.correction);
     return central;
 }
 
@@ -86,45 +86,50 @@ ZipProblem duplicate(const ZipRecord& first, const ZipRecord& second)
 
 // Sorts by local header, drops second listings of one header, checks every record against its
 // local header, and refuses the archive when two spans share a byte.
-void checkRecords(const ArchiveBytes& bytes, const DirectoryPlace& place, CentralRecords central,
-                  ZipDirectory& directory)
+void checkRecords(const ArchiveBytes& bytes, const DirectoryPlace& place,
+                  const CentralRecords& central, ZipDirectory& directory)
 {
-    std::vector<ZipRecord>& records = central.records;
-    std::vector<std::uint32_t> byOffset(records.size());
+    const std::vector<std::uint64_t>& headerAt = central.headerAt;
+    directory.reserve(headerAt.size());
+    std::vector<std::uint32_t> byOffset(headerAt.size());
     for (std::uint32_t i = 0; i < byOffset.size(); ++i)
         byOffset[i] = i;
-    std::stable_sort(byOffset.begin(), byOffset.end(),
-                     [&records](std::uint32_t a, std::uint32_t b) {
-                         return records[a].headerAt < records[b].headerAt;
-                     });
+    std::stable_sort(
+        byOffset.begin(), byOffset.end(),
+        [&headerAt](std::uint32_t a, std::uint32_t b) { return headerAt[a] < headerAt[b]; });
     DamageList duplicates(directory.problems);
     bool overlap = false;
     std::uint64_t widestEnd = 0;
     std::size_t widest = 0;  // of the records kept so far, the one whose data ends last
     std::uint64_t previousEnd = 0;
+    std::uint64_t previousHeader = 0;
     for (std::size_t k = 0; k < byOffset.size(); ++k) {
-        ZipRecord& record = records[byOffset[k]];
-        if (!directory.records.empty() && directory.records.back().headerAt == record.headerAt) {
-            duplicates.add(duplicate(directory.records.back(), record));
+        const std::uint64_t centralAt = central.at[byOffset[k]];
+        if (!directory.empty() && previousHeader == headerAt[byOffset[k]]) {
+            duplicates.add(
+                duplicate(directory.record(directory.size() - 1), directory.recordAt(centralAt)));
             continue;
         }
+        ZipRecord record = directory.recordAt(centralAt);
+        const ZipRecord::Times centralTimes = record.times();
         const EntrySpan span = checkAgainstLocal(bytes, place.start, record);
         // The first overlap of data refuses the archive; the records stay, for a listing to
         // show. A header inside the previous entry's data descriptor shares no data: that
         // descriptor is damaged, not the archive.
-        if (!directory.records.empty() && record.headerAt < widestEnd && !overlap) {
+        if (!directory.empty() && record.headerAt < widestEnd && !overlap) {
             overlap = true;
             directory.problems.push_back(
-                ZipProblem(ZipDamage::EntriesOverlap, record.name, directory.records[widest].name));
-        } else if (!directory.records.empty() && record.headerAt < previousEnd &&
-                   directory.records.back().damage.empty()) {
-            directory.records.back().damage = ZipDamage::DescriptorRunsIntoNext;
+                ZipProblem(ZipDamage::EntriesOverlap, record.name, directory.record(widest).name));
+        } else if (!directory.empty() && record.headerAt < previousEnd &&
+                   directory.damage(directory.size() - 1).empty()) {
+            directory.setDamage(directory.size() - 1, ZipDamage::DescriptorRunsIntoNext);
         }
-        directory.records.push_back(std::move(record));
+        directory.addCentral(centralAt, record, record.times() != centralTimes);
         previousEnd = span.end;
-        if (directory.records.size() == 1 || span.dataEnd > widestEnd) {
+        previousHeader = record.headerAt;
+        if (directory.size() == 1 || span.dataEnd > widestEnd) {
             widestEnd = span.dataEnd;
-            widest = directory.records.size() - 1;
+            widest = directory.size() - 1;
         }
     }
     duplicates.close(ZipDamage::MoreShareLocalHeader);
@@ -160,6 +165,100 @@ const ZipProblem* firstProblem(const ZipDirectory& directory, DamageReach reach)
     return nullptr;
 }
 
+void ZipDirectory::holdCentralBytes(std::string bytes, std::uint64_t correction)
+{
+    centralBytes_ = std::move(bytes);
+    correction_ = correction;
+}
+
+ZipRecord ZipDirectory::recordAt(std::uint64_t centralAt) const
+{
+    CentralRecord central;
+    readCentralRecord(reinterpret_cast<const unsigned char*>(centralBytes_.data()) + centralAt,
+                      centralBytes_.size() - static_cast<std::size_t>(centralAt), central);
+    return recordOf(central, correction_);
+}
+
+void ZipDirectory::addCentral(std::uint64_t centralAt, const ZipRecord& checked, bool localTimes)
+{
+    Slot slot;
+    slot.at = centralAt & kAtMask;
+    // The local header lies before its data, its name and extra field 64 KiB at most each.
+    slot.dataOffset = checked.dataAt >= checked.headerAt
+                          ? static_cast<std::uint32_t>(checked.dataAt - checked.headerAt)
+                          : kNoData;
+    slot.dosTime = checked.dosTime;
+    slot.dosDate = checked.dosDate;
+    slot.damage = checked.damage;
+    if (localTimes) {
+        LocalTimes times;
+        times.index = slots_.size();
+        times.hasModified = checked.hasModified;
+        times.modified = checked.modified;
+        times.modifiedNanoseconds = checked.modifiedNanoseconds;
+        times.hasAccessed = checked.hasAccessed;
+        times.accessed = checked.accessed;
+        times.accessedNanoseconds = checked.accessedNanoseconds;
+        localTimes_.push_back(times);
+        slot.localTimes = 1;
+    }
+    slots_.push_back(std::move(slot));
+}
+
+void ZipDirectory::addWhole(ZipRecord record)
+{
+    Slot slot;
+    slot.at = whole_.size() & kAtMask;
+    slot.whole = 1;
+    slot.damage = std::move(record.damage);
+    whole_.push_back(std::move(record));
+    slots_.push_back(std::move(slot));
+}
+
+ZipRecord ZipDirectory::record(std::size_t index) const
+{
+    const Slot& slot = slots_[index];
+    ZipRecord record = slot.whole ? whole_[slot.at] : recordAt(slot.at);
+    record.damage = slot.damage;
+    if (slot.whole)
+        return record;
+    record.dataAt = slot.dataOffset != kNoData ? record.headerAt + slot.dataOffset : 0;
+    record.dosTime = slot.dosTime;
+    record.dosDate = slot.dosDate;
+    if (slot.localTimes) {
+        const auto times = std::lower_bound(
+            localTimes_.begin(), localTimes_.end(), index,
+            [](const LocalTimes& held, std::size_t wanted) { return held.index < wanted; });
+        record.hasModified = times->hasModified;
+        record.modified = times->modified;
+        record.modifiedNanoseconds = times->modifiedNanoseconds;
+        record.hasAccessed = times->hasAccessed;
+        record.accessed = times->accessed;
+        record.accessedNanoseconds = times->accessedNanoseconds;
+    }
+    return record;
+}
+
+std::uint64_t ZipDirectory::compressedSize(std::size_t index) const
+{
+    const Slot& slot = slots_[index];
+    if (!slot.whole) {
+        // The 32-bit field, unless it stands for the zip64 field's.
+        const std::size_t kCompressedSizeAt = 20;
+        const std::uint32_t size =
+            le32(reinterpret_cast<const unsigned char*>(centralBytes_.data()) + slot.at +
+                 kCompressedSizeAt);
+        if (size != zip::kInZip64)
+            return size;
+    }
+    return record(index).compressedSize;
+}
+
+void ZipDirectory::setDamage(std::size_t index, ZipProblem problem)
+{
+    slots_[index].damage = std::move(problem);
+}
+
 ZipDirectory readZipDirectory(std::uint64_t archiveSize, const ReadAt& readAt)
 {
     const ArchiveBytes bytes(archiveSize, readAt);
@@ -176,19 +275,19 @@ ZipDirectory readZipDirectory(std::uint64_t archiveSize, const ReadAt& readAt)
     directory.comment = end.comment;
     if (!end.damage.empty())
         directory.problems.push_back(end.damage);
-    CentralRecords central = readCentralDirectory(bytes, *end.place);
+    const CentralRecords central = readCentralDirectory(bytes, *end.place, directory);
     if (!central.unreadable.empty()) {
         directory.problems.push_back(central.unreadable);
         return directory;
     }
     // An empty directory over entries hides them; a walk would find them, the peers differ.
-    if (central.records.empty() && localHeaderBefore(bytes, end.place->start))
+    if (central.at.empty() && localHeaderBefore(bytes, end.place->start))
         directory.problems.push_back(ZipDamage::EntriesBeforeEmptyDirectory);
-    const std::uint64_t counted = central.records.size();
+    const std::uint64_t counted = central.at.size();
     const std::uint64_t declared = end.place->entries;
     if (end.place->zip64 ? counted != declared : (counted & 0xffff) != declared)
         directory.problems.push_back(ZipProblem(ZipDamage::EntryCountDiffers, declared, counted));
-    checkRecords(bytes, *end.place, std::move(central), directory);
+    checkRecords(bytes, *end.place, central, directory);
     return directory;
 }
 

@@ -156,6 +156,7 @@ bool takeCentral(const CentralRecord& central, ZipRecord& record)
 void walkLocalHeaders(const ArchiveBytes& bytes, ZipDirectory& directory)
 {
     directory.complete = false;
+    std::vector<ZipRecord> records;
     std::uint64_t at = 0;
     for (;;) {
         LocalHeader local;
@@ -169,17 +170,17 @@ void walkLocalHeaders(const ArchiveBytes& bytes, ZipDirectory& directory)
         if (!measured) {
             if (record.damage.empty())
                 record.damage = ZipDamage::TruncatedInsideData;
-            directory.records.push_back(std::move(record));
+            records.push_back(std::move(record));
             at = kNoValue;
             break;
         }
-        directory.records.push_back(std::move(record));
+        records.push_back(std::move(record));
         at = end;
     }
     const auto central = at != kNoValue ? survivingCentralRecords(bytes, at)
                                         : std::unordered_map<std::uint64_t, CentralRecord>();
     std::size_t known = 0;
-    for (ZipRecord& record : directory.records) {
+    for (ZipRecord& record : records) {
         const auto found = central.find(record.headerAt);
         const bool typed = (found != central.end() && takeCentral(found->second, record)) ||
                            isFolderName(record.name);
@@ -188,7 +189,9 @@ void walkLocalHeaders(const ArchiveBytes& bytes, ZipDirectory& directory)
         known += record.damage.empty() ? 1 : 0;
     }
     directory.problems.push_back(ZipProblem(ZipDamage::NoCentralDirectory, std::uint64_t{known},
-                                            std::uint64_t{directory.records.size()}));
+                                            std::uint64_t{records.size()}));
+    for (ZipRecord& record : records)
+        directory.addWhole(std::move(record));
 }
 
 }  // namespace zorarchiver
