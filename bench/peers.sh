@@ -130,9 +130,10 @@ tree_name=$(basename "$tree_source")
 help_runs=100
 
 # Each workload: name | goal | output | zorrt's command | then pairs of a peer's name and command.
-# The goal holds for the first peer (none where it is empty); the others are for comparison. An
-# output that ends in / is a folder, made empty; OUT<FILE is a copy of FILE before each run, for
-# a command that replaces an existing output; any other output is removed first.
+# The goal holds for the first peer (none where it is empty), on the time or, as "peak R", on the
+# peak memory; the others are for comparison. An output that ends in / is a folder, made empty;
+# OUT<FILE is a copy of FILE before each run, for a command that replaces an existing output; any
+# other output is removed first.
 extract_peers() {  # ARCHIVE [PEERS...]: the extraction peers of ARCHIVE into $out
   local archive=$1 entry=""
   shift
@@ -161,18 +162,18 @@ workloads=(
   "extract 10,000 small, 1 deep|0.90|$out/|$ours_extract $work/small.zip -C $out && sync -f $work/shallow$(extract_peers "$work/small.zip" bsdtar)"
   "extract 16 x 32 MiB deflated|0.19|$out/|$ours_extract $work/sixteen.zip -C $out && sync -f $work/shallow$(extract_peers "$work/sixteen.zip" bsdtar)"
   "extract 4 x 50 MiB deflated|0.35|$out/|$ours_extract $work/large.zip -C $out && sync -f $work/shallow$(extract_peers "$work/large.zip" bsdtar)"
-  "extract $size deflated|0.55|$out/|$ours_extract $work/one-deflated.zip -C $out && sync -f $work/shallow$(extract_peers "$work/one-deflated.zip" bsdtar)"
+  "extract $size deflated|0.25|$out/|$ours_extract $work/one-deflated.zip -C $out && sync -f $work/shallow$(extract_peers "$work/one-deflated.zip" bsdtar)"
   "extract $size stored|0.60|$out/|$ours_extract $work/one-stored.zip -C $out && sync -f $work/shallow$(extract_peers "$work/one-stored.zip" bsdtar)"
   "extract - 200 MiB stored|1.30|$out/|$ours_extract - -C $out <$work/stored.zip && sync -f $work/shallow|bsdtar -|bsdtar -xf - -C $out <$work/stored.zip && sync -f $work/shallow"
   "encode $size|1.00|$work/out.m|$zorrt encode $work/plain.qol -o $work/out.m --force|age -e|age -e -i $work/agekey -o $work/out.m $work/plain.qol && sync $work/out.m|libgcrypt|$gcm_peer encode $work/key $work/plain.qol $work/out.m"
   "read x.m -o OUT, $size|1.00|$work/out.bin|$zorrt read $work/encoded.m -o $work/out.bin|age -d|age -d -i $work/agekey -o $work/out.bin $work/encoded.age && sync $work/out.bin|libgcrypt|$gcm_peer decode $work/key $work/encoded.m $work/out.bin"
   "read plain -o OUT, $size|1.10|$work/out.bin|$zorrt read $work/plain.qol -o $work/out.bin|cat, sync|cat $work/plain.qol >$work/out.bin && sync $work/out.bin"
   "encode $size over OUT|1.00|$work/out.m<$work/encoded.m|$zorrt encode $work/plain.qol -o $work/out.m --force|age -e|age -e -i $work/agekey -o $work/out.m $work/plain.qol && sync $work/out.m"
-  "read x.m > pipe, $size||$work/none|to_pipe $zorrt read $work/encoded.m|age -d|to_pipe age -d -i $work/agekey $work/encoded.age"
-  "read plain > pipe, $size||$work/none|to_pipe $zorrt read $work/plain.qol|cat|to_pipe cat $work/plain.qol"
-  "list 1,000,000 empty||$work/none|$zorrt list $work/empty.zip|bsdtar -t|bsdtar -tf $work/empty.zip"
-  "extract 1,000,000 empty, 1 thread||$out/|$one_thread $ours_extract $work/empty.zip -C $out && sync -f $work/shallow|bsdtar|bsdtar -xf $work/empty.zip -C $out && sync -f $work/shallow"
-  "extract 1,000,000 empty, 4 threads||$out/|$four_threads $ours_extract $work/empty.zip -C $out && sync -f $work/shallow|bsdtar|bsdtar -xf $work/empty.zip -C $out && sync -f $work/shallow"
+  "read x.m > pipe, $size|1.20|$work/none|to_pipe $zorrt read $work/encoded.m|age -d|to_pipe age -d -i $work/agekey $work/encoded.age"
+  "read plain > pipe, $size|1.20|$work/none|to_pipe $zorrt read $work/plain.qol|cat|to_pipe cat $work/plain.qol"
+  "list 1,000,000 empty|peak 1.00|$work/none|$zorrt list $work/empty.zip|bsdtar -t|bsdtar -tf $work/empty.zip"
+  "extract 1,000,000 empty, 1 thread|peak 1.00|$out/|$one_thread $ours_extract $work/empty.zip -C $out && sync -f $work/shallow|bsdtar|bsdtar -xf $work/empty.zip -C $out && sync -f $work/shallow"
+  "extract 1,000,000 empty, 4 threads|peak 1.00|$out/|$four_threads $ours_extract $work/empty.zip -C $out && sync -f $work/shallow|bsdtar|bsdtar -xf $work/empty.zip -C $out && sync -f $work/shallow"
   "--help, $help_runs runs|0.85|$work/none|for i in \$(seq $help_runs); do $zorrt --help; done|bsdtar|for i in \$(seq $help_runs); do bsdtar --help; done"
 )
 
@@ -242,7 +243,11 @@ for entry in "${workloads[@]}"; do
     awk -v n="$([ "$side" -eq 1 ] && echo "$name")" -v p="$peer" -v a="$ours" -v b="$theirs" \
         -v s="$spread" -v pa="$our_peak" -v pb="$their_peak" -v g="$goal" -v first="$side" 'BEGIN {
       r = a / b
-      verdict = first == 1 && g != "" ? sprintf("<= %.2fx %s", g, (r <= g ? "met" : "MISSED")) : ""
+      on_peak = g ~ /^peak /
+      limit = on_peak ? substr(g, 6) + 0 : g + 0
+      measured = on_peak ? pa / pb : r
+      verdict = first == 1 && g != "" ? sprintf("%s<= %.2fx %s", on_peak ? "peak " : "", limit,
+                                                (measured <= limit ? "met" : "MISSED")) : ""
       printf "  %-34s %-10s %7.1f ms %7.1f ms %6.2fx %13s %5.0f MiB %5.0f MiB  %s\n", n, p,
              a / 1000, b / 1000, r, s, pa / 1024, pb / 1024, verdict
     }'
