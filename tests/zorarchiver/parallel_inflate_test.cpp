@@ -79,6 +79,21 @@ Bytes deflated(const Bytes& input, const Compression& how)
     return out;
 }
 
+// input deflated with a flush every 50,000 bytes, and after the first flush past the middle a
+// block of the reserved type.
+Bytes withReservedBlockInTheMiddle(const Bytes& input)
+{
+    Compression sync;
+    sync.flushEvery = 50000;
+    Bytes span = deflated(input, sync);
+    static const unsigned char flush[] = {0, 0, 0xff, 0xff};
+    auto at = std::search(span.begin() + span.size() / 2, span.end(), flush, flush + 4);
+    EXPECT_NE(at, span.end());
+    if (at != span.end())
+        at[4] = static_cast<unsigned char>(at[4] | 7);
+    return span;
+}
+
 std::uint32_t crcOf(const Bytes& bytes)
 {
     return static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
@@ -270,14 +285,7 @@ TEST_F(ParallelInflateTest, EveryFallbackGivesTheSequentialBytesAndError)
          }},
         {"invalid block in the middle", 8192, 64 << 20, kChunksTaken | kEarlyHandover,
          [](Bytes& span, std::uint64_t&, const Bytes& input) {
-             Compression sync;
-             sync.flushEvery = 50000;
-             span = deflated(input, sync);
-             // After the flush past the middle, a block of the reserved type.
-             static const unsigned char flush[] = {0, 0, 0xff, 0xff};
-             auto at = std::search(span.begin() + span.size() / 2, span.end(), flush, flush + 4);
-             ASSERT_NE(at, span.end());
-             at[4] = static_cast<unsigned char>(at[4] | 7);
+             span = withReservedBlockInTheMiddle(input);
          }},
         {"ends early", 8192, 64 << 20, kChunksTaken,
          [](Bytes& span, std::uint64_t&, const Bytes&) { span.resize(span.size() * 2 / 3); }},
@@ -289,13 +297,7 @@ TEST_F(ParallelInflateTest, EveryFallbackGivesTheSequentialBytesAndError)
         // read ahead: damage there, within its input, is what it says.
         {"bomb with damage past its size", 8192, 64 << 20, 0,
          [](Bytes& span, std::uint64_t& declared, const Bytes& input) {
-             Compression sync;
-             sync.flushEvery = 50000;
-             span = deflated(input, sync);
-             static const unsigned char flush[] = {0, 0, 0xff, 0xff};
-             auto at = std::search(span.begin() + span.size() / 2, span.end(), flush, flush + 4);
-             ASSERT_NE(at, span.end());
-             at[4] = static_cast<unsigned char>(at[4] | 7);
+             span = withReservedBlockInTheMiddle(input);
              declared = input.size() / 2 - 1000;
          }},
         {"declared larger", 8192, 64 << 20, kChunksTaken,
