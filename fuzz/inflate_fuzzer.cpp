@@ -7,6 +7,7 @@
 #include "zip_data.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4)
         return 0;
     const std::size_t chunk = std::size_t(64) << (data[0] % 8);
-    const std::uint64_t declared = data[1] | data[2] << 8 | std::uint64_t(data[3]) << 16;
+    const std::uint64_t declared = data[1] | unsigned(data[2]) << 8 | std::uint64_t(data[3]) << 16;
     ParallelUse sequential;
     sequential.fromSize = UINT64_MAX;
     ParallelUse parallel;
@@ -78,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zorfuzz::require(got.error == expected.error, "the decoders fail with different messages");
     const std::size_t common = std::min(got.bytes.size(), expected.bytes.size());
     zorfuzz::require(
-        std::equal(got.bytes.begin(), got.bytes.begin() + common, expected.bytes.begin()),
+        std::equal(got.bytes.begin(), got.bytes.begin() + static_cast<std::ptrdiff_t>(common),
+                   expected.bytes.begin()),
         "the decoders' output differs");
     zorfuzz::require(!expected.ended || got.bytes == expected.bytes,
                      "the decoders' output differs in length");

@@ -262,7 +262,7 @@ namespace {
 // stripped, without the '/' that ends a folder's; npos when it is not so.
 std::size_t stretchOf(const std::string& name, const std::string& entryName)
 {
-    for (std::size_t trailing : {0, 1}) {
+    for (std::size_t trailing : {std::size_t(0), std::size_t(1)}) {
         if (entryName.size() < name.size() + trailing)
             break;
         const std::size_t start = entryName.size() - trailing - name.size();

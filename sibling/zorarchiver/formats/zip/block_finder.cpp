@@ -24,8 +24,8 @@ bool storedStart(const unsigned char* data, std::size_t size, std::size_t at)
 {
     if (at == 0 || at + 4 > size || (data[at - 1] & 0xe0) != 0)
         return false;
-    const unsigned length = data[at] | data[at + 1] << 8;
-    const unsigned complement = data[at + 2] | data[at + 3] << 8;
+    const unsigned length = data[at] | unsigned(data[at + 1]) << 8;
+    const unsigned complement = data[at + 2] | unsigned(data[at + 3]) << 8;
     return length == (~complement & 0xffff);
 }
 

@@ -64,7 +64,7 @@ public:
         if (state_.block_state != ISAL_BLOCK_FINISH)
             return Result::Progress;
         // Whole bytes read ahead past the end of the stream were not part of it.
-        inUsed -= state_.read_in_length / 8;
+        inUsed -= static_cast<std::size_t>(state_.read_in_length / 8);
         return Result::StreamEnd;
     }
 

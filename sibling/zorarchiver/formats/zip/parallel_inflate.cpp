@@ -3,6 +3,7 @@
 #include "block_finder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -407,7 +408,8 @@ void ParallelInflate::moveWindowPast(const Confirmed& item)
     }
     const std::size_t marked = std::min(stretch.markedSize(), kDeflateWindow - plain);
     const std::size_t kept = std::min(window_.size(), kDeflateWindow - plain - marked);
-    std::vector<unsigned char> next(window_.end() - kept, window_.end());
+    std::vector<unsigned char> next(window_.end() - static_cast<std::ptrdiff_t>(kept),
+                                    window_.end());
     const std::uint16_t* symbols = stretch.marked.data() + stretch.marked.size() - marked;
     const std::size_t unknown = kDeflateWindow - window_.size();
     for (std::size_t i = 0; i < marked; ++i)
