@@ -191,15 +191,7 @@ void ZipDirectory::addCentral(std::uint64_t centralAt, const ZipRecord& checked,
     slot.dosDate = checked.dosDate;
     slot.damage = checked.damage;
     if (localTimes) {
-        LocalTimes times;
-        times.index = slots_.size();
-        times.hasModified = checked.hasModified;
-        times.modified = checked.modified;
-        times.modifiedNanoseconds = checked.modifiedNanoseconds;
-        times.hasAccessed = checked.hasAccessed;
-        times.accessed = checked.accessed;
-        times.accessedNanoseconds = checked.accessedNanoseconds;
-        localTimes_.push_back(times);
+        localTimes_.push_back(LocalTimes{slots_.size(), checked.times()});
         slot.localTimes = 1;
     }
     slots_.push_back(std::move(slot));
@@ -229,12 +221,7 @@ ZipRecord ZipDirectory::record(std::size_t index) const
         const auto times = std::lower_bound(
             localTimes_.begin(), localTimes_.end(), index,
             [](const LocalTimes& held, std::size_t wanted) { return held.index < wanted; });
-        record.hasModified = times->hasModified;
-        record.modified = times->modified;
-        record.modifiedNanoseconds = times->modifiedNanoseconds;
-        record.hasAccessed = times->hasAccessed;
-        record.accessed = times->accessed;
-        record.accessedNanoseconds = times->accessedNanoseconds;
+        record.setTimes(times->times);
     }
     return record;
 }

@@ -60,6 +60,11 @@ struct ZipRecord {
         return Times(hasModified, modified, modifiedNanoseconds, hasAccessed, accessed,
                      accessedNanoseconds);
     }
+    void setTimes(const Times& times)
+    {
+        std::tie(hasModified, modified, modifiedNanoseconds, hasAccessed, accessed,
+                 accessedNanoseconds) = times;
+    }
     // The sizes and CRC follow the data in a data descriptor (general purpose flag bit 3).
     bool lengthAtEnd() const { return (flags & (1 << 3)) != 0; }
 };
@@ -104,13 +109,8 @@ public:
 private:
     // The times of an extra field of a local header, which the central record may not hold.
     struct LocalTimes {
-        std::size_t index = 0;
-        bool hasModified = false;
-        std::int64_t modified = 0;
-        long modifiedNanoseconds = 0;
-        bool hasAccessed = false;
-        std::int64_t accessed = 0;
-        long accessedNanoseconds = 0;
+        std::size_t index;
+        ZipRecord::Times times;
     };
     struct Slot {
         std::uint64_t at : 62;         // into centralBytes_, or into whole_
